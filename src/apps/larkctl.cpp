@@ -1,0 +1,257 @@
+// larkctl: the suite's logic from the command line, for scripts, bureaus'
+// automation, tests and benchmarks. It never waits for an answer: where a
+// window would ask, it takes an option or refuses with the question's text.
+#include "core/ProgramFolder.h"
+#include "core/Prompter.h"
+#include "core/Settings.h"
+#include "database/Companies.h"
+#include "database/SchemaManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+using namespace lark;
+
+namespace {
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void out(const QString& text) { std::fprintf(stdout, "%s\n", qUtf8Printable(text)); }
+
+// Command-line arguments after the global options: positional words and
+// "--name value" / "--flag" options.
+class Args {
+public:
+    explicit Args(QStringList words) : m_words(std::move(words)) {}
+    QString take(const char* what)
+    {
+        for (qsizetype i = 0; i < m_words.size(); ++i) {
+            if (!m_words[i].startsWith(u"--")) {
+                return m_words.takeAt(i);
+            }
+            if (!isFlag(m_words[i]))
+                ++i;  // skip an option's value
+        }
+        throw UsageError(std::string("missing ") + what);
+    }
+    std::optional<QString> option(const QString& name)
+    {
+        const qsizetype i = m_words.indexOf(QStringLiteral("--") + name);
+        if (i < 0)
+            return std::nullopt;
+        if (i + 1 >= m_words.size())
+            throw UsageError((QStringLiteral("--") + name + QStringLiteral(" needs a value")).toStdString());
+        const QString v = m_words.at(i + 1);
+        m_words.remove(i, 2);
+        return v;
+    }
+    bool flag(const QString& name) { return m_words.removeAll(QStringLiteral("--") + name) > 0; }
+    void done() const
+    {
+        if (!m_words.isEmpty())
+            throw UsageError("unexpected: " + m_words.join(u' ').toStdString());
+    }
+
+private:
+    static bool isFlag(const QString& w) { return w == u"--yes" || w == u"--demo" || w == u"--all" || w == u"--registry"; }
+    QStringList m_words;
+};
+
+std::unique_ptr<db::Database> openRegistry()
+{
+    Settings settings;
+    return db::CompanyRegistry::openOrCreate(settings.registryDatabasePath());
+}
+
+db::ConnectionSpec companySpec(const QString& code)
+{
+    auto registryDb = openRegistry();
+    db::CompanyRegistry registry(*registryDb);
+    auto entry = registry.findByCode(code);
+    if (!entry)
+        entry = registry.findByName(code);
+    if (!entry)
+        throw db::DbError(QStringLiteral("There is no company %1.").arg(code));
+    db::DataSourceRegistry sources;
+    return db::ConnectionText::resolve(db::ConnectionText::forDataSource(entry->dbPath), sources);
+}
+
+// The database a "db" command works on: --company CODE, --file PATH or
+// --connection TEXT.
+db::ConnectionSpec targetSpec(Args& args, const std::optional<QString>& company)
+{
+    if (company)
+        return companySpec(*company);
+    if (auto file = args.option(QStringLiteral("file"))) {
+        db::ConnectionSpec s;
+        s.database = QFileInfo(*file).absoluteFilePath();
+        return s;
+    }
+    if (auto text = args.option(QStringLiteral("connection"))) {
+        db::DataSourceRegistry sources;
+        return db::ConnectionText::resolve(*text, sources);
+    }
+    throw UsageError("name the database: --company CODE, --file PATH or --connection TEXT");
+}
+
+db::DatabaseKind kindOption(Args& args)
+{
+    return args.flag(QStringLiteral("registry")) ? db::DatabaseKind::Registry : db::DatabaseKind::Payroll;
+}
+
+int companyCommand(Args& args)
+{
+    const QString verb = args.take("company command (create, list)");
+    if (verb == u"create") {
+        db::NewCompany c;
+        c.code = args.take("CODE");
+        c.name = args.take("NAME");
+        if (args.flag(QStringLiteral("demo")))
+            throw db::DbError(QStringLiteral("The demo company is not part of this build yet."));
+        c.dataSource = args.option(QStringLiteral("datasource")).value_or(QString());
+        args.done();
+        auto registryDb = openRegistry();
+        db::DataSourceRegistry sources;
+        db::createCompany(*registryDb, sources, c);
+        out(QStringLiteral("Company %1 created: %2").arg(c.code, c.name));
+        return 0;
+    }
+    if (verb == u"list") {
+        const bool all = args.flag(QStringLiteral("all"));
+        args.done();
+        auto registryDb = openRegistry();
+        db::CompanyRegistry registry(*registryDb);
+        for (const db::CompanyEntry& e : registry.list(all))
+            out(e.dbPath + u'\t' + e.displayName());
+        return 0;
+    }
+    throw UsageError("unknown company command: " + verb.toStdString());
+}
+
+int dbCommand(Args& args, const std::optional<QString>& company)
+{
+    const QString verb = args.take("db command (check, upgrade)");
+    const db::DatabaseKind kind = kindOption(args);
+    const db::ConnectionSpec spec = targetSpec(args, company);
+    args.done();
+    if (verb == u"check") {
+        // Reads only: an older database is reported, not changed.
+        if (spec.backend == db::Backend::SQLite && !QFileInfo::exists(spec.database))
+            throw db::DbError(QStringLiteral("The database file %1 does not exist.").arg(spec.database));
+        auto d = db::Database::open(spec);
+        const db::Recognition r = db::recognise(*d, kind);
+        if (r.empty)
+            throw db::DbError(QStringLiteral("%1 is empty.").arg(spec.describe()));
+        const QStringList diff = db::compareSchema(*d, kind);
+        out(QStringLiteral("%1: layout %2 (this program writes %3)")
+                .arg(spec.describe())
+                .arg(r.version)
+                .arg(db::schemaFor(kind).version));
+        for (const QString& line : diff)
+            out(line);
+        return diff.isEmpty() && r.version == db::schemaFor(kind).version ? 0 : 1;
+    }
+    if (verb == u"upgrade") {
+        auto d = db::openDatabase(spec, kind);  // upgrades an older layout
+        const QStringList diff = db::compareSchema(*d, kind);
+        out(QStringLiteral("%1: layout %2").arg(spec.describe()).arg(db::storedVersion(*d)));
+        for (const QString& line : diff)
+            out(line);
+        return 0;
+    }
+    throw UsageError("unknown db command: " + verb.toStdString());
+}
+
+int templateCommand(Args& args)
+{
+    const QString verb = args.take("template command (write)");
+    const QString path = args.take("PATH");
+    args.done();
+    if (verb != u"write")
+        throw UsageError("unknown template command: " + verb.toStdString());
+    const QString tmp = path + QStringLiteral(".new");
+    QFile::remove(tmp);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        db::ConnectionSpec s;
+        s.database = tmp;
+        auto d = db::createDatabase(s, db::DatabaseKind::Payroll);
+        // A template is a single file: fold the write-ahead log back in.
+        d->exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    }
+    QFile::remove(path);
+    if (!QFile::rename(tmp, path))
+        throw db::DbError(QStringLiteral("Cannot write %1").arg(path));
+    out(QStringLiteral("Template written: %1").arg(path));
+    return 0;
+}
+
+void usage()
+{
+    std::fputs("usage: larkctl [--home DIR] [--company CODE] COMMAND ...\n"
+               "  company create CODE \"NAME\" [--datasource NAME]\n"
+               "  company list [--all]\n"
+               "  db check|upgrade [--registry] (--company CODE | --file PATH | --connection TEXT)\n"
+               "  template write PATH\n",
+               stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList words = app.arguments().mid(1);
+    std::optional<QString> company;
+    QString home;
+    // Global options come before the command.
+    while (!words.isEmpty() && words.first().startsWith(u"--")) {
+        const QString opt = words.takeFirst();
+        if (words.isEmpty()) {
+            usage();
+            return 2;
+        }
+        if (opt == u"--home")
+            home = words.takeFirst();
+        else if (opt == u"--company")
+            company = words.takeFirst();
+        else {
+            usage();
+            return 2;
+        }
+    }
+    ProgramFolder::init(home);
+    if (words.isEmpty()) {
+        usage();
+        return 2;
+    }
+    const QString command = words.takeFirst();
+    Args args(words);
+    try {
+        if (command == u"company")
+            return companyCommand(args);
+        if (command == u"db")
+            return dbCommand(args, company);
+        if (command == u"template")
+            return templateCommand(args);
+        usage();
+        return 2;
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "larkctl: %s\n", e.what());
+        usage();
+        return 2;
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "larkctl: %s\n", qUtf8Printable(QString(e.message()).replace(u'\r', u'\n')));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "larkctl: %s\n", e.what());
+        return 1;
+    }
+}

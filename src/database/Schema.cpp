@@ -1,0 +1,122 @@
+#include "database/Schema.h"
+
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace lark::db {
+namespace {
+
+const char* const kPayrollText =
+#include "database/SchemaText.inc"
+    ;
+
+// The registry of companies. dbpass and hideMe came later: a registry
+// without them is brought up to date when opened.
+const char* const kRegistryText = R"(
+table tblConfig: CMPNAM text(50), DBPATH text(150), dbpass text(25), hideMe bool; index idx_cmpnam(CMPNAM)
+)";
+
+ColType typeFor(const QString& word, int* length)
+{
+    static const QRegularExpression text(QStringLiteral(R"(^text\((\d+)\)$)"));
+    const auto m = text.match(word);
+    if (m.hasMatch()) {
+        *length = m.captured(1).toInt();
+        return ColType::Text;
+    }
+    *length = 0;
+    if (word == u"autoinc") return ColType::AutoInc;
+    if (word == u"int") return ColType::Integer;
+    if (word == u"small") return ColType::SmallInt;
+    if (word == u"money") return ColType::Money;
+    if (word == u"float") return ColType::Float;
+    if (word == u"bool") return ColType::Bool;
+    if (word == u"date") return ColType::Date;
+    if (word == u"datetime") return ColType::DateTime;
+    if (word == u"blob") return ColType::Blob;
+    throw std::invalid_argument("unknown column type: " + word.toStdString());
+}
+
+}  // namespace
+
+std::vector<TableDef> parseSchemaText(const QString& text)
+{
+    std::vector<TableDef> tables;
+    static const QRegularExpression head(QStringLiteral(R"(^table\s+(\w+)\s*:\s*(.*)$)"));
+    static const QRegularExpression index(QStringLiteral(R"(^index\s+(\w+)\s*\(([^)]*)\)$)"));
+    for (const QString& raw : text.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QStringLiteral("//")))
+            continue;
+        const auto m = head.match(line);
+        if (!m.hasMatch())
+            throw std::invalid_argument("bad schema line: " + line.toStdString());
+        TableDef t;
+        t.name = m.captured(1);
+        const QStringList parts = m.captured(2).split(u';');
+        for (const QString& col : parts.at(0).split(u',')) {
+            const QStringList words = col.simplified().split(u' ');
+            if (words.size() < 2 || words.size() > 3 || (words.size() == 3 && words[2] != u"required"))
+                throw std::invalid_argument("bad column in " + t.name.toStdString() + ": " + col.toStdString());
+            ColumnDef c;
+            c.name = words[0];
+            c.type = typeFor(words[1], &c.length);
+            c.required = words.size() == 3;
+            if (t.column(c.name))
+                throw std::invalid_argument("column twice in " + t.name.toStdString() + ": " + c.name.toStdString());
+            t.columns.push_back(c);
+        }
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            const auto im = index.match(parts[i].trimmed());
+            if (!im.hasMatch())
+                throw std::invalid_argument("bad index in " + t.name.toStdString() + ": " + parts[i].toStdString());
+            IndexDef idx;
+            idx.name = im.captured(1);
+            for (const QString& c : im.captured(2).split(u',')) {
+                const QString name = c.trimmed();
+                if (!t.column(name))
+                    throw std::invalid_argument("index on unknown column " + name.toStdString());
+                idx.columns << t.column(name)->name;
+            }
+            t.indexes.push_back(idx);
+        }
+        tables.push_back(std::move(t));
+    }
+    return tables;
+}
+
+const ColumnDef* TableDef::column(const QString& n) const
+{
+    for (const ColumnDef& c : columns)
+        if (c.name.compare(n, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+const TableDef* Schema::table(const QString& n) const
+{
+    for (const TableDef& t : tables)
+        if (t.name.compare(n, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+const Schema& payrollSchema()
+{
+    static const Schema s{DatabaseKind::Payroll, 1, parseSchemaText(QString::fromUtf8(kPayrollText))};
+    return s;
+}
+
+const Schema& registrySchema()
+{
+    static const Schema s{DatabaseKind::Registry, 1, parseSchemaText(QString::fromUtf8(kRegistryText))};
+    return s;
+}
+
+const Schema& schemaFor(DatabaseKind kind)
+{
+    return kind == DatabaseKind::Payroll ? payrollSchema() : registrySchema();
+}
+
+}  // namespace lark::db

@@ -1,0 +1,446 @@
+// The databases on both backends: layout, names in any case, exact money,
+// text lengths, dates and booleans, upgrades and refusals.
+#include "database/Companies.h"
+#include "database/DataSources.h"
+#include "database/SchemaManager.h"
+#include "database/Seeds.h"
+#include "support/TestDatabases.h"
+
+#include "core/ProgramFolder.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace lark;
+using namespace lark::db;
+using lark::test::TestDatabases;
+
+namespace {
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// A database of the older kind: the tables of an Access-era payroll file,
+// without the layout mark, some columns and some indexes.
+void makeOlderPayroll(Database& db)
+{
+    createSchema(db, DatabaseKind::Payroll);
+    db.exec("DROP TABLE lark_meta");
+    db.exec("DROP INDEX tblEmp_idx_EmpNo");
+    db.exec("DROP TABLE tblHRTrain");
+    db.exec("ALTER TABLE tblEmp DROP COLUMN FSSEXAMT");
+    db.exec("ALTER TABLE tblRunsEmpSet DROP COLUMN EnforceNIC");
+}
+
+}  // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+    TestDatabases m_dbs;
+
+private Q_SLOTS:
+    void newDatabaseHoldsExactlyTheDescription_data() { TestDatabases::addBackendRows(); }
+    void newDatabaseHoldsExactlyTheDescription()
+    {
+        QFETCH(Backend, backend);
+        auto db = createDatabase(m_dbs.fresh(backend), DatabaseKind::Payroll);
+        QCOMPARE(compareSchema(*db, DatabaseKind::Payroll), QStringList());
+        QCOMPARE(db->scalar("select count(*) from tblCmp").toInt(), 1);
+        QCOMPARE(db->scalar("select Eur_State from tblCmp").toInt(), 2);
+        QCOMPARE(db->scalar("select count(*) from tblEmpType").toInt(), 5);
+        QCOMPARE(storedVersion(*db), payrollSchema().version);
+        // Every named index is there under its stored name.
+        const QStringList indexes = db->indexes();
+        QVERIFY(indexes.contains("tblRuns_idx_Year_Run_Emp_Field", Qt::CaseInsensitive));
+        QVERIFY(indexes.contains("tblNoPayMon_idx_EmpNo_Mon", Qt::CaseInsensitive));
+        QVERIFY(indexes.contains("tblRunsNi_idx_EmpNo_Mon", Qt::CaseInsensitive));
+
+        auto reg = createDatabase(m_dbs.fresh(backend), DatabaseKind::Registry);
+        QCOMPARE(compareSchema(*reg, DatabaseKind::Registry), QStringList());
+    }
+
+    void namesInAnyCaseReachTheSameTables_data() { TestDatabases::addBackendRows(); }
+    void namesInAnyCaseReachTheSameTables()
+    {
+        QFETCH(Backend, backend);
+        auto db = createDatabase(m_dbs.fresh(backend), DatabaseKind::Payroll);
+        db->exec("insert into tblpayrun (RYEAR, runno, Frq, decoy, FINAL) values (?, ?, ?, ?, ?)",
+                 {2026, 1, "M", false, false});
+        db->exec("insert into TBLRUNS (runyear, RUNNO, empno, fieldcode, amount) values (?, ?, ?, ?, ?)",
+                 {2026, 1, 7, "BASIC", moneyValue(*Money::parse(u"1234.56"))});
+        db->exec("insert into tblemp (EMPNO, idno, name, surname, status, frq, nino) values (?,?,?,?,?,?,?)",
+                 {7, "123456M", "Anna", "Borg", "Active", "M", "A1"});
+        QCOMPARE(db->scalar("select count(*) from tblPayrun where RYear = ?", {2026}).toInt(), 1);
+        Query q = db->query("select Amount, FIELDCODE from tblRuns r join TBLEMP e on e.EmpNo = r.EMPNO");
+        q.exec();
+        QVERIFY(q.next());
+        QCOMPARE(q.money("amount"), *Money::parse(u"1234.56"));
+        QCOMPARE(q.text("FieldCode"), QStringLiteral("BASIC"));
+        // Texts compare without regard to case, on both backends.
+        QCOMPARE(db->scalar("select count(*) from tblEmp where Surname = ?", {"BORG"}).toInt(), 1);
+        QCOMPARE(db->scalar("select count(*) from tblEmp where Surname like ?", {"bo%"}).toInt(), 1);
+    }
+
+    void smallestAmountsSumExactly_data() { TestDatabases::addBackendRows(); }
+    void smallestAmountsSumExactly()
+    {
+        QFETCH(Backend, backend);
+        auto db = createDatabase(m_dbs.fresh(backend), DatabaseKind::Payroll);
+        {
+            Transaction tx(*db);
+            Query q = db->query("insert into tblRuns (RunYear, RunNo, EmpNo, FieldCode, Amount) values (?, ?, ?, ?, ?)");
+            for (int i = 0; i < 10000; ++i) {
+                q.bind(2026).bind(1).bind(i).bind("BASIC").bind(Money::fromRaw(1));
+                q.exec();
+            }
+            tx.commit();
+        }
+        Query sum = db->query("select sum(Amount) as total from tblRuns");
+        sum.exec();
+        QVERIFY(sum.next());
+        QCOMPARE(sum.money("total"), Money::fromUnits(1));
+        QCOMPARE(sum.money("total").toString(4), QStringLiteral("1.0000"));
+    }
+
+    void textOverItsLengthIsRefused_data() { TestDatabases::addBackendRows(); }
+    void textOverItsLengthIsRefused()
+    {
+        QFETCH(Backend, backend);
+        auto db = createDatabase(m_dbs.fresh(backend), DatabaseKind::Payroll);
+        db->exec("update tblCmp set CmpName = ?", {QString(50, u'x')});
+        QCOMPARE(db->scalar("select CmpName from tblCmp").toString().size(), 50);
+        try {
+            db->exec("update tblCmp set CmpName = ?", {QString(51, u'x')});
+            QFAIL("a 51-character name was stored");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains("tblCmp_CmpName_len", Qt::CaseInsensitive), qPrintable(e.message()));
+        }
+        QCOMPARE(db->scalar("select CmpName from tblCmp").toString().size(), 50);
+        // Required columns refuse NULL.
+        QVERIFY_THROWS_EXCEPTION(DbError, db->exec("insert into tblSection (Section) values (?)", {"Sales"}));
+    }
+
+    void datesAndBooleansCompareAndSortAlike_data() { TestDatabases::addBackendRows(); }
+    void datesAndBooleansCompareAndSortAlike()
+    {
+        QFETCH(Backend, backend);
+        auto db = createDatabase(m_dbs.fresh(backend), DatabaseKind::Payroll);
+        const QList<std::tuple<int, QDate, bool>> runs = {
+            {3, QDate(2026, 3, 1), false}, {1, QDate(2026, 1, 1), true},
+            {12, QDate(2026, 12, 1), false}, {2, QDate(2026, 2, 1), true}};
+        for (const auto& [no, from, fin] : runs)
+            db->exec("insert into tblPayrun (RYear, RunNo, FRQ, Datefrom, Dateto, Final) values (?, ?, ?, ?, ?, ?)",
+                     {2026, no, "M", from, from.addMonths(1).addDays(-1), fin});
+        auto runNumbers = [&](const QString& sql, const QVariantList& values) {
+            Query q = db->query(sql);
+            for (const QVariant& v : values)
+                q.bind(v);
+            q.exec();
+            QList<int> out;
+            while (q.next())
+                out << q.integer("RunNo");
+            return out;
+        };
+        QCOMPARE(runNumbers("select RunNo from tblPayrun order by Datefrom", {}), (QList<int>{1, 2, 3, 12}));
+        QCOMPARE(runNumbers("select RunNo from tblPayrun order by Datefrom desc", {}), (QList<int>{12, 3, 2, 1}));
+        QCOMPARE(runNumbers("select RunNo from tblPayrun where Datefrom <= ? and Dateto >= ? order by RunNo",
+                            {QDate(2026, 2, 14), QDate(2026, 2, 14)}),
+                 QList<int>{2});
+        QCOMPARE(runNumbers("select RunNo from tblPayrun where Final = ? order by RunNo", {true}), (QList<int>{1, 2}));
+        QCOMPARE(runNumbers("select RunNo from tblPayrun where not Final order by RunNo", {}), (QList<int>{3, 12}));
+        QCOMPARE(runNumbers("select RunNo from tblPayrun order by Final, RunNo", {}), (QList<int>{3, 12, 1, 2}));
+        // A date reads back as the same QDate, a boolean as bool, a null date as null.
+        Query q = db->query("select Datefrom, Final, BonCode from tblPayrun where RunNo = ?");
+        q.bind(2).exec();
+        QVERIFY(q.next());
+        QCOMPARE(q.date("Datefrom"), QDate(2026, 2, 1));
+        QCOMPARE(q.boolean("Final"), true);
+        QVERIFY(q.isNull("BonCode"));
+        // Decoy was not given: false, never null.
+        QCOMPARE(db->scalar("select count(*) from tblPayrun where Decoy is null").toInt(), 0);
+    }
+
+    void transactionRollsBackWhenLeftEarly_data() { TestDatabases::addBackendRows(); }
+    void transactionRollsBackWhenLeftEarly()
+    {
+        QFETCH(Backend, backend);
+        auto db = createDatabase(m_dbs.fresh(backend), DatabaseKind::Payroll);
+        try {
+            Transaction tx(*db);
+            db->exec("insert into tblSection (Section, SecAbv) values (?, ?)", {"Sales", "SAL"});
+            {
+                Transaction inner(*db);
+                db->exec("insert into tblSection (Section, SecAbv) values (?, ?)", {"Admin", "ADM"});
+                inner.commit();
+            }
+            db->exec("insert into tblSection (Section, SecAbv) values (?, ?)", {"Too long a section name", "X"});
+            tx.commit();
+        } catch (const DbError&) {
+        }
+        QCOMPARE(db->scalar("select count(*) from tblSection").toInt(), 0);
+        QCOMPARE(db->insert("tblSection", {"Section", "SecAbv"}, {"Works", "WRK"}, "SecId") > 0, true);
+    }
+
+    void olderDatabaseIsUpgraded_data() { TestDatabases::addBackendRows(); }
+    void olderDatabaseIsUpgraded()
+    {
+        QFETCH(Backend, backend);
+        const ConnectionSpec spec = m_dbs.fresh(backend);
+        {
+            auto db = Database::open(spec, true);
+            if (backend == Backend::PostgreSQL)
+                db->exec("CREATE EXTENSION IF NOT EXISTS citext");
+            makeOlderPayroll(*db);
+            db->exec("insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo) values (?,?,?,?,?,?,?)",
+                     {1, "1M", "Joe", "Vella", "Active", "M", "N1"});
+            QVERIFY(!compareSchema(*db, DatabaseKind::Payroll).isEmpty());
+            QCOMPARE(recognise(*db, DatabaseKind::Payroll).version, 0);
+        }
+        auto db = openDatabase(spec, DatabaseKind::Payroll);
+        QCOMPARE(compareSchema(*db, DatabaseKind::Payroll), QStringList());
+        QCOMPARE(storedVersion(*db), payrollSchema().version);
+        QCOMPARE(db->scalar("select Surname from tblEmp where EmpNo = ?", {1}).toString(), QStringLiteral("Vella"));
+        QCOMPARE(db->scalar("select count(*) from tblEmp where FSSEXAMT is null").toInt(), 1);
+        // Opening again changes nothing.
+        QVERIFY(!upgradeSchema(*db, DatabaseKind::Payroll));
+    }
+
+    void olderRegistryGainsPasswordAndHiddenColumns()
+    {
+        const ConnectionSpec spec = m_dbs.fresh(Backend::SQLite);
+        {
+            auto db = Database::open(spec, true);
+            db->exec("CREATE TABLE tblConfig (CMPNAM TEXT, DBPATH TEXT)");
+            db->exec("insert into tblConfig values (?, ?)", {"O'Brien Ltd", "OBR"});
+        }
+        auto db = openDatabase(spec, DatabaseKind::Registry);
+        CompanyRegistry registry(*db);
+        const auto list = registry.list(false);
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].name, QStringLiteral("O'Brien Ltd"));
+        QVERIFY(!list[0].hidden);
+        registry.setHidden("O'Brien Ltd", true);
+        QCOMPARE(registry.list(false).size(), 0);
+        QCOMPARE(registry.list(true).at(0).displayName(), QStringLiteral("O'Brien Ltd (*H*)"));
+    }
+
+    void damagedOrForeignFilesAreRefusedAndUntouched_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("createSql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("not a database") << QByteArray("this is a spreadsheet, not a database\n") << QString()
+                                        << "is damaged or is not a LARK company payroll database";
+        QTest::newRow("truncated header") << QByteArray("SQLite format 3") << QString() << "is damaged";
+        QByteArray garbage("SQLite format 3\0", 16);
+        garbage += QByteArray(4096, '\x5a');
+        QTest::newRow("damaged body") << garbage << QString() << "is damaged";
+        QTest::newRow("someone else's database")
+            << QByteArray() << "CREATE TABLE invoices (id INTEGER, total REAL)" << "is not a LARK company payroll database";
+        QTest::newRow("a registry, not a payroll")
+            << QByteArray() << "REGISTRY" << "is a LARK registry database, not a LARK company payroll database";
+        QTest::newRow("from a newer program") << QByteArray() << "NEWER" << "written by a newer version of LARK";
+        QTest::newRow("empty database") << QByteArray() << "EMPTY" << "is empty";
+    }
+    void damagedOrForeignFilesAreRefusedAndUntouched()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, createSql);
+        QFETCH(QString, expected);
+        const ConnectionSpec spec = m_dbs.fresh(Backend::SQLite);
+        if (!content.isEmpty()) {
+            QFile f(spec.database);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        } else if (createSql == "REGISTRY") {
+            createDatabase(spec, DatabaseKind::Registry)->exec("PRAGMA journal_mode = DELETE");
+        } else if (createSql == "NEWER") {
+            auto db = createDatabase(spec, DatabaseKind::Payroll);
+            db->exec("update lark_meta set value = '999' where name = 'version'");
+            db->exec("PRAGMA journal_mode = DELETE");
+        } else {
+            auto db = Database::open(spec, true);
+            if (createSql == "EMPTY")
+                db->exec("PRAGMA user_version = 1");  // a valid, empty file
+            else
+                db->exec(createSql);
+        }
+        const QByteArray before = fileHash(spec.database);
+        try {
+            openDatabase(spec, DatabaseKind::Payroll);
+            QFAIL("the file was opened");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+        }
+        QCOMPARE(fileHash(spec.database), before);
+        QVERIFY(!QFile::exists(spec.database + "-wal"));
+    }
+
+    void missingFileIsNotCreated()
+    {
+        const ConnectionSpec spec = m_dbs.fresh(Backend::SQLite);
+        QVERIFY_THROWS_EXCEPTION(DbError, openDatabase(spec, DatabaseKind::Payroll));
+        QVERIFY(!QFile::exists(spec.database));
+    }
+
+    void seedValuesAreChecked()
+    {
+        auto db = createDatabase(m_dbs.fresh(Backend::SQLite), DatabaseKind::Payroll);
+        const QList<QPair<QString, QString>> bad = {
+            {"tblSection", "Section,SecAbv\nSales,TOOLONG\n"},
+            {"tblBonuses", "BonCode,BonRate\nMAR,12.3.4\n"},
+            {"tblPayrun", "RYear,Datefrom\n2026,31/02/2026\n"},
+            {"tblPayrun", "RYear,Final\n2026,yes\n"},
+            {"tblPayrun", "RYear,NoSuchColumn\n2026,1\n"},
+            {"tblPayrun", "RYear,RunNo\n2026\n"},
+        };
+        for (const auto& [table, csv] : bad)
+            QVERIFY_THROWS_EXCEPTION(DbError, loadCsvRows(*db, table, csv, "test.csv"));
+        QCOMPARE(loadCsvRows(*db, "tblSection", "Section,SecAbv\n\"Sales, North\",SN\r\nAdmin,ADM\n", "ok.csv"), 2);
+        QCOMPARE(db->scalar("select Section from tblSection where SecAbv = ?", {"SN"}).toString(),
+                 QStringLiteral("Sales, North"));
+        QCOMPARE(parseCsv("a,\"b \"\"q\"\"\",\n"), (QList<QStringList>{{"a", "b \"q\"", ""}}));
+    }
+
+    void dataSourcesAndConnectionTexts()
+    {
+        DataSourceRegistry sources(m_dbs.dir() + "/cfg/lark/datasources.ini");
+        QVERIFY(!sources.exists("ACME"));
+        ConnectionSpec file;
+        file.database = "/data/lark/db/ACME/lark.db";
+        sources.write({"ACME", file});
+        ConnectionSpec pg;
+        pg.backend = Backend::PostgreSQL;
+        pg.database = "acme_payroll";
+        pg.host = "db.example";
+        pg.port = 5433;
+        pg.user = "clerk";
+        sources.write({"ACMEPG", pg});
+        QCOMPARE(sources.names(), (QStringList{"ACME", "ACMEPG"}));
+        const ConnectionSpec a = ConnectionText::resolve(ConnectionText::forDataSource("acme"), sources);
+        QCOMPARE(a.backend, Backend::SQLite);
+        QCOMPARE(a.database, file.database);
+        const ConnectionSpec p = ConnectionText::resolve("ODBC DSN=ACMEPG", sources);
+        QCOMPARE(p.backend, Backend::PostgreSQL);
+        QCOMPARE(p.port, 5433);
+        QCOMPARE(p.user, QStringLiteral("clerk"));
+        QCOMPARE(ConnectionText::resolve("DATABASE NAME=/tmp/x.db", sources).database, QStringLiteral("/tmp/x.db"));
+        QVERIFY_THROWS_EXCEPTION(DbError, ConnectionText::resolve("ODBC DSN=NOPE", sources));
+        QVERIFY_THROWS_EXCEPTION(DbError, ConnectionText::resolve("Server=x", sources));
+        QFile f(sources.path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.readAll().toLower().contains("pass"));
+        sources.remove("ACME");
+        QCOMPARE(sources.names(), QStringList{"ACMEPG"});
+    }
+
+    void companyCodes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("letters") << "ABC" << true;
+        QTest::newRow("digits dash underscore") << "AB_1-2" << true;
+        QTest::newRow("space") << "A B" << false;
+        QTest::newRow("path") << "../etc" << false;
+        QTest::newRow("slash") << "a/b" << false;
+        QTest::newRow("quote") << "O'B" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("too long") << QString(51, u'A') << false;
+    }
+    void companyCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, ok);
+        QCOMPARE(checkCompanyCode(code).isEmpty(), ok);
+    }
+
+    void createCompanyLeavesNothingBehindOnFailure()
+    {
+        ProgramFolder::init(m_dbs.dir() + "/home");
+        DataSourceRegistry sources(m_dbs.dir() + "/home-cfg/datasources.ini");
+        auto reg = CompanyRegistry::openOrCreate(m_dbs.dir() + "/home/db/larkc.db");
+        createCompany(*reg, sources, {"ACME", "Acme Ltd", {}});
+        const QString file = m_dbs.dir() + "/home/db/ACME/lark.db";
+        QVERIFY(QFile::exists(file));
+        QVERIFY(sources.exists("ACME"));
+        CompanyRegistry registry(*reg);
+        QCOMPARE(registry.findByCode("acme")->name, QStringLiteral("Acme Ltd"));
+        {
+            auto db = openDatabase(ConnectionText::resolve("ODBC DSN=ACME", sources), DatabaseKind::Payroll);
+            QCOMPARE(db->scalar("select CmpName from tblCmp").toString(), QStringLiteral("Acme Ltd"));
+        }
+        // Same code again, a bad code, an empty name: refused, nothing changed.
+        QVERIFY_THROWS_EXCEPTION(DbError, createCompany(*reg, sources, {"ACME", "Other", {}}));
+        QVERIFY_THROWS_EXCEPTION(DbError, createCompany(*reg, sources, {"A B", "Other", {}}));
+        QVERIFY_THROWS_EXCEPTION(DbError, createCompany(*reg, sources, {"OTHER", "  ", {}}));
+        QCOMPARE(registry.list(true).size(), 1);
+        QVERIFY(!QFile::exists(m_dbs.dir() + "/home/db/OTHER/lark.db"));
+        // A file already where the new database would go.
+        QVERIFY(QDir().mkpath(m_dbs.dir() + "/home/db/TAKEN"));
+        QFile taken(m_dbs.dir() + "/home/db/TAKEN/lark.db");
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.write("keep me");
+        taken.close();
+        try {
+            createCompany(*reg, sources, {"TAKEN", "Taken Ltd", {}});
+            QFAIL("created over an existing file");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Cannot Create Database File."));
+        }
+        QCOMPARE(fileHash(taken.fileName()), QCryptographicHash::hash("keep me", QCryptographicHash::Sha256));
+        QVERIFY(!registry.findByCode("TAKEN"));
+        QVERIFY(!sources.exists("TAKEN"));
+    }
+
+    void postgresCompanyThroughDataSource()
+    {
+        if (!TestDatabases::havePostgres())
+            QSKIP("no PostgreSQL server named by LARK_TEST_PG");
+        ProgramFolder::init(m_dbs.dir() + "/pghome");
+        DataSourceRegistry sources(m_dbs.dir() + "/pg-cfg/datasources.ini");
+        sources.write({"PGCO", m_dbs.fresh(Backend::PostgreSQL)});
+        auto reg = CompanyRegistry::openOrCreate(m_dbs.dir() + "/pghome/db/larkc.db");
+        createCompany(*reg, sources, {"IGNORED", "Postgres Co", "PGCO"});
+        auto db = openDatabase(ConnectionText::resolve("ODBC DSN=PGCO", sources), DatabaseKind::Payroll);
+        QCOMPARE(db->scalar("select CmpName from tblCmp").toString(), QStringLiteral("Postgres Co"));
+        QCOMPARE(compareSchema(*db, DatabaseKind::Payroll), QStringList());
+        // A second company cannot take the same database.
+        QVERIFY_THROWS_EXCEPTION(DbError, createCompany(*reg, sources, {"X", "Again", "PGCO"}));
+    }
+
+    void larkctlCreatesListsAndChecks()
+    {
+        const QString home = m_dbs.dir() + "/ctl";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", m_dbs.dir() + "/ctl-cfg");
+        auto run = [&](const QStringList& args, QString* output = nullptr) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QCoreApplication::applicationDirPath() + "/larkctl", QStringList{"--home", home} + args);
+            p.waitForFinished(60000);
+            if (output)
+                *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+            return p.exitCode();
+        };
+        QString text;
+        QCOMPARE(run({"company", "create", "DEMO2", "Demo Two Ltd"}, &text), 0);
+        QCOMPARE(run({"company", "create", "BAD CODE", "Bad"}, &text), 1);
+        QVERIFY2(text.contains("letters, digits"), qPrintable(text));
+        QCOMPARE(run({"company", "list"}, &text), 0);
+        QCOMPARE(text.trimmed(), QStringLiteral("DEMO2\tDemo Two Ltd"));
+        QCOMPARE(run({"--company", "DEMO2", "db", "check"}, &text), 0);
+        QVERIFY2(text.contains(QStringLiteral("layout %1").arg(payrollSchema().version)), qPrintable(text));
+        QCOMPARE(run({"db", "check", "--file", home + "/nowhere.db"}, &text), 1);
+        QCOMPARE(run({"company"}, &text), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"
