@@ -252,7 +252,7 @@ Query::Query(Database& db, const QString& sql) : m_db(db), m_q(db.handle()), m_s
 
 Query& Query::bind(const QVariant& v)
 {
-    m_q.addBindValue(m_db.storage(v));
+    m_q.bindValue(m_nextBind++, m_db.storage(v));
     return *this;
 }
 
@@ -263,6 +263,7 @@ Query& Query::bind(bool b) { return bind(QVariant(b)); }
 
 Query& Query::exec()
 {
+    m_nextBind = 0;  // the next run binds from the first value again
     if (!m_q.exec())
         throw DbError(errorText(m_q.lastError()));
     return *this;

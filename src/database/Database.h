@@ -93,6 +93,7 @@ private:
     Database& m_db;
     QSqlQuery m_q;
     QString m_sql;
+    int m_nextBind = 0;
 };
 
 class Database {

@@ -1,0 +1,65 @@
+#include "shell/MainState.h"
+
+#include "core/Format.h"
+
+namespace lark::shell {
+
+QStringList currentRunLines(db::Database& db)
+{
+    static const std::pair<const char*, const char*> frequencies[] = {
+        {"M", "Monthly   : "}, {"F", "F/Nightly : "}, {"W", "Weekly    : "}, {"K", "4-Weekly  : "}};
+    QStringList lines;
+    db::Query q = db.query(QStringLiteral("select RYear, RunNo, Datefrom, Dateto, Decoy from tblPayrun "
+                                          "where FRQ = ? and not Final and RYear > 2007 "
+                                          "order by RYear, RunNo limit 1"));
+    for (const auto& [code, prefix] : frequencies) {
+        q.bind(QString::fromLatin1(code)).exec();
+        if (!q.next() || q.isNull(QStringLiteral("RYear")))
+            continue;
+        QString line = QString::fromLatin1(prefix) + QString::number(q.integer(QStringLiteral("RYear"))) +
+                       QStringLiteral(" Process ") + QString::number(q.integer(QStringLiteral("RunNo"))) +
+                       QStringLiteral(" (") + Format::date(q.date(QStringLiteral("Datefrom"))) + QStringLiteral(" - ") +
+                       Format::date(q.date(QStringLiteral("Dateto"))) + u')';
+        if (!q.boolean(QStringLiteral("Decoy")))
+            line += QStringLiteral(" Pending");
+        lines << line;
+    }
+    if (lines.isEmpty())
+        lines << QStringLiteral("<< No Current Run >> ");
+    return lines;
+}
+
+QString versionText(const QDate& today)
+{
+    const char* year = today <= QDate(2008, 7, 31) ? "2007" : today <= QDate(2009, 1, 15) ? "2008" : "2009";
+    return QStringLiteral("LARK (%1) Version %2 Build %3")
+        .arg(QString::fromLatin1(year), QString::fromLatin1(kVersion), QString::fromLatin1(kBuild));
+}
+
+void fixBonusRates(db::Database& db)
+{
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("update tblBonuses set BonRate = ? where BonRate = ?"),
+            {db::moneyValue(Money::fromRaw(46600)), db::moneyValue(Money::fromUnits(2))});
+    db.exec(QStringLiteral("update tblBonuses set BonRate = ? where BonRate = ?"),
+            {db::moneyValue(Money::fromRaw(1351000)), db::moneyValue(Money::fromUnits(58))});
+    tx.commit();
+}
+
+QPoint centrePanelPosition(QSize window, QSize panel, int toolBarHeight)
+{
+    // Integer halves truncated toward zero, as the layout always did.
+    return {window.width() / 2 - panel.width() / 2,
+            window.height() / 2 + toolBarHeight - panel.height() / 2 - 80};
+}
+
+QSize minimumMainWindowSize(QSize panel) { return {panel.width() + 50, panel.height() + 255}; }
+
+double screenFontRatio(double logicalDpi)
+{
+    if (logicalDpi <= 0)
+        return 1.0;
+    return logicalDpi / 96.0;
+}
+
+}  // namespace lark::shell

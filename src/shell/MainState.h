@@ -1,0 +1,38 @@
+#pragma once
+// What the main window shows, worked out without widgets: the current-run
+// panel, the version label, the layout of the centre panel, the screen font
+// ratio, and the bonus-rate repair run when a company opens.
+
+#include "database/Database.h"
+
+#include <QDate>
+#include <QPoint>
+#include <QSize>
+#include <QStringList>
+
+namespace lark::shell {
+
+// One line per frequency (monthly, fortnightly, weekly, four-weekly) with its
+// earliest run that is not final (years after 2007), or the single line
+// "<< No Current Run >> ".
+QStringList currentRunLines(db::Database& db);
+
+inline constexpr const char* kVersion = "4.1.3";
+inline constexpr const char* kBuild = "2";
+// "LARK (<year>) Version 4.1.3 Build 2"; the year follows `today`.
+QString versionText(const QDate& today);
+
+// Old bonus rates of 2 and 58 become 4.66 and 135.1; running it again
+// changes nothing.
+void fixBonusRates(db::Database& db);
+
+// The centre panel's top-left corner inside a window of `window` size.
+QPoint centrePanelPosition(QSize window, QSize panel, int toolBarHeight);
+// The least size of the main window for a centre panel of `panel` size.
+QSize minimumMainWindowSize(QSize panel);
+
+// Payslip fonts scale by this: 1.0 at 96 dots per inch, 1.25 at 120, in
+// proportion elsewhere; 1.0 when the measurement fails (dpi <= 0).
+double screenFontRatio(double logicalDpi);
+
+}  // namespace lark::shell

@@ -1,0 +1,78 @@
+#include "shell/Session.h"
+
+#include "database/SchemaManager.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace lark::shell {
+
+void CurrencyState::apply(int eurState)
+{
+    switch (eurState) {
+    case 0:
+        primary = QStringLiteral("Lm");
+        secondary = QStringLiteral("€");
+        break;
+    case 1:
+        primary = QStringLiteral("€");
+        secondary = QStringLiteral("Lm");
+        break;
+    case 2:
+        primary = QStringLiteral("€");
+        secondary.clear();
+        break;
+    default:
+        break;
+    }
+    liriPerEuro = Money::fromRaw(4293);
+}
+
+UserRights UserRights::administrator()
+{
+    UserRights r;
+    r.levelText = QStringLiteral("Administrator");
+    r.securityLevel = 0;
+    return r;
+}
+
+DataModule::DataModule(db::DataSourceRegistry sources) : m_sources(std::move(sources)) {}
+
+QString DataModule::connectionText() const { return db::ConnectionText::forDataSource(m_choice.address); }
+
+void DataModule::disconnect() { m_db.reset(); }
+
+void DataModule::runOutsideUpdater(const db::ConnectionSpec& spec)
+{
+    // An updater program is code: it is only ever taken from the
+    // installation folder, never from a folder a user can write.
+    const QString updater = QCoreApplication::applicationDirPath() + QStringLiteral("/lark3dbupdt");
+    if (!QFileInfo(updater).isExecutable())
+        return;
+    QProcess p;
+    p.start(updater, {spec.backend == db::Backend::SQLite ? spec.database : m_choice.address});
+    p.waitForFinished(30000);
+}
+
+bool DataModule::connect(const CompanyChoice& choice, QString* message)
+{
+    m_db.reset();
+    m_choice = choice;
+    const QString cannotOpen = QStringLiteral("Cannot Open Database ") + choice.address + QStringLiteral("\r\r") +
+                               QStringLiteral("Database File Not Found or Database File is Corrupted !") +
+                               QStringLiteral("\r\r");
+    try {
+        const db::ConnectionSpec spec = db::ConnectionText::resolve(connectionText(), m_sources);
+        runOutsideUpdater(spec);
+        // Opening brings an older layout up to date in one transaction.
+        m_db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+        return true;
+    } catch (const db::DbError& e) {
+        if (message)
+            *message = cannotOpen + e.message();
+        return false;
+    }
+}
+
+}  // namespace lark::shell

@@ -1,0 +1,273 @@
+#include "shell/forms/CmpSel.h"
+
+#include "core/Prompter.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace lark::shell {
+
+TfrmCmpSel::TfrmCmpSel(CompanySelection& logic, QWidget* parent) : QDialog(parent), m_logic(logic)
+{
+    setObjectName(QStringLiteral("frmCmpSel"));
+    setWindowTitle(QStringLiteral("LARK - Select Company"));
+    setModal(true);
+
+    auto* heading = new QLabel(QStringLiteral("Select the payroll company to work on"), this);
+    QFont f = heading->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    heading->setFont(f);
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("lstCompanies"));
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_list->setMinimumSize(360, 220);
+
+    auto addAction = [&](const char* name, const QString& caption, auto slot) {
+        auto* a = new QAction(caption, m_list);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        m_list->addAction(a);
+    };
+    addAction("CreateNewCompany1", QStringLiteral("Create New Company"), &TfrmCmpSel::btnCreateClick);
+    addAction("ConfigureSelectedCompany1", QStringLiteral("Configure Selected Company"), &TfrmCmpSel::btnConfigureClick);
+    addAction("HideCompany1", QStringLiteral("Hide Company"), &TfrmCmpSel::HideCompanyClick);
+    addAction("UnhideCompany1", QStringLiteral("Un-hide Company"), &TfrmCmpSel::UnhideCompanyClick);
+
+    m_showAll = new QCheckBox(QStringLiteral("Show All"), this);
+    m_showAll->setObjectName(QStringLiteral("chkShowAll"));
+
+    m_enter = new QPushButton(QStringLiteral("Enter LARK"), this);
+    m_enter->setObjectName(QStringLiteral("btnEnter"));
+    m_enter->setDefault(true);
+    auto* quit = new QPushButton(QStringLiteral("Quit LARK"), this);
+    quit->setObjectName(QStringLiteral("btnQuit"));
+    auto* create = new QPushButton(QStringLiteral("Create"), this);
+    create->setObjectName(QStringLiteral("btnCreate"));
+    auto* configure = new QPushButton(QStringLiteral("Configure"), this);
+    configure->setObjectName(QStringLiteral("btnConfigure"));
+
+    // The configuration panel, shown below the list on "Configure".
+    m_config = new QWidget(this);
+    m_config->setObjectName(QStringLiteral("pnlConfig"));
+    auto* form = new QFormLayout;
+    m_cfgName = new QLineEdit(m_config);
+    m_cfgName->setObjectName(QStringLiteral("edtCmpName"));
+    m_cfgName->setMaxLength(50);
+    m_cfgDsn = new QLineEdit(m_config);
+    m_cfgDsn->setObjectName(QStringLiteral("edtDsn"));
+    m_cfgDsn->setMaxLength(150);
+    m_cfgPass = new QLineEdit(m_config);
+    m_cfgPass->setObjectName(QStringLiteral("edtDbPass"));
+    m_cfgPass->setEchoMode(QLineEdit::Password);
+    m_cfgPass->setMaxLength(25);
+    form->addRow(QStringLiteral("Company Name"), m_cfgName);
+    form->addRow(QStringLiteral("ODBC DSN"), m_cfgDsn);
+    form->addRow(QStringLiteral("Database Security"), m_cfgPass);
+    auto* save = new QPushButton(QStringLiteral("Save"), m_config);
+    save->setObjectName(QStringLiteral("btnSave"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_config);
+    cancel->setObjectName(QStringLiteral("btnCancelCfg"));
+    auto* dbConn = new QPushButton(QStringLiteral("Database Connection"), m_config);
+    dbConn->setObjectName(QStringLiteral("btnDbConnection"));
+    auto* cfgButtons = new QHBoxLayout;
+    cfgButtons->addWidget(dbConn);
+    cfgButtons->addStretch();
+    cfgButtons->addWidget(save);
+    cfgButtons->addWidget(cancel);
+    auto* cfgBox = new QVBoxLayout(m_config);
+    cfgBox->setContentsMargins(0, 8, 0, 0);
+    cfgBox->addLayout(form);
+    cfgBox->addLayout(cfgButtons);
+    m_config->hide();
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(m_enter);
+    side->addWidget(create);
+    side->addWidget(configure);
+    side->addStretch();
+    side->addWidget(quit);
+    auto* top = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_list);
+    left->addWidget(m_showAll);
+    top->addLayout(left, 1);
+    top->addLayout(side);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(heading);
+    main->addLayout(top);
+    main->addWidget(m_config);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_showAll, &QCheckBox::toggled, this, [this] {
+        const db::CompanyEntry* e = current();
+        reopen(e ? e->name : QString());
+    });
+    connect(m_list, &QListWidget::currentRowChanged, this, [this] { selectionChanged(); });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] {
+        if (m_enter->isEnabled())
+            accept();
+    });
+    connect(m_enter, &QPushButton::clicked, this, &QDialog::accept);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(create, &QPushButton::clicked, this, &TfrmCmpSel::btnCreateClick);
+    connect(configure, &QPushButton::clicked, this, &TfrmCmpSel::btnConfigureClick);
+    connect(save, &QPushButton::clicked, this, [this] {
+        saveConfig();
+        showConfig(false);
+    });
+    connect(cancel, &QPushButton::clicked, this, [this] { showConfig(false); });
+    connect(dbConn, &QPushButton::clicked, this, [this] {
+        saveConfig();
+        if (!m_cfgDsn->text().isEmpty()) {
+            try {
+                m_logic.registerCompanyDataSource(m_cfgDsn->text());
+            } catch (const db::DbError& e) {
+                prompter().error(e.message());
+            }
+        }
+    });
+
+    reopen(m_logic.lastCompany());
+}
+
+QStringList TfrmCmpSel::entries() const
+{
+    QStringList out;
+    for (int i = 0; i < m_list->count(); ++i)
+        out << m_list->item(i)->text();
+    return out;
+}
+
+const db::CompanyEntry* TfrmCmpSel::current() const
+{
+    const int row = m_list->currentRow();
+    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
+}
+
+void TfrmCmpSel::reopen(const QString& selectName)
+{
+    m_rows = m_logic.list(m_showAll->isChecked());
+    m_list->blockSignals(true);
+    m_list->clear();
+    for (const db::CompanyEntry& e : m_rows)
+        m_list->addItem(e.displayName());
+    int row = m_rows.isEmpty() ? -1 : 0;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].name.compare(selectName, Qt::CaseInsensitive) == 0)
+            row = i;
+    m_list->setCurrentRow(row);
+    m_list->blockSignals(false);
+    selectionChanged();
+}
+
+void TfrmCmpSel::selectName(const QString& name) { reopen(name); }
+
+void TfrmCmpSel::selectionChanged()
+{
+    const db::CompanyEntry* e = current();
+    m_enter->setEnabled(e != nullptr);
+    if (!e)
+        return;
+    m_choice.displayName = e->displayName();
+    m_choice.address = e->dbPath;
+    m_choice.password = CompanySelection::password(*e);
+}
+
+int TfrmCmpSel::SelectCompany()
+{
+    const db::CompanyEntry* e = current();
+    reopen(e ? e->name : m_logic.lastCompany());
+    return exec();
+}
+
+void TfrmCmpSel::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_firstShowDone)
+        return;
+    m_firstShowDone = true;
+    if (m_logic.registryEmpty()) {
+        // After the window is up: the first start guides into creating one.
+        QTimer::singleShot(0, this, [this] {
+            prompter().information(
+                QStringLiteral("LARK will guide you to create a new Payroll Company.\r\rClick OK to continue !"));
+            btnCreateClick();
+        });
+    }
+}
+
+void TfrmCmpSel::done(int result)
+{
+    if (const db::CompanyEntry* e = current())
+        m_logic.setLastCompany(e->name);
+    QDialog::done(result);
+}
+
+void TfrmCmpSel::btnCreateClick()
+{
+    const QString name = m_logic.createCompany();
+    const db::CompanyEntry* e = current();
+    reopen(name.isEmpty() ? (e ? e->name : QString()) : name);
+}
+
+void TfrmCmpSel::btnConfigureClick()
+{
+    const db::CompanyEntry* e = current();
+    if (!e)
+        return;
+    m_cfgName->setText(e->name);
+    m_cfgDsn->setText(e->dbPath);
+    m_cfgPass->setText(CompanySelection::password(*e));
+    showConfig(true);
+}
+
+void TfrmCmpSel::showConfig(bool show) { m_config->setVisible(show); }
+
+void TfrmCmpSel::saveConfig()
+{
+    const db::CompanyEntry* e = current();
+    if (!e)
+        return;
+    const QString oldName = e->name;
+    const QString newName = m_cfgName->text().trimmed();
+    if (newName.isEmpty()) {
+        prompter().error(QStringLiteral("A company name cannot be empty."));
+        return;
+    }
+    try {
+        m_logic.save(oldName, newName, m_cfgDsn->text().trimmed(), m_cfgPass->text());
+    } catch (const db::DbError& err) {
+        prompter().error(err.message());
+    }
+    reopen(newName);
+}
+
+void TfrmCmpSel::HideCompanyClick()
+{
+    if (const db::CompanyEntry* e = current()) {
+        const QString name = e->name;
+        m_logic.hide(*e);
+        reopen(name);
+    }
+}
+
+void TfrmCmpSel::UnhideCompanyClick()
+{
+    if (const db::CompanyEntry* e = current()) {
+        const QString name = e->name;
+        m_logic.unhide(*e);
+        reopen(name);
+    }
+}
+
+}  // namespace lark::shell

@@ -1,0 +1,65 @@
+#pragma once
+// The company selection dialog: pick, create, configure, hide and un-hide
+// companies. OK (accept) means a company was confirmed; choice() then says
+// which.
+
+#include "shell/CompanySelection.h"
+#include "shell/Session.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QWidget;
+
+namespace lark::shell {
+
+class TfrmCmpSel : public QDialog {
+    Q_OBJECT
+public:
+    TfrmCmpSel(CompanySelection& logic, QWidget* parent = nullptr);
+
+    // Opens the list, preselects the company last entered and shows the
+    // dialog modally (the first start goes straight into creating a
+    // company). Returns the dialog's result.
+    int SelectCompany();
+    CompanyChoice choice() const { return m_choice; }
+
+    // The list as shown, for tests and the context menu.
+    QStringList entries() const;
+    void selectName(const QString& name);
+
+public Q_SLOTS:
+    void btnCreateClick();
+    void btnConfigureClick();
+    void HideCompanyClick();
+    void UnhideCompanyClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int result) override;
+
+private:
+    void reopen(const QString& selectName);
+    void selectionChanged();
+    const db::CompanyEntry* current() const;
+    void showConfig(bool show);
+    void saveConfig();
+
+    CompanySelection& m_logic;
+    QList<db::CompanyEntry> m_rows;
+    CompanyChoice m_choice;
+    bool m_firstShowDone = false;
+
+    QListWidget* m_list;
+    QCheckBox* m_showAll;
+    QPushButton* m_enter;
+    QWidget* m_config;
+    QLineEdit* m_cfgName;
+    QLineEdit* m_cfgDsn;
+    QLineEdit* m_cfgPass;
+};
+
+}  // namespace lark::shell

@@ -1,0 +1,435 @@
+#include "shell/forms/Main.h"
+
+#include "core/Format.h"
+#include "core/ProgramFolder.h"
+#include "core/Prompter.h"
+#include "shell/MainState.h"
+#include "shell/forms/ReadMe.h"
+#include "shell/forms/SysOpt.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenuBar>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace lark::shell {
+namespace {
+
+struct Item {
+    const char* name;
+    const char* caption;  // "-" for a separator
+    bool hidden = false;
+};
+
+struct Menu {
+    const char* name;
+    const char* caption;
+    std::vector<Item> items;
+    // Sub-menus: (parent item name, its items).
+    std::vector<std::pair<const char*, std::vector<Item>>> subs = {};
+};
+
+// The menu of the payroll program, in order.
+const std::vector<Menu>& menus()
+{
+    static const std::vector<Menu> m = {
+        {"Setup", "Setup Files",
+         {{"mnuCmpSet", "Company Details"},
+          {"Sections1", "Sections"},
+          {"Departments1", "Departments"},
+          {"-", "-"},
+          {"NIRates1", "NI Rates"},
+          {"SingleTaxBands1", "Single Tax Bands"},
+          {"MarriedTaxBands1", "Married Tax Bands"},
+          {"BonusesSetup1", "Government Bonuses"},
+          {"-", "-"},
+          {"InitialisePayrollYear1", "Initialise Payroll Year"},
+          {"PayrollYearStartUpWizard1", "Payroll Year Start-Up Wizard"},
+          {"-", "-"},
+          {"AccessSecurity1", "Access Security"}},
+         {{"AccessSecurity1", {{"Users1", "User Roles"}, {"MenuSecurity1", "Menu Configuration"}}}}},
+        {"Employees1", "Employees",
+         {{"Insert1", "Insert New"},
+          {"Edit1", "Edit"},
+          {"View1", "View"},
+          {"FixedPayrollData1", "Fixed Payroll Data", true},
+          {"MondaysWithoutPay1", "Mondays Without Pay", true},
+          {"FringeBenefits1", "Fringe Benefits", true}}},
+        {"PayrollProcess1", "Payroll Process",
+         {{"mnuPunch", "Process Punch Cards"},
+          {"mnuTS1", "Time && Space Attendance Workout"},
+          {"-", "-"},
+          {"PayrollRun1", "Process Payroll"},
+          {"ViewPayrollData1", "View Payroll Data"},
+          {"FinalPayrollRun1", "Finalise Payroll"}}},
+        {"Reports", "Reports",
+         {{"mnuDepAnal", "Department Payroll Analysis Report"},
+          {"mnusecanal", "Section Payroll Analysis Report"},
+          {"Payslips2", "Payslips"},
+          {"-", "-"},
+          {"BirthdaysReport1", "Birthdays Report"},
+          {"EmployeesList1", "Employees List"},
+          {"HoursReport1", "Hours Report"},
+          {"mnuPAMAttend1", "Attendance Report"}},
+         {{"Payslips2",
+           {{"Standard1", "Standard"},
+            {"mnuLombard", "Lombard A4 Cheques"},
+            {"mnuBWFPayslip", "Brennan Wharf Custom Pay Slip"},
+            {"mnuOKAPayslip", "Oakridge Advisory - Custom Payslip"}}}}},
+        {"Tools", "Tools",
+         {{"BulkWageIncrease1", "Bulk Wage Increase"},
+          {"DefineLedgerACsFieldLevel1", "Define Ledger A/Cs @ Field Level", true},
+          {"UNDOFinalRun1", "UNDO Last Final Run"},
+          {"BadgeNosBulkInput1", "Badge Nos. Bulk Input"},
+          {"-", "-"},
+          {"LeaveManagementSystem1", "Leave Management System"}}},
+        {"System1", "System",
+         {{"CheckforUpdates1", "Check for Updates"},
+          {"mnuTSSpica", "Time && Space Configuration"},
+          {"SendDatabasebyEMail1", "Send Database by E-Mail"},
+          {"Options1", "Options"},
+          {"-", "-"},
+          {"NIBDownSystemCheck1", "N.I. B/Down System Check"},
+          {"EmployeeRunsSetupCheck1", "Employee Runs Setup Check"},
+          {"EuroDataConversionUtility1", "Euro Data Conversion Utility", true}}},
+        {"Help1", "Help",
+         {{"LoadHelpFile1", "Load Help File"}, {"UpdatesHistory1", "Updates History"}, {"About1", "About"}}},
+        {"mnuExit", "Exit",
+         {{"ChangeCompany1", "Change Company"}, {"LofOff1", "Log Off"}, {"-", "-"}, {"ExitfromSystem1", "E&xit from System"}}},
+    };
+    return m;
+}
+
+// A caption as the menu shows it: "&&" is one "&" and a single "&" marks
+// the short-cut letter, as Qt reads them too.
+QString caption(const char* c) { return QString::fromUtf8(c); }
+
+}  // namespace
+
+TfrmMain::TfrmMain(ShellContext ctx, QWidget* parent) : QMainWindow(parent), m_ctx(std::move(ctx))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("LARK - Zevev & Viravidu Radurizazadi (Main Screen)"));
+    buildMenu();
+
+    // The hidden tool bar; its height still enters the layout.
+    m_toolBar = addToolBar(QStringLiteral("Main"));
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    for (const auto& [caption, item] : std::vector<std::pair<const char*, const char*>>{
+             {"Employees' Details", "Edit1"}, {"Process Payroll", "PayrollRun1"},
+             {"Payroll Analysis", "mnuDepAnal"}, {"Pay Slips", "Standard1"},
+             {"Leave Management", "LeaveManagementSystem1"}, {"Updates", "CheckforUpdates1"},
+             {"Exit System", "ExitfromSystem1"}}) {
+        QAction* target = menuItem(QString::fromLatin1(item));
+        QAction* button = m_toolBar->addAction(QString::fromLatin1(caption));
+        connect(button, &QAction::triggered, target, &QAction::trigger);
+    }
+    m_toolBar->hide();
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlBack"));
+    central->setStyleSheet(QStringLiteral("QWidget#pnlBack { background: #eef3ee; }"));
+    setCentralWidget(central);
+
+    m_cmpId = new QLabel(central);
+    m_cmpId->setObjectName(QStringLiteral("lblCmpId"));
+    m_cmpId->setAlignment(Qt::AlignCenter);
+    m_cmpId->setStyleSheet(QStringLiteral("background: #2f5f3f; color: white; font-weight: bold; padding: 6px;"));
+    m_cmpId->setGeometry(0, 0, 800, 32);
+
+    m_centre = new QWidget(central);
+    m_centre->setObjectName(QStringLiteral("pnlCentre"));
+    auto* logo = new QLabel(QStringLiteral("LARK"), m_centre);
+    logo->setObjectName(QStringLiteral("imgLogo"));
+    QFont lf = logo->font();
+    lf.setPointSize(40);
+    lf.setBold(true);
+    logo->setFont(lf);
+    logo->setStyleSheet(QStringLiteral("color: #2f5f3f;"));
+    logo->setAlignment(Qt::AlignCenter);
+    m_version = new QLabel(m_centre);
+    m_version->setObjectName(QStringLiteral("lblVersion"));
+    m_version->setAlignment(Qt::AlignCenter);
+    m_runs = new QTextEdit(m_centre);
+    m_runs->setObjectName(QStringLiteral("edtRuns"));
+    m_runs->setReadOnly(true);
+    m_runs->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_runs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_runs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_runs->setFrameShape(QFrame::Box);
+    auto* box = new QVBoxLayout(m_centre);
+    box->addWidget(logo);
+    box->addWidget(m_version);
+    box->addWidget(m_runs);
+    m_centre->setFixedSize(520, 260);
+
+    m_status1 = new QLabel(this);
+    m_status1->setObjectName(QStringLiteral("StatusBar1Panel1"));
+    auto* status2 = new QLabel(QStringLiteral("LARK - Payroll System"), this);
+    m_status3 = new QLabel(this);
+    m_status3->setObjectName(QStringLiteral("StatusBar1Panel3"));
+    statusBar()->addWidget(m_status1, 2);
+    statusBar()->addWidget(status2, 1);
+    statusBar()->addWidget(m_status3, 1);
+
+    setCommand(QStringLiteral("ChangeCompany1"), [this] { ChangeCompany1Click(); });
+    setCommand(QStringLiteral("LofOff1"), [this] { LofOff1Click(); });
+    setCommand(QStringLiteral("ExitfromSystem1"), [this] { close(); });
+    setCommand(QStringLiteral("LoadHelpFile1"), [this] { LoadHelpFile1Click(); });
+    setCommand(QStringLiteral("UpdatesHistory1"), [this] { UpdatesHistory1Click(); });
+    setCommand(QStringLiteral("About1"), [this] { About1Click(); });
+    setCommand(QStringLiteral("Options1"), [this] { Options1Click(); });
+
+    resize(900, 640);
+    setMinimumSize(minimumMainWindowSize(m_centre->size()));
+    companyOpened();
+}
+
+void TfrmMain::buildMenu()
+{
+    for (const Menu& menu : menus()) {
+        QMenu* top = menuBar()->addMenu(caption(menu.caption));
+        top->setObjectName(QString::fromLatin1(menu.name));
+        if (QString::fromLatin1(menu.name) == u"Help1")
+            top->menuAction()->setShortcut(QKeySequence(Qt::Key_F1));
+        for (const Item& item : menu.items) {
+            if (QString::fromLatin1(item.name) == u"-") {
+                top->addSeparator();
+                continue;
+            }
+            auto sub = std::find_if(menu.subs.begin(), menu.subs.end(),
+                                    [&](const auto& s) { return qstrcmp(s.first, item.name) == 0; });
+            if (sub != menu.subs.end()) {
+                QMenu* m = top->addMenu(caption(item.caption));
+                m->setObjectName(QString::fromLatin1(item.name));
+                m_items[QString::fromLatin1(item.name)] = m->menuAction();
+                m->menuAction()->setObjectName(QString::fromLatin1(item.name));
+                for (const Item& s : sub->second) {
+                    QAction* a = m->addAction(caption(s.caption));
+                    a->setObjectName(QString::fromLatin1(s.name));
+                    a->setEnabled(false);
+                    m_items[QString::fromLatin1(s.name)] = a;
+                }
+                continue;
+            }
+            QAction* a = top->addAction(caption(item.caption));
+            a->setObjectName(QString::fromLatin1(item.name));
+            a->setEnabled(false);
+            a->setVisible(!item.hidden);
+            m_items[QString::fromLatin1(item.name)] = a;
+        }
+    }
+}
+
+QAction* TfrmMain::menuItem(const QString& name) const
+{
+    const auto it = m_items.find(name);
+    return it == m_items.end() ? nullptr : it->second;
+}
+
+void TfrmMain::setCommand(const QString& name, std::function<void()> command)
+{
+    QAction* a = menuItem(name);
+    if (!a)
+        return;
+    a->disconnect(this);
+    connect(a, &QAction::triggered, this, [this, command] {
+        try {
+            command();
+        } catch (const db::DbError& e) {
+            prompter().error(e.message());
+        }
+        ShowCurrentRuns();
+    });
+    a->setEnabled(true);
+}
+
+void TfrmMain::companyOpened()
+{
+    db::Database& pay = m_ctx.data->pay();
+    // Creation steps.
+    try {
+        fixBonusRates(pay);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+    }
+    // Show steps.
+    m_version->setText(versionText(QDate::currentDate()));
+    m_fontRatio = screenFontRatio(logicalDpiX());
+    m_cmpId->setText(QStringLiteral("[ ") + m_ctx.data->displayName() + QStringLiteral(" ]"));
+    m_status1->setText(pay.scalar(QStringLiteral("select CmpName from tblCmp order by CmpId limit 1")).toString());
+    if (!m_firstShowDone) {
+        m_firstShowDone = true;
+        showUpdateNotes(QStringLiteral("whatsNew.upd"), true, *m_ctx.settings, this);
+    }
+    activated();
+    layoutCentre();
+}
+
+void TfrmMain::activated()
+{
+    if (!m_ctx.data || !m_ctx.data->isConnected())
+        return;
+    const QString attend = m_ctx.settings->get(Keys::AttendType);
+    if (QAction* a = menuItem(QStringLiteral("mnuTSSpica")))
+        a->setVisible(attend.toLower() == u"spica");
+    try {
+        const QVariant state = m_ctx.data->pay().scalar(QStringLiteral("select Eur_State from tblCmp order by CmpId limit 1"));
+        m_currency.apply(state.isValid() && !state.isNull() ? state.toInt() : -1);
+        ShowCurrentRuns();
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+    }
+}
+
+void TfrmMain::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        activated();
+}
+
+QStringList TfrmMain::runLines() const { return m_runs->toPlainText().split(u'\n'); }
+
+void TfrmMain::ShowCurrentRuns()
+{
+    if (!m_ctx.data || !m_ctx.data->isConnected())
+        return;
+    QStringList lines;
+    try {
+        lines = currentRunLines(m_ctx.data->pay());
+    } catch (const db::DbError& e) {
+        lines << e.message();
+    }
+    m_runs->setPlainText(lines.join(u'\n'));
+    QTextCursor all(m_runs->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignCenter);
+    all.mergeBlockFormat(centred);
+    const int lineHeight = QFontMetrics(m_runs->font()).lineSpacing();
+    m_runs->setFixedHeight(qMax(20, lineHeight) * int(lines.size()) + 12);
+}
+
+void TfrmMain::layoutCentre()
+{
+    QWidget* c = centralWidget();
+    m_cmpId->setGeometry(0, 0, c->width(), 32);
+    const int toolBar = m_toolBar->isVisible() ? m_toolBar->height() : 0;
+    QPoint at = centrePanelPosition(c->size(), m_centre->size(), toolBar);
+    at.setY(qMax(at.y(), 40));
+    m_centre->move(at);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    layoutCentre();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* e)
+{
+    if (m_ctx.settings->get(Keys::PopupActive) != 0) {
+        TfrmPop pop(*m_ctx.settings, this);
+        pop.exec();
+    }
+    e->accept();
+}
+
+bool TfrmMain::logIn(bool untilSuccess)
+{
+    for (;;) {
+        std::optional<UserRights> r;
+        try {
+            r = m_ctx.login->logIn(m_ctx.data->pay());
+        } catch (const db::DbError& e) {
+            prompter().error(e.message());
+        }
+        if (r) {
+            m_user = *r;
+            m_status3->setText(QStringLiteral("User: ") + m_user.userName);
+            return true;
+        }
+        if (!untilSuccess)
+            return false;
+    }
+}
+
+void TfrmMain::ChangeCompany1Click()
+{
+    CompanyChoice choice;
+    if (!m_ctx.selectCompany || !m_ctx.selectCompany(choice))
+        return;
+    QString message;
+    if (!m_ctx.data->connect(choice, &message)) {
+        prompter().error(message);
+        // The company before could not stay open either: nothing to show.
+        close();
+        return;
+    }
+    companyOpened();
+    logIn(true);
+}
+
+void TfrmMain::LofOff1Click() { logIn(true); }
+
+void TfrmMain::LoadHelpFile1Click()
+{
+    const QString file = ProgramFolder::file(QStringLiteral("lark_doc.pdf"));
+    if (!QFileInfo::exists(file)) {
+        prompter().error(QStringLiteral("Error Loading Help File. Error #2\r\rFile not Found !"));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        prompter().error(QStringLiteral("Error Loading Help File. Error #31\r\r") +
+                         QStringLiteral("LARK Help requires Adobe PDF Reader to be installed !"));
+}
+
+void TfrmMain::UpdatesHistory1Click()
+{
+    showUpdateNotes(QStringLiteral("readme.upd"), false, *m_ctx.settings, this);
+}
+
+void TfrmMain::About1Click()
+{
+    QDialog about(this);
+    about.setObjectName(QStringLiteral("frmAbout"));
+    about.setWindowTitle(QStringLiteral("About"));
+    auto* product = new QLabel(QStringLiteral("LARK - Zevev & Viravidu Radurizazadi"), &about);
+    QFont f = product->font();
+    f.setBold(true);
+    product->setFont(f);
+    auto* version = new QLabel(m_version->text(), &about);
+    version->setObjectName(QStringLiteral("lblAboutVersion"));
+    auto* comment = new QLabel(m_status1->text(), &about);
+    comment->setObjectName(QStringLiteral("lblAboutComment"));
+    auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
+    connect(ok, &QDialogButtonBox::accepted, &about, &QDialog::accept);
+    auto* box = new QVBoxLayout(&about);
+    box->addWidget(product);
+    box->addWidget(version);
+    box->addWidget(comment);
+    box->addWidget(ok);
+    about.exec();
+}
+
+void TfrmMain::Options1Click()
+{
+    if (!m_options)  // created once and kept
+        m_options = new TfrmSysOpt(*m_ctx.settings, this);
+    m_options->exec();
+}
+
+}  // namespace lark::shell

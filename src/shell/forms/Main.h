@@ -1,0 +1,95 @@
+#pragma once
+// The main window of the payroll program: the whole menu, the open company,
+// the current run of every pay frequency, and the run-time state other
+// windows read (the user's rights, the currency state).
+//
+// Commands are attached by name: setCommand("PayrollRun1", ...) enables the
+// menu item and runs the function when it is chosen. An item without a
+// command stays disabled.
+
+#include "core/Settings.h"
+#include "shell/CompanySelection.h"
+#include "shell/Login.h"
+#include "shell/Session.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+
+class QLabel;
+class QTextEdit;
+class QToolBar;
+
+namespace lark::shell {
+
+class TfrmSysOpt;
+
+// What the main window works with, owned by the program.
+struct ShellContext {
+    Settings* settings = nullptr;
+    DataModule* data = nullptr;
+    Authenticator* login = nullptr;
+    // Runs the company selection; true when the user confirmed a company,
+    // which is then in `choice`.
+    std::function<bool(CompanyChoice& choice)> selectCompany;
+};
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(ShellContext ctx, QWidget* parent = nullptr);
+
+    // The creation and show steps for the open company (run again after a
+    // change of company).
+    void companyOpened();
+    // Rebuilds the current-run panel; the finalise and undo commands call it.
+    void ShowCurrentRuns();
+    // Logs a user in; at start-up a failure ends the program, after a change
+    // of company or a log-off the dialog comes back until someone logs in.
+    bool logIn(bool untilSuccess);
+
+    QAction* menuItem(const QString& name) const;
+    void setCommand(const QString& name, std::function<void()> command);
+
+    const UserRights& user() const { return m_user; }
+    const CurrencyState& currency() const { return m_currency; }
+    double fontRatio() const { return m_fontRatio; }
+    QStringList runLines() const;
+
+public Q_SLOTS:
+    void ChangeCompany1Click();
+    void LofOff1Click();
+    void LoadHelpFile1Click();
+    void UpdatesHistory1Click();
+    void About1Click();
+    void Options1Click();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildMenu();
+    void activated();
+    void layoutCentre();
+
+    ShellContext m_ctx;
+    UserRights m_user;
+    CurrencyState m_currency;
+    double m_fontRatio = 1.0;
+    bool m_firstShowDone = false;
+
+    std::map<QString, QAction*> m_items;
+    QToolBar* m_toolBar = nullptr;
+    QWidget* m_centre = nullptr;
+    QLabel* m_cmpId = nullptr;
+    QLabel* m_version = nullptr;
+    QTextEdit* m_runs = nullptr;
+    QLabel* m_status1 = nullptr;
+    QLabel* m_status3 = nullptr;
+    TfrmSysOpt* m_options = nullptr;
+};
+
+}  // namespace lark::shell

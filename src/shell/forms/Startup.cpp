@@ -1,0 +1,69 @@
+#include "shell/forms/Startup.h"
+
+#include "core/Prompter.h"
+#include "core/Settings.h"
+#include "database/Companies.h"
+#include "shell/forms/CmpSel.h"
+#include "shell/forms/Main.h"
+#include "shell/forms/Splash.h"
+
+#include <QApplication>
+
+namespace lark::shell {
+
+int runLarkMain(const StartupOptions& options)
+{
+    auto splash = std::make_unique<TfrmSPlash>();
+    splash->show();
+    QApplication::processEvents();
+
+    Settings settings;
+    db::DataSourceRegistry sources;
+    std::unique_ptr<db::Database> registryDb;
+    try {
+        registryDb = db::CompanyRegistry::openOrCreate(settings.registryDatabasePath());
+    } catch (const db::DbError& e) {
+        splash.reset();
+        prompter().error(e.message());
+        return 1;
+    }
+    CompanySelection selection(*registryDb, settings, sources);
+    auto chooser = options.selectCompany ? options.selectCompany : [](CompanySelection& logic, CompanyChoice& choice) {
+        TfrmCmpSel dialog(logic);
+        if (dialog.SelectCompany() != QDialog::Accepted)
+            return false;
+        choice = dialog.choice();
+        return true;
+    };
+
+    CompanyChoice choice;
+    splash->hide();
+    if (!chooser(selection, choice))
+        return 0;
+    splash->show();
+    QApplication::processEvents();
+
+    DataModule data(sources);
+    QString message;
+    if (!data.connect(choice, &message)) {
+        splash.reset();
+        prompter().error(message);
+        return 1;
+    }
+
+    OpenAuthenticator open;
+    ShellContext ctx;
+    ctx.settings = &settings;
+    ctx.data = &data;
+    ctx.login = options.login ? options.login : &open;
+    ctx.selectCompany = [&](CompanyChoice& c) { return chooser(selection, c); };
+    TfrmMain main(ctx);
+    main.show();
+    splash.reset();
+    if (!main.logIn(false))
+        return 1;
+    QApplication::setApplicationDisplayName(QStringLiteral("LARK - Payroll System"));
+    return options.run ? options.run(main) : QApplication::exec();
+}
+
+}  // namespace lark::shell

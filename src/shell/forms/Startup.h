@@ -1,0 +1,32 @@
+#pragma once
+// The start-up of the payroll program, from the splash window to the main
+// window's message loop. larkmain's main() runs it with the real dialogs;
+// tests run it with a scripted company choice.
+
+#include "shell/CompanySelection.h"
+#include "shell/Login.h"
+#include "shell/Session.h"
+
+#include <functional>
+
+namespace lark::shell {
+
+class TfrmMain;
+
+struct StartupOptions {
+    // Runs the company selection; true when a company was confirmed. By
+    // default the company selection dialog.
+    std::function<bool(CompanySelection&, CompanyChoice&)> selectCompany;
+    // The log-in; by default OpenAuthenticator.
+    Authenticator* login = nullptr;
+    // Called once the main window is up and logged in; by default the
+    // message loop runs until the main window closes.
+    std::function<int(TfrmMain&)> run;
+};
+
+// Returns the program's exit code: 0 after a normal end or when no company
+// was chosen, non-zero when the registry or the company cannot be opened or
+// the log-in fails.
+int runLarkMain(const StartupOptions& options = {});
+
+}  // namespace lark::shell

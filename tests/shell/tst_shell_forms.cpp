@@ -1,0 +1,299 @@
+// The company selection dialog and the main window, driven headless.
+#include "core/ProgramFolder.h"
+#include "core/Prompter.h"
+#include "core/Settings.h"
+#include "database/Companies.h"
+#include "database/SchemaManager.h"
+#include "shell/forms/CmpSel.h"
+#include "shell/forms/Main.h"
+#include "shell/forms/ReadMe.h"
+#include "shell/forms/Startup.h"
+#include "shell/forms/SysOpt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace lark;
+using namespace lark::shell;
+
+class TestShellForms : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    QString m_home;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<db::DataSourceRegistry> m_sources;
+    std::unique_ptr<db::Database> m_registry;
+    std::unique_ptr<CompanySelection> m_logic;
+    ScriptedPrompter m_script;
+
+    QString shots() const
+    {
+        const QString dir = qEnvironmentVariable("LARK_SCREENSHOTS", QDir::tempPath() + "/lark-screens");
+        QDir().mkpath(dir);
+        return dir;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        static int n = 0;
+        m_home = m_tmp.filePath(QStringLiteral("home%1").arg(++n));
+        QDir().mkpath(m_home);
+        ProgramFolder::init(m_home);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home + "/config"));
+        m_settings = std::make_unique<Settings>(m_home + "/larkset.ini");
+        m_settings->set(Keys::PopupActive, 0);
+        m_sources = std::make_unique<db::DataSourceRegistry>();
+        m_registry = db::CompanyRegistry::openOrCreate(m_settings->registryDatabasePath());
+        m_logic = std::make_unique<CompanySelection>(*m_registry, *m_settings, *m_sources);
+        m_script.clear();
+        setPrompter(&m_script);
+    }
+    void cleanup()
+    {
+        setPrompter(nullptr);
+        m_logic.reset();
+        m_registry.reset();
+    }
+
+    void firstStartCreatesACompany()
+    {
+        m_script.answerText("AB C").answerText("AB C Ltd").answerText(m_home + "/db/ABC");
+        TfrmCmpSel dialog(*m_logic);
+        dialog.show();
+        QTRY_VERIFY(m_script.scriptUsedUp());
+        QCOMPARE(m_script.texts(),
+                 (QStringList{"LARK will guide you to create a new Payroll Company.\r\rClick OK to continue !",
+                              "Enter Unique Code (e.g. DEMO)", "Enter Company Name (e.g. DEMO Ltd.)",
+                              "Select Database Folder for [ABC]"}));
+        QCOMPARE(dialog.entries(), QStringList{"AB C Ltd"});
+        QVERIFY(QFile::exists(m_home + "/db/ABC/lark.db"));
+        QCOMPARE(m_sources->find("ABC")->spec.database, m_home + "/db/ABC/lark.db");
+        QVERIFY(dialog.findChild<QPushButton*>("btnEnter")->isEnabled());
+        QCOMPARE(dialog.choice().address, QStringLiteral("ABC"));
+        dialog.grab().save(shots() + "/company-dialog.png");
+        QTest::mouseClick(dialog.findChild<QPushButton*>("btnEnter"), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(m_settings->get(Keys::LastCompany), QStringLiteral("AB C Ltd"));
+    }
+
+    void existingFileAndCancelledFolderLeaveNoRow()
+    {
+        m_logic->setLastCompany({});
+        db::CompanyRegistry registry(*m_registry);
+        registry.add({"Keep Ltd", "KEEP", {}, false});  // not a first start
+        TfrmCmpSel dialog(*m_logic);
+
+        // A database file already there.
+        QVERIFY(QDir().mkpath(m_home + "/db/TAKEN"));
+        QFile taken(m_home + "/db/TAKEN/lark.db");
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.write("x");
+        taken.close();
+        m_script.answerText("TAKEN").answerText("Taken Ltd");
+        dialog.btnCreateClick();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Cannot Create Database File.\r\rError Creating New Company !"));
+        QCOMPARE(m_script.shown().back().kind, MessageKind::Error);
+        QVERIFY(!registry.findByCode("TAKEN"));
+
+        // The folder choice cancelled: the file stays, no row; the same code
+        // again then meets the file.
+        m_script.clear();
+        m_script.answerText("NEWCO").answerText("New Co").cancelText();
+        dialog.btnCreateClick();
+        QVERIFY(QFile::exists(m_home + "/db/NEWCO/lark.db"));
+        QVERIFY(!registry.findByCode("NEWCO"));
+        m_script.answerText("NEWCO").answerText("New Co");
+        dialog.btnCreateClick();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Cannot Create Database File.\r\rError Creating New Company !"));
+        QCOMPARE(dialog.entries(), QStringList{"Keep Ltd"});
+
+        // A code that cannot be a folder name.
+        m_script.clear();
+        m_script.answerText("../x");
+        dialog.btnCreateClick();
+        QVERIFY(m_script.lastText().contains("letters, digits"));
+        QVERIFY(m_script.scriptUsedUp());
+    }
+
+    void hiddenCompaniesShowOnlyWithShowAll()
+    {
+        db::CompanyRegistry registry(*m_registry);
+        registry.add({"Alpha Ltd", "ALPHA", {}, false});
+        registry.add({"O'Brien Ltd", "OBR", {}, false});
+        TfrmCmpSel dialog(*m_logic);
+        dialog.selectName("O'Brien Ltd");
+        dialog.HideCompanyClick();
+        QCOMPARE(dialog.entries(), QStringList{"Alpha Ltd"});
+        dialog.findChild<QCheckBox*>("chkShowAll")->setChecked(true);
+        QCOMPARE(dialog.entries(), (QStringList{"Alpha Ltd", "O'Brien Ltd (*H*)"}));
+        dialog.selectName("O'Brien Ltd");
+        dialog.UnhideCompanyClick();
+        dialog.findChild<QCheckBox*>("chkShowAll")->setChecked(false);
+        QCOMPARE(dialog.entries(), (QStringList{"Alpha Ltd", "O'Brien Ltd"}));
+    }
+
+    void mainWindowShowsCompanyRunsAndMenu()
+    {
+        db::createCompany(*m_registry, *m_sources, {"ACME", "Acme Ltd", {}});
+        DataModule data(*m_sources);
+        QString message;
+        QVERIFY2(data.connect({"Acme Ltd", "ACME", {}, "ODBC"}, &message), qPrintable(message));
+        data.pay().exec("insert into tblPayrun (FRQ, RYear, RunNo, Datefrom, Dateto) values (?,?,?,?,?)",
+                        {"M", 2026, 12, QDate(2026, 12, 1), QDate(2026, 12, 31)});
+        data.pay().exec("update tblCmp set Eur_State = ?", {0});
+        OpenAuthenticator login;
+        ShellContext ctx{m_settings.get(), &data, &login, {}};
+        TfrmMain main(ctx);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(main.logIn(false));
+        QCOMPARE(main.user().levelText, QStringLiteral("Administrator"));
+        QCOMPARE(main.user().securityLevel, 0);
+        QCOMPARE(main.findChild<QLabel*>("lblCmpId")->text(), QStringLiteral("[ Acme Ltd ]"));
+        QCOMPARE(main.findChild<QLabel*>("StatusBar1Panel1")->text(), QStringLiteral("Acme Ltd"));
+        QCOMPARE(main.runLines(), QStringList{"Monthly   : 2026 Process 12 (01/12/2026 - 31/12/2026) Pending"});
+        QCOMPARE(main.currency().primary, QStringLiteral("Lm"));
+
+        // Every item is there by name; hidden ones are hidden; unbuilt ones disabled.
+        for (const char* name : {"mnuCmpSet", "PayrollRun1", "Standard1", "mnuOKAPayslip", "Users1", "MenuSecurity1",
+                                 "EuroDataConversionUtility1", "ExitfromSystem1", "mnuTSSpica"})
+            QVERIFY2(main.menuItem(name), name);
+        QVERIFY(!main.menuItem("FixedPayrollData1")->isVisible());
+        QVERIFY(!main.menuItem("DefineLedgerACsFieldLevel1")->isVisible());
+        QVERIFY(!main.menuItem("mnuTSSpica")->isVisible());
+        QVERIFY(!main.menuItem("PayrollRun1")->isEnabled());
+        QVERIFY(main.menuItem("Options1")->isEnabled());
+        QCOMPARE(main.menuItem("mnuTS1")->text(), QStringLiteral("Time && Space Attendance Workout"));
+        main.grab().save(shots() + "/main-window.png");
+
+        // A command attached later enables its item and refreshes the panel.
+        main.setCommand("FinalPayrollRun1", [&] { data.pay().exec("update tblPayrun set Final = ?", {true}); });
+        QVERIFY(main.menuItem("FinalPayrollRun1")->isEnabled());
+        main.menuItem("FinalPayrollRun1")->trigger();
+        QCOMPARE(main.runLines(), QStringList{"<< No Current Run >> "});
+
+        // The time-and-attendance item follows the setting at activation.
+        m_settings->set(Keys::AttendType, "SPICA");
+        data.pay().exec("update tblCmp set Eur_State = ?", {3});
+        main.companyOpened();
+        QVERIFY(main.menuItem("mnuTSSpica")->isVisible());
+        QCOMPARE(main.currency().primary, QStringLiteral("Lm"));  // 3 changes nothing
+    }
+
+    void helpAndUpdateNotes()
+    {
+        db::createCompany(*m_registry, *m_sources, {"ACME", "Acme Ltd", {}});
+        DataModule data(*m_sources);
+        QVERIFY(data.connect({"Acme Ltd", "ACME", {}, "ODBC"}, nullptr));
+        OpenAuthenticator login;
+        TfrmMain main({m_settings.get(), &data, &login, {}});
+        main.LoadHelpFile1Click();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Error Loading Help File. Error #2\r\rFile not Found !"));
+
+        // Update notes: the window will not close until "read" is ticked.
+        QFile notes(m_home + "/whatsNew.upd");
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("Version 4.1.3\nNew: PostgreSQL companies\n");
+        notes.close();
+        m_settings->set(Keys::PopupActive, 0);
+        bool sawWindow = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<TfrmReadMe*>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            sawWindow = true;
+            auto* close = w->findChild<QPushButton*>("btnClose");
+            QVERIFY(!close->isEnabled());
+            w->close();
+            QVERIFY(w->isVisible());
+            w->findChild<QCheckBox*>("chkRead")->setChecked(true);
+            QVERIFY(close->isEnabled());
+            close->click();
+        });
+        QVERIFY(showUpdateNotes("whatsNew.upd", true, *m_settings, &main));
+        QVERIFY(sawWindow);
+        QVERIFY(!QFile::exists(m_home + "/whatsNew.upd"));
+        QCOMPARE(m_settings->get(Keys::PopupActive), 1);
+        QVERIFY(!showUpdateNotes("readme.upd", false, *m_settings, &main));
+    }
+
+    void closingNoticeKeepsTheChoice()
+    {
+        m_settings->set(Keys::PopupActive, 1);
+        TfrmPop pop(*m_settings);
+        pop.findChild<QCheckBox*>("chkDontShow")->setChecked(true);
+        pop.findChild<QPushButton*>("btnClose")->click();
+        QCOMPARE(m_settings->get(Keys::PopupActive), 0);
+    }
+
+    void optionsKeepThePrinter()
+    {
+        TfrmSysOpt options(*m_settings, nullptr, QStringList{"Office Laser", "Cheques"});
+        auto* box = options.findChild<QComboBox*>("cmbDefPrn");
+        QCOMPARE(box->itemText(0), QStringLiteral("Windows Default"));
+        QCOMPARE(box->currentText(), QStringLiteral("Windows Default"));  // nothing saved yet
+        box->setCurrentText("Cheques");
+        options.reject();
+        QCOMPARE(m_settings->get(Keys::DefaultPrinter), QStringLiteral("Cheques"));
+        TfrmSysOpt gone(*m_settings, nullptr, QStringList{"Office Laser"});
+        QCOMPARE(gone.findChild<QComboBox*>("cmbDefPrn")->currentIndex(), -1);
+    }
+
+    void damagedCompanyEndsStartUp()
+    {
+        QVERIFY(QDir().mkpath(m_home + "/db/BROKEN"));
+        QFile f(m_home + "/db/BROKEN/lark.db");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("this file was damaged");
+        f.close();
+        db::ConnectionSpec spec;
+        spec.database = f.fileName();
+        m_sources->write({"BROKEN", spec});
+        db::CompanyRegistry(*m_registry).add({"Broken Ltd", "BROKEN", {}, false});
+        m_registry.reset();  // the start-up opens the registry itself
+        StartupOptions options;
+        options.selectCompany = [](CompanySelection&, CompanyChoice& c) {
+            c = {"Broken Ltd", "BROKEN", {}, "ODBC"};
+            return true;
+        };
+        options.run = [](TfrmMain&) { return 0; };
+        QCOMPARE(runLarkMain(options), 1);
+        QVERIFY2(m_script.lastText().startsWith(
+                     "Cannot Open Database BROKEN\r\rDatabase File Not Found or Database File is Corrupted !\r\r"),
+                 qPrintable(m_script.lastText()));
+    }
+
+    void startUpOpensTheChosenCompany()
+    {
+        db::createCompany(*m_registry, *m_sources, {"GOOD", "Good Ltd", {}});
+        m_registry.reset();
+        StartupOptions options;
+        options.selectCompany = [](CompanySelection&, CompanyChoice& c) {
+            c = {"Good Ltd", "GOOD", {}, "ODBC"};
+            return true;
+        };
+        QString shown;
+        options.run = [&](TfrmMain& main) {
+            shown = main.findChild<QLabel*>("lblCmpId")->text();
+            return 7;
+        };
+        QCOMPARE(runLarkMain(options), 7);
+        QCOMPARE(shown, QStringLiteral("[ Good Ltd ]"));
+        options.selectCompany = [](CompanySelection&, CompanyChoice&) { return false; };
+        QCOMPARE(runLarkMain(options), 0);
+    }
+};
+
+QTEST_MAIN(TestShellForms)
+#include "tst_shell_forms.moc"
