@@ -1,0 +1,375 @@
+#include "payroll/DefaultRateFiles.h"
+
+#include "core/Cp1252.h"
+#include "core/Format.h"
+#include "core/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringConverter>
+
+namespace lark::payroll {
+namespace {
+
+const QString kTaxSuffix = QStringLiteral("Tax");
+const QString kNiHeader = QStringLiteral("LarkNiDef");
+const QString kBonusHeader = QStringLiteral("LarkBonDef");
+
+struct Line {
+    int number;  // 1-based line number in the file
+    QString text;
+};
+
+// The lines of a file, trimmed, without the blank ones.
+std::vector<Line> splitLines(QString text)
+{
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    std::vector<Line> out;
+    const QStringList raw = text.split(u'\n');
+    for (int i = 0; i < raw.size(); ++i) {
+        const QString t = raw.at(i).trimmed();
+        if (!t.isEmpty())
+            out.push_back({i + 1, t});
+    }
+    return out;
+}
+
+QString firstLine(const QString& text)
+{
+    const auto lines = splitLines(text);
+    return lines.empty() ? QString() : lines.front().text;
+}
+
+QString lineError(int line, const QString& what) { return QStringLiteral("Line %1: %2").arg(line).arg(what); }
+
+// Reads the effective date of line 2; sets `error` when it is missing or wrong.
+std::optional<QDate> readDateLine(const std::vector<Line>& lines, QString* error)
+{
+    if (lines.size() < 2) {
+        *error = QStringLiteral("The file has no effective date.");
+        return std::nullopt;
+    }
+    const Line& l = lines[1];
+    const auto d = Format::parseDate(l.text);
+    if (!d) {
+        *error = lineError(l.number, QStringLiteral("\"%1\" is not a date (dd/mm/yyyy).").arg(l.text));
+        return std::nullopt;
+    }
+    return d;
+}
+
+std::optional<Money> readAmount(const Line& l, const QString& field, const QString& what, QString* error)
+{
+    const auto m = Money::parse(field);
+    if (!m)
+        *error = lineError(l.number, QStringLiteral("\"%1\" is not an amount (%2).").arg(field, what));
+    return m;
+}
+
+std::optional<int> readInteger(const Line& l, const QString& field, const QString& what, int low, int high,
+                               QString* error)
+{
+    bool ok = false;
+    const int v = field.trimmed().toInt(&ok);
+    if (!ok || v < low || v > high) {
+        *error = lineError(l.number, QStringLiteral("\"%1\" is not a valid %2 (%3 to %4).").arg(field, what).arg(low).arg(high));
+        return std::nullopt;
+    }
+    return v;
+}
+
+template <typename T>
+Parsed<T> badFormat()
+{
+    Parsed<T> p;
+    p.badFormat = true;
+    p.error = QString::fromLatin1(kInvalidFileFormat);
+    return p;
+}
+
+template <typename T>
+Parsed<T> failed(const QString& error)
+{
+    Parsed<T> p;
+    p.error = error;
+    return p;
+}
+
+// Position (1-based) in an NI line of each amount column of kNiColumns.
+constexpr std::array<int, 18> kNiPositions{2, 4, 6, 7, 9, 10, 12, 13, 15, 16, 18, 19, 20, 21, 23, 24, 25, 26};
+constexpr int kNiFields = 26;
+
+// The labels a written NI line carries at the skipped positions.
+QString niLabel(int position)
+{
+    switch (position) {
+    case 1:
+        return QStringLiteral("MinWage");
+    case 3:
+        return QStringLiteral("MaxWage");
+    case 5:
+        return QStringLiteral("CatA");
+    case 8:
+        return QStringLiteral("CatB");
+    case 11:
+        return QStringLiteral("CatC");
+    case 14:
+        return QStringLiteral("CatD");
+    case 17:
+        return QStringLiteral("CatE");
+    case 22:
+        return QStringLiteral("CatF");
+    default:
+        return {};
+    }
+}
+
+QString findInFolder(const QString& folder, const QString& fileName)
+{
+    if (folder.isEmpty())
+        return {};
+    const QDir dir(folder);
+    if (QFileInfo(dir.filePath(fileName)).isFile())
+        return dir.filePath(fileName);
+    const QStringList entries = dir.entryList(QDir::Files);
+    for (const QString& e : entries)
+        if (e.compare(fileName, Qt::CaseInsensitive) == 0)
+            return dir.filePath(e);
+    return {};
+}
+
+}  // namespace
+
+RateFileKind rateFileKind(const QString& text)
+{
+    const QString head = firstLine(text);
+    if (head == QLatin1String(kSingle) + kTaxSuffix || head == QLatin1String(kMarried) + kTaxSuffix)
+        return RateFileKind::TaxBands;
+    if (head == kNiHeader)
+        return RateFileKind::NiRates;
+    if (head == kBonusHeader)
+        return RateFileKind::Bonuses;
+    return RateFileKind::Unknown;
+}
+
+Parsed<TaxDefaults> parseTaxDefaults(const QString& text, const QString& bandType)
+{
+    const auto lines = splitLines(text);
+    const QString head = lines.empty() ? QString() : lines.front().text;
+    TaxDefaults d;
+    if (head == QLatin1String(kSingle) + kTaxSuffix)
+        d.bandType = QString::fromLatin1(kSingle);
+    else if (head == QLatin1String(kMarried) + kTaxSuffix)
+        d.bandType = QString::fromLatin1(kMarried);
+    if (d.bandType.isEmpty() || (!bandType.isEmpty() && bandType.compare(d.bandType, Qt::CaseInsensitive) != 0))
+        return badFormat<TaxDefaults>();
+
+    QString error;
+    const auto date = readDateLine(lines, &error);
+    if (!date)
+        return failed<TaxDefaults>(error);
+    d.eDate = *date;
+
+    static const char* const what[] = {"from amount", "to amount", "rate", "rebate"};
+    for (size_t i = 2; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        const QStringList f = l.text.split(u'#');
+        if (f.size() != 4)
+            return failed<TaxDefaults>(lineError(l.number, QStringLiteral("%1 fields, 4 expected.").arg(f.size())));
+        std::array<Money, 4> v;
+        for (int k = 0; k < 4; ++k) {
+            const auto m = readAmount(l, f.at(k).trimmed(), QString::fromLatin1(what[k]), &error);
+            if (!m)
+                return failed<TaxDefaults>(error);
+            v[size_t(k)] = *m;
+        }
+        TaxBand b;
+        b.bandType = d.bandType;
+        b.eDate = d.eDate;
+        b.fromAmt = v[0];
+        b.toAmt = v[1];
+        b.rate = v[2];
+        b.rebate = v[3];
+        d.bands.push_back(b);
+    }
+    if (d.bands.empty())
+        return failed<TaxDefaults>(QStringLiteral("The file holds no tax bands."));
+    Parsed<TaxDefaults> p;
+    p.value = std::move(d);
+    return p;
+}
+
+Parsed<NiDefaults> parseNiDefaults(const QString& text)
+{
+    const auto lines = splitLines(text);
+    if (lines.empty() || lines.front().text != kNiHeader)
+        return badFormat<NiDefaults>();
+    QString error;
+    const auto date = readDateLine(lines, &error);
+    if (!date)
+        return failed<NiDefaults>(error);
+    NiDefaults d;
+    d.eDate = *date;
+    for (size_t i = 2; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        const QStringList f = l.text.split(u'#');
+        if (f.size() != kNiFields)
+            return failed<NiDefaults>(
+                lineError(l.number, QStringLiteral("%1 fields, %2 expected.").arg(f.size()).arg(kNiFields)));
+        NiRate r;
+        r.eDate = d.eDate;
+        for (size_t k = 0; k < kNiColumns.size(); ++k) {
+            const auto m = readAmount(l, f.at(kNiPositions[k] - 1).trimmed(),
+                                      QString::fromLatin1(kNiColumns[k].column), &error);
+            if (!m)
+                return failed<NiDefaults>(error);
+            r.*kNiColumns[k].member = *m;
+        }
+        d.rows.push_back(r);
+    }
+    if (d.rows.empty())
+        return failed<NiDefaults>(QStringLiteral("The file holds no N.I. rates."));
+    Parsed<NiDefaults> p;
+    p.value = std::move(d);
+    return p;
+}
+
+Parsed<BonusDefaults> parseBonusDefaults(const QString& text)
+{
+    const auto lines = splitLines(text);
+    if (lines.empty() || lines.front().text != kBonusHeader)
+        return badFormat<BonusDefaults>();
+    BonusDefaults d;
+    QString error;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        const QStringList f = l.text.split(u'#');
+        if (f.size() != 5)
+            return failed<BonusDefaults>(lineError(l.number, QStringLiteral("%1 fields, 5 expected.").arg(f.size())));
+        BonusDef b;
+        b.code = f.at(0).trimmed().toUpper();
+        if (bonusMonth(b.code) == 0)
+            return failed<BonusDefaults>(
+                lineError(l.number, QStringLiteral("\"%1\" is not a bonus code (MAR, JUN, SEP, DEC).").arg(f.at(0))));
+        for (const BonusDef& seen : d.rows)
+            if (seen.code == b.code)
+                return failed<BonusDefaults>(lineError(l.number, QStringLiteral("%1 is given twice.").arg(b.code)));
+        b.desc = f.at(1).trimmed();
+        if (b.desc.size() > 15)
+            return failed<BonusDefaults>(
+                lineError(l.number, QStringLiteral("the description \"%1\" is longer than 15 characters.").arg(b.desc)));
+        const auto rate = readAmount(l, f.at(2).trimmed(), QStringLiteral("rate"), &error);
+        if (!rate)
+            return failed<BonusDefaults>(error);
+        b.rate = *rate;
+        const auto payDay = readInteger(l, f.at(3), QStringLiteral("pay day"), 0, 7, &error);
+        if (!payDay)
+            return failed<BonusDefaults>(error);
+        b.payDay = *payDay;
+        const auto issueDay = readInteger(l, f.at(4), QStringLiteral("issue day"), 0, maxIssueDay(b.code), &error);
+        if (!issueDay)
+            return failed<BonusDefaults>(error);
+        b.issueDay = *issueDay;
+        d.rows.push_back(b);
+    }
+    if (d.rows.empty())
+        return failed<BonusDefaults>(QStringLiteral("The file holds no bonus definitions."));
+    Parsed<BonusDefaults> p;
+    p.value = std::move(d);
+    return p;
+}
+
+QString plainDecimal(Money m)
+{
+    QString t = m.toString(4);
+    while (t.endsWith(u'0'))
+        t.chop(1);
+    if (t.endsWith(u'.'))
+        t.chop(1);
+    return t;
+}
+
+QString writeTaxDefaults(const TaxDefaults& d)
+{
+    QString out = d.bandType + kTaxSuffix + u'\n' + Format::date(d.eDate) + u'\n';
+    for (const TaxBand& b : d.bands)
+        out += QStringList{plainDecimal(b.fromAmt), plainDecimal(b.toAmt), plainDecimal(b.rate), plainDecimal(b.rebate)}
+                   .join(u'#') +
+               u'\n';
+    return out;
+}
+
+QString writeNiDefaults(const NiDefaults& d)
+{
+    QString out = kNiHeader + u'\n' + Format::date(d.eDate) + u'\n';
+    for (const NiRate& r : d.rows) {
+        QStringList f;
+        for (int pos = 1; pos <= kNiFields; ++pos)
+            f << niLabel(pos);
+        for (size_t k = 0; k < kNiColumns.size(); ++k)
+            f[kNiPositions[k] - 1] = plainDecimal(r.*kNiColumns[k].member);
+        out += f.join(u'#') + u'\n';
+    }
+    return out;
+}
+
+QString writeBonusDefaults(const BonusDefaults& d)
+{
+    QString out = kBonusHeader + u'\n';
+    for (const BonusDef& b : d.rows)
+        out += QStringList{b.code, b.desc, plainDecimal(b.rate), QString::number(b.payDay), QString::number(b.issueDay)}
+                   .join(u'#') +
+               u'\n';
+    return out;
+}
+
+QString taxDefaultsFileName(const QString& bandType) { return bandType + QStringLiteral("tax.lrk"); }
+
+QString niDefaultsFileName(bool lira) { return lira ? QStringLiteral("NIDefLM.lrk") : QStringLiteral("NIDef.lrk"); }
+
+QString installedRatesFolder()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("rates"));
+}
+
+QString locateDefaultsFile(const QString& fileName)
+{
+    QString found = findInFolder(ProgramFolder::path(), fileName);
+    if (found.isEmpty())
+        found = findInFolder(installedRatesFolder(), fileName);
+    return found;
+}
+
+std::optional<QString> readRateFile(const QString& path, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot read %1: %2").arg(path, f.errorString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = f.readAll();
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        text = Cp1252::decode(bytes);
+    return text;
+}
+
+QString taxOverwriteQuestion(const QDate& d)
+{
+    return QStringLiteral("Tax Rates Effective from ") + Format::date(d) +
+           QStringLiteral(" are already defined.\r\rDo you wish to Overwrite ?");
+}
+
+QString niOverwriteQuestion(const QDate& d)
+{
+    return QStringLiteral("N.I. Rates Effective from ") + Format::date(d) +
+           QStringLiteral(" already defined.\r\rDo you wish to Overwrite ?");
+}
+
+}  // namespace lark::payroll

@@ -1,0 +1,102 @@
+#pragma once
+// The default-rate files: plain text, one record per line, fields separated
+// by "#".
+//
+//   Tax bands, "<T>tax.lrk" (T = "Single" or "Married"):
+//     line 1  T followed by "Tax" ("SingleTax")
+//     line 2  the effective date, dd/mm/yyyy
+//     then    one band per line: from amount#to amount#rate#rebate
+//   NI rates, "NIDef.lrk" (euro companies) or "NIDefLM.lrk" (lira):
+//     line 1  "LarkNiDef"
+//     line 2  the effective date, dd/mm/yyyy
+//     then    one row per line, 26 fields: positions 2 MinWage, 4 MaxWage,
+//             6-7 NIA/NIAE, 9-10 NIB/NIBE, 12-13 NIC/NICE, 15-16 NID/NIDE,
+//             18-21 NIE/NIEE/NIEmax/NIEEmax, 23-26 NIF/NIFE/NIFmax/NIFEmax;
+//             positions 1, 3, 5, 8, 11, 14, 17 and 22 are labels.
+//   Bonus definitions, "BonDef.lrk":
+//     line 1  "LarkBonDef"
+//     then    one code per line: code#description#rate#pay day#issue day
+//             (code MAR, JUN, SEP or DEC; pay day 0 = not applicable,
+//             1 Sunday .. 7 Saturday; issue day 0 = the 12th).
+//
+// Blank lines are skipped. A parser checks the whole file before anything
+// is loaded: a wrong first line is a format error ("Invalid File Format !"),
+// anything else wrong is reported with its line number.
+
+#include "payroll/RateTables.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace lark::payroll {
+
+enum class RateFileKind { Unknown, TaxBands, NiRates, Bonuses };
+
+struct TaxDefaults {
+    QString bandType;  // "Single" or "Married", from line 1
+    QDate eDate;
+    std::vector<TaxBand> bands;
+};
+
+struct NiDefaults {
+    QDate eDate;
+    std::vector<NiRate> rows;
+};
+
+struct BonusDefaults {
+    std::vector<BonusDef> rows;
+};
+
+template <typename T>
+struct Parsed {
+    std::optional<T> value;
+    bool badFormat = false;  // the first line is not this kind's
+    QString error;           // what is wrong, with its line number
+    bool ok() const { return value.has_value(); }
+};
+
+inline constexpr const char* kInvalidFileFormat = "Invalid File Format !";
+inline constexpr const char* kAbortedByUser = "Aborted by User !";
+inline constexpr const char* kDefaultsLoaded = "Defaults Loaded !";
+inline constexpr const char* kCannotLocateDefaults = "Cannot Locate Defaults File !";
+
+// What a file holds, from its first line.
+RateFileKind rateFileKind(const QString& text);
+
+// `bandType` empty accepts either type; otherwise line 1 must name it.
+Parsed<TaxDefaults> parseTaxDefaults(const QString& text, const QString& bandType = {});
+Parsed<NiDefaults> parseNiDefaults(const QString& text);
+Parsed<BonusDefaults> parseBonusDefaults(const QString& text);
+
+QString writeTaxDefaults(const TaxDefaults& d);
+QString writeNiDefaults(const NiDefaults& d);
+QString writeBonusDefaults(const BonusDefaults& d);
+
+// A decimal amount in its shortest form ("8151", "0.15", "1222.5").
+QString plainDecimal(Money m);
+
+// File names: "Singletax.lrk" / "Marriedtax.lrk", "NIDef.lrk" or
+// "NIDefLM.lrk", "BonDef.lrk".
+QString taxDefaultsFileName(const QString& bandType);
+QString niDefaultsFileName(bool lira);
+inline constexpr const char* kBonusDefaultsFileName = "BonDef.lrk";
+
+// Where a default file is: the program folder first, then the "rates"
+// folder of the installation (beside the programs). Names match without
+// regard to case, as on the desktops the files come from. Empty when none.
+QString locateDefaultsFile(const QString& fileName);
+// The installation's rates folder: <folder of the program>/rates.
+QString installedRatesFolder();
+
+// Reads a rate file as text (UTF-8, or Windows-1252 when it is not valid
+// UTF-8). nullopt with `error` set when it cannot be read.
+std::optional<QString> readRateFile(const QString& path, QString* error);
+
+// The overwrite questions of a load whose date is already defined.
+QString taxOverwriteQuestion(const QDate& d);
+QString niOverwriteQuestion(const QDate& d);
+
+}  // namespace lark::payroll

@@ -1,0 +1,331 @@
+#include "payroll/RateTables.h"
+
+#include "core/General.h"
+
+namespace lark::payroll {
+
+// ------------------------------------------------------------ tax bands
+
+QDate latestOnOrBefore(const QList<QDate>& dates, const QDate& on)
+{
+    QDate best;
+    for (const QDate& d : dates)
+        if (d.isValid() && d <= on && (!best.isValid() || d > best))
+            best = d;
+    return best;
+}
+
+std::optional<TaxBand> matchBand(const std::vector<TaxBand>& bandsInIdOrder, Money income)
+{
+    const Money one = Money::fromUnits(1);
+    for (const TaxBand& b : bandsInIdOrder)
+        if (b.fromAmt <= income && income < b.toAmt + one)
+            return b;
+    return std::nullopt;
+}
+
+namespace {
+
+TaxBand readBand(const db::Query& q)
+{
+    TaxBand b;
+    b.id = q.integer(QStringLiteral("ID"));
+    b.bandType = q.text(QStringLiteral("BandType"));
+    b.eDate = q.date(QStringLiteral("EDate"));
+    b.fromAmt = q.money(QStringLiteral("FromAmt"));
+    b.toAmt = q.money(QStringLiteral("ToAmt"));
+    b.rate = q.money(QStringLiteral("Rate"));
+    b.rebate = q.money(QStringLiteral("Rebate"));
+    return b;
+}
+
+}  // namespace
+
+QList<QDate> TaxBandRepository::dates(const QString& bandType)
+{
+    db::Query q(m_db, QStringLiteral("select EDate from tblTaxBands where BandType = ? group by EDate order by EDate"));
+    q.bind(bandType).exec();
+    QList<QDate> out;
+    while (q.next())
+        if (const QDate d = q.date(QStringLiteral("EDate")); d.isValid())
+            out << d;
+    return out;
+}
+
+std::vector<TaxBand> TaxBandRepository::bands(const QString& bandType, const QDate& eDate)
+{
+    db::Query q(m_db, QStringLiteral("select ID, BandType, EDate, FromAmt, ToAmt, Rate, Rebate from tblTaxBands "
+                                     "where BandType = ? and EDate = ? order by EDate, ID"));
+    q.bind(bandType).bind(eDate).exec();
+    std::vector<TaxBand> out;
+    while (q.next())
+        out.push_back(readBand(q));
+    return out;
+}
+
+bool TaxBandRepository::exists(const QString& bandType, const QDate& eDate)
+{
+    return m_db.scalar(QStringLiteral("select count(*) from tblTaxBands where EDate = ? and BandType = ?"),
+                       {eDate, bandType})
+               .toInt() > 0;
+}
+
+QDate TaxBandRepository::effectiveDate(const QDate& on)
+{
+    db::Query q(m_db, QStringLiteral("select max(EDate) as edate from tblTaxBands where EDate <= ?"));
+    q.bind(on).exec();
+    return q.next() ? q.date(QStringLiteral("edate")) : QDate();
+}
+
+BandRate TaxBandRepository::lookUp(const QString& bandType, Money income, const QDate& on)
+{
+    const QDate eff = effectiveDate(on);
+    if (!eff.isValid())
+        return {};
+    const auto band = matchBand(bands(bandType, eff), income);
+    if (!band)
+        return {};
+    return {band->rate, band->rebate, true};
+}
+
+int TaxBandRepository::add(const TaxBand& b)
+{
+    return int(m_db.insert(QStringLiteral("tblTaxBands"),
+                           {QStringLiteral("BandType"), QStringLiteral("EDate"), QStringLiteral("FromAmt"),
+                            QStringLiteral("ToAmt"), QStringLiteral("Rate"), QStringLiteral("Rebate")},
+                           {b.bandType, b.eDate, db::moneyValue(b.fromAmt), db::moneyValue(b.toAmt),
+                            db::moneyValue(b.rate), db::moneyValue(b.rebate)},
+                           QStringLiteral("ID")));
+}
+
+void TaxBandRepository::update(const TaxBand& b)
+{
+    m_db.exec(QStringLiteral("update tblTaxBands set BandType = ?, EDate = ?, FromAmt = ?, ToAmt = ?, Rate = ?, "
+                             "Rebate = ? where ID = ?"),
+              {b.bandType, b.eDate, db::moneyValue(b.fromAmt), db::moneyValue(b.toAmt), db::moneyValue(b.rate),
+               db::moneyValue(b.rebate), b.id});
+}
+
+void TaxBandRepository::remove(int id) { m_db.exec(QStringLiteral("delete from tblTaxBands where ID = ?"), {id}); }
+
+void TaxBandRepository::replaceSet(const QString& bandType, const QDate& eDate, const std::vector<TaxBand>& bands)
+{
+    db::Transaction t(m_db);
+    m_db.exec(QStringLiteral("delete from tblTaxBands where EDate = ? and BandType = ?"), {eDate, bandType});
+    for (TaxBand b : bands) {
+        b.bandType = bandType;
+        b.eDate = eDate;
+        add(b);
+    }
+    t.commit();
+}
+
+// ------------------------------------------------------------ NI rates
+
+namespace {
+
+QString niColumnList()
+{
+    QStringList cols;
+    for (const NiColumn& c : kNiColumns)
+        cols << QString::fromLatin1(c.column);
+    return cols.join(QStringLiteral(", "));
+}
+
+NiRate readNi(const db::Query& q)
+{
+    NiRate r;
+    r.id = q.integer(QStringLiteral("Id"));
+    r.eDate = q.date(QStringLiteral("EDate"));
+    for (const NiColumn& c : kNiColumns)
+        r.*c.member = q.money(QString::fromLatin1(c.column));
+    return r;
+}
+
+}  // namespace
+
+std::vector<NiRate> NiRateRepository::all()
+{
+    db::Query q(m_db, QStringLiteral("select Id, EDate, %1 from tblNIRate order by EDate, Id").arg(niColumnList()));
+    q.exec();
+    std::vector<NiRate> out;
+    while (q.next())
+        out.push_back(readNi(q));
+    return out;
+}
+
+NiRate NiRateRepository::inForce(const QDate& on)
+{
+    db::Query q(m_db, QStringLiteral("select Id, EDate, %1 from tblNIRate where EDate <= ? order by EDate desc, Id")
+                          .arg(niColumnList()));
+    q.bind(on).exec();
+    return q.next() ? readNi(q) : NiRate{};
+}
+
+bool NiRateRepository::exists(const QDate& eDate)
+{
+    return m_db.scalar(QStringLiteral("select count(*) from tblNIRate where EDate = ?"), {eDate}).toInt() > 0;
+}
+
+int NiRateRepository::add(const NiRate& r)
+{
+    QStringList cols{QStringLiteral("EDate")};
+    QVariantList values{r.eDate};
+    for (const NiColumn& c : kNiColumns) {
+        cols << QString::fromLatin1(c.column);
+        values << db::moneyValue(r.*c.member);
+    }
+    return int(m_db.insert(QStringLiteral("tblNIRate"), cols, values, QStringLiteral("Id")));
+}
+
+void NiRateRepository::update(const NiRate& r)
+{
+    QStringList sets{QStringLiteral("EDate = ?")};
+    QVariantList values{r.eDate};
+    for (const NiColumn& c : kNiColumns) {
+        sets << QString::fromLatin1(c.column) + QStringLiteral(" = ?");
+        values << db::moneyValue(r.*c.member);
+    }
+    values << r.id;
+    m_db.exec(QStringLiteral("update tblNIRate set %1 where Id = ?").arg(sets.join(QStringLiteral(", "))), values);
+}
+
+void NiRateRepository::remove(int id) { m_db.exec(QStringLiteral("delete from tblNIRate where Id = ?"), {id}); }
+
+void NiRateRepository::replaceDate(const QDate& eDate, const std::vector<NiRate>& rows)
+{
+    db::Transaction t(m_db);
+    m_db.exec(QStringLiteral("delete from tblNIRate where EDate = ?"), {eDate});
+    for (NiRate r : rows) {
+        r.eDate = eDate;
+        add(r);
+    }
+    t.commit();
+}
+
+// ------------------------------------------------------------ bonuses
+
+int bonusMonth(const QString& code)
+{
+    const QString c = code.trimmed().toUpper();
+    for (int i = 0; i < int(kBonusCodes.size()); ++i)
+        if (c == QLatin1String(kBonusCodes[size_t(i)]))
+            return 3 * (i + 1);
+    return 0;
+}
+
+int maxIssueDay(const QString& code)
+{
+    const int month = bonusMonth(code);
+    // Any year: none of the four months depends on leap years.
+    return month ? DaysInMonth(month, 2001) : 0;
+}
+
+QStringList payDayNames()
+{
+    return {QStringLiteral("Not Applicable"), QStringLiteral("Sunday"),   QStringLiteral("Monday"),
+            QStringLiteral("Tuesday"),        QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
+            QStringLiteral("Friday"),         QStringLiteral("Saturday")};
+}
+
+QString payDayName(int payDay)
+{
+    const QStringList names = payDayNames();
+    return payDay >= 0 && payDay < names.size() ? names.at(payDay) : QString();
+}
+
+std::optional<int> payDayFromName(const QString& name)
+{
+    const QStringList names = payDayNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return std::nullopt;
+}
+
+namespace {
+
+BonusDef readBonus(const db::Query& q)
+{
+    BonusDef b;
+    b.id = q.integer(QStringLiteral("ID"));
+    b.code = q.text(QStringLiteral("BonCode"));
+    b.desc = q.text(QStringLiteral("BonDesc"));
+    b.rate = q.money(QStringLiteral("BonRate"));
+    b.from = q.date(QStringLiteral("BonFrom"));
+    b.to = q.date(QStringLiteral("BonTo"));
+    b.payDay = q.integer(QStringLiteral("BonPayDay"));
+    b.fieldCat = q.text(QStringLiteral("FieldCat"));
+    b.issueDay = q.integer(QStringLiteral("IssueDay"));
+    return b;
+}
+
+const QString kBonusSelect =
+    QStringLiteral("select ID, BonCode, BonDesc, BonRate, BonFrom, BonTo, BonPayDay, FieldCat, IssueDay from tblBonuses");
+
+}  // namespace
+
+std::vector<BonusDef> BonusRepository::all()
+{
+    db::Query q(m_db, kBonusSelect + QStringLiteral(" order by ID"));
+    q.exec();
+    std::vector<BonusDef> out;
+    while (q.next())
+        out.push_back(readBonus(q));
+    return out;
+}
+
+BonusTerms BonusRepository::terms(const QString& code)
+{
+    db::Query q(m_db, kBonusSelect + QStringLiteral(" where BonCode = ? order by ID"));
+    q.bind(code).exec();
+    BonusTerms t;
+    if (q.next()) {
+        const BonusDef b = readBonus(q);
+        t.rate = b.rate;
+        t.payDay = b.payDay;
+        t.issueDay = b.issueDay;
+        t.found = true;
+    }
+    if (t.issueDay == 0)
+        t.issueDay = 12;
+    return t;
+}
+
+void BonusRepository::save(const std::vector<BonusDef>& rows)
+{
+    db::Transaction t(m_db);
+    for (const BonusDef& b : rows)
+        m_db.exec(QStringLiteral("update tblBonuses set BonDesc = ?, BonRate = ?, BonPayDay = ?, IssueDay = ? where ID = ?"),
+                  {b.desc, db::moneyValue(b.rate), b.payDay, b.issueDay, b.id});
+    t.commit();
+}
+
+void BonusRepository::applyDefaults(const std::vector<BonusDef>& defs)
+{
+    db::Transaction t(m_db);
+    for (const BonusDef& b : defs) {
+        db::Query q(m_db, QStringLiteral("update tblBonuses set BonDesc = ?, BonRate = ?, BonPayDay = ?, IssueDay = ? "
+                                         "where BonCode = ?"));
+        q.bind(b.desc).bind(b.rate).bind(b.payDay).bind(b.issueDay).bind(b.code).exec();
+        if (q.rowsAffected() == 0)
+            m_db.insert(QStringLiteral("tblBonuses"),
+                        {QStringLiteral("BonCode"), QStringLiteral("BonDesc"), QStringLiteral("BonRate"),
+                         QStringLiteral("BonPayDay"), QStringLiteral("IssueDay")},
+                        {b.code, b.desc, db::moneyValue(b.rate), b.payDay, b.issueDay}, QStringLiteral("ID"));
+    }
+    t.commit();
+}
+
+// ------------------------------------------------------------ company
+
+bool companyWorksInLira(db::Database& db)
+{
+    db::Query q(db, QStringLiteral("select Eur_State from tblCmp order by CmpId"));
+    q.exec();
+    if (!q.next() || q.isNull(QStringLiteral("Eur_State")))
+        return false;
+    return q.integer(QStringLiteral("Eur_State")) == 0;
+}
+
+}  // namespace lark::payroll

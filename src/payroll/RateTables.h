@@ -1,0 +1,191 @@
+#pragma once
+// The three rate tables the payroll calculation reads: dated tax bands
+// (tblTaxBands), dated NI rates (tblNIRate) and the statutory bonus
+// definitions (tblBonuses), with the look-ups that fix which row wins.
+//
+// Tax bands: the set in force on a date is the one with the latest EDate on
+// or before it over the whole table, whatever the band type (both types are
+// renewed on the same dates). In that set, the bands of the band type are
+// tried in ID order and the first with FromAmt <= income < ToAmt + 1 wins, so
+// an income with cents above a whole-unit ToAmt stays in its band. No band
+// gives rate 0 and rebate 0.
+//
+// NI rates: the row with the latest EDate on or before the date (of two rows
+// of one date, the one entered first); none gives every amount 0.
+//
+// Bonuses: the first row of the code (in ID order); none gives zeros; an
+// IssueDay of 0 means the 12th.
+
+#include "core/Money.h"
+#include "database/Database.h"
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace lark::payroll {
+
+// ------------------------------------------------------------ tax bands
+
+inline constexpr const char* kSingle = "Single";
+inline constexpr const char* kMarried = "Married";
+
+struct TaxBand {
+    int id = 0;
+    QString bandType;
+    QDate eDate;
+    Money fromAmt;
+    Money toAmt;
+    Money rate;    // a fraction: 0.15 is 15 %
+    Money rebate;  // subtracted from income x rate
+    friend bool operator==(const TaxBand&, const TaxBand&) = default;
+};
+
+struct BandRate {
+    Money rate;
+    Money rebate;
+    bool found = false;
+};
+
+// The latest date on or before `on`; a null date when none is.
+QDate latestOnOrBefore(const QList<QDate>& dates, const QDate& on);
+// The first band (in the order given) with fromAmt <= income < toAmt + 1.
+std::optional<TaxBand> matchBand(const std::vector<TaxBand>& bandsInIdOrder, Money income);
+
+class TaxBandRepository {
+public:
+    explicit TaxBandRepository(db::Database& db) : m_db(db) {}
+
+    // The effective dates of a band type, oldest first.
+    QList<QDate> dates(const QString& bandType);
+    // The bands of one set, in ID order.
+    std::vector<TaxBand> bands(const QString& bandType, const QDate& eDate);
+    bool exists(const QString& bandType, const QDate& eDate);
+    // The effective date in force on `on` over the whole table (null: none).
+    QDate effectiveDate(const QDate& on);
+    // The rate and rebate for an annual income of a band type on a date.
+    BandRate lookUp(const QString& bandType, Money income, const QDate& on);
+
+    // Adds a band (its ID is assigned) and returns the ID.
+    int add(const TaxBand& band);
+    void update(const TaxBand& band);  // by ID
+    void remove(int id);
+    // Deletes the set of (bandType, eDate) and inserts `bands` with that type
+    // and date, in one transaction.
+    void replaceSet(const QString& bandType, const QDate& eDate, const std::vector<TaxBand>& bands);
+
+private:
+    db::Database& m_db;
+};
+
+// ------------------------------------------------------------ NI rates
+
+struct NiRate {
+    int id = 0;
+    QDate eDate;
+    Money minWage, maxWage;
+    Money nia, niae, nib, nibe, nic, nice, nid, nide;
+    Money nie, niee, nieMax, nieeMax;
+    Money nif, nife, nifMax, nifeMax;
+    friend bool operator==(const NiRate&, const NiRate&) = default;
+};
+
+// The amount columns of tblNIRate in their table order, for code that treats
+// them alike (the window's fields, the file format, the SQL).
+struct NiColumn {
+    const char* column;
+    Money NiRate::*member;
+};
+inline constexpr std::array<NiColumn, 18> kNiColumns{{
+    {"MinWage", &NiRate::minWage}, {"MaxWage", &NiRate::maxWage}, {"NIA", &NiRate::nia},
+    {"NIAE", &NiRate::niae},       {"NIB", &NiRate::nib},         {"NIBE", &NiRate::nibe},
+    {"NIC", &NiRate::nic},         {"NICE", &NiRate::nice},       {"NID", &NiRate::nid},
+    {"NIDE", &NiRate::nide},       {"NIE", &NiRate::nie},         {"NIEE", &NiRate::niee},
+    {"NIEmax", &NiRate::nieMax},   {"NIEEmax", &NiRate::nieeMax}, {"NIF", &NiRate::nif},
+    {"NIFE", &NiRate::nife},       {"NIFmax", &NiRate::nifMax},   {"NIFEmax", &NiRate::nifeMax},
+}};
+
+class NiRateRepository {
+public:
+    explicit NiRateRepository(db::Database& db) : m_db(db) {}
+
+    std::vector<NiRate> all();  // by date, then as entered
+    // The row in force on `on`; all zeros (id 0) when none.
+    NiRate inForce(const QDate& on);
+    bool exists(const QDate& eDate);
+    int add(const NiRate& r);
+    void update(const NiRate& r);  // by Id
+    void remove(int id);
+    // Deletes the rows of `eDate` and inserts `rows` with that date, in one
+    // transaction.
+    void replaceDate(const QDate& eDate, const std::vector<NiRate>& rows);
+
+private:
+    db::Database& m_db;
+};
+
+// ------------------------------------------------------------ bonuses
+
+// The four statutory bonus codes, in the order of the year.
+inline constexpr std::array<const char*, 4> kBonusCodes{"MAR", "JUN", "SEP", "DEC"};
+// The month a bonus code is issued in (3, 6, 9, 12); 0 for another code.
+int bonusMonth(const QString& code);
+// The highest IssueDay the code's month has (31 for MAR and DEC, 30 for JUN
+// and SEP): a later day would make the issue date invalid.
+int maxIssueDay(const QString& code);
+
+// "Not Applicable", "Sunday" ... "Saturday" for BonPayDay 0..7.
+QString payDayName(int payDay);
+QStringList payDayNames();
+std::optional<int> payDayFromName(const QString& name);
+
+struct BonusDef {
+    int id = 0;
+    QString code;
+    QString desc;
+    Money rate;
+    QDate from;
+    QDate to;
+    int payDay = 0;
+    QString fieldCat;
+    int issueDay = 0;
+    friend bool operator==(const BonusDef&, const BonusDef&) = default;
+};
+
+// What the calculation reads of a bonus code.
+struct BonusTerms {
+    Money rate;
+    int payDay = 0;
+    int issueDay = 12;  // 0 in the table means the 12th
+    bool found = false;
+};
+
+class BonusRepository {
+public:
+    explicit BonusRepository(db::Database& db) : m_db(db) {}
+
+    std::vector<BonusDef> all();  // in ID order
+    BonusTerms terms(const QString& code);
+    // Writes BonDesc, BonRate, BonPayDay and IssueDay of each row by ID, in
+    // one transaction (the window's held changes).
+    void save(const std::vector<BonusDef>& rows);
+    // Sets description, rate, pay day and issue day of each code from
+    // `defs`, adding a row for a code the table lacks, in one transaction.
+    void applyDefaults(const std::vector<BonusDef>& defs);
+
+private:
+    db::Database& m_db;
+};
+
+// ------------------------------------------------------------ company
+
+// Whether the company works in Maltese lira (tblCmp.Eur_State 0); a company
+// row that is missing counts as euro.
+bool companyWorksInLira(db::Database& db);
+
+}  // namespace lark::payroll

@@ -1,0 +1,21 @@
+#pragma once
+// The lists the run selection dialogs offer besides the runs themselves:
+// the company's departments and sections.
+
+#include "database/Database.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace lark::payroll {
+
+struct NamedId {
+    int id = 0;
+    QString name;
+};
+
+std::vector<NamedId> listDepartments(db::Database& db);  // tblDep, by name
+std::vector<NamedId> listSections(db::Database& db);     // tblSection, by name
+
+}  // namespace lark::payroll
