@@ -23,6 +23,9 @@ namespace Keys {
 inline constexpr TextKey ConnectionType{"db", "connectionType", "ODBC"};
 inline constexpr TextKey RegistryPath{"db", "dbCmpPath", "db/larkc.db"};  // under the program folder
 inline constexpr TextKey LastCompany{"CmpSel", "last", ""};
+// Log-in: the password a user whose stored password is empty logs in with
+// (stored, hashed, at that first log-in).
+inline constexpr TextKey DefaultPassword{"Security", "DefaultPassword", "GoAhead"};
 // Options window.
 inline constexpr TextKey DefaultPrinter{"System", "DefPrn", "Windows Default"};
 inline constexpr BoolKey DisablePrintPreview{"System", "DisablePrintPreview", false};

@@ -154,7 +154,7 @@ private Q_SLOTS:
                         {"M", 2026, 12, QDate(2026, 12, 1), QDate(2026, 12, 31)});
         data.pay().exec("update tblCmp set Eur_State = ?", {0});
         OpenAuthenticator login;
-        ShellContext ctx{m_settings.get(), &data, &login, {}};
+        ShellContext ctx{m_settings.get(), &data, &login, nullptr, {}};
         TfrmMain main(ctx);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -198,7 +198,7 @@ private Q_SLOTS:
         DataModule data(*m_sources);
         QVERIFY(data.connect({"Acme Ltd", "ACME", {}, "ODBC"}, nullptr));
         OpenAuthenticator login;
-        TfrmMain main({m_settings.get(), &data, &login, {}});
+        TfrmMain main({m_settings.get(), &data, &login, nullptr, {}});
         main.LoadHelpFile1Click();
         QCOMPARE(m_script.lastText(), QStringLiteral("Error Loading Help File. Error #2\r\rFile not Found !"));
 

@@ -6,6 +6,7 @@
 #include "shell/MainState.h"
 #include "shell/forms/ReadMe.h"
 #include "shell/forms/SysOpt.h"
+#include "shell/forms/Users.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -191,6 +192,17 @@ TfrmMain::TfrmMain(ShellContext ctx, QWidget* parent) : QMainWindow(parent), m_c
     setCommand(QStringLiteral("UpdatesHistory1"), [this] { UpdatesHistory1Click(); });
     setCommand(QStringLiteral("About1"), [this] { About1Click(); });
     setCommand(QStringLiteral("Options1"), [this] { Options1Click(); });
+    setCommand(QStringLiteral("Users1"), [this] {
+        UserAccounts accounts(m_ctx.data->pay(), *m_ctx.settings, m_ctx.fingerprints);
+        TfrmUsers window(accounts, m_ctx.fingerprints, this);
+        window.exec();
+    });
+    setCommand(QStringLiteral("MenuSecurity1"), [this] {
+        TfrmMenuSec window(m_ctx.data->pay(), this);
+        window.exec();
+        m_menuLevels = readMenuLevels(m_ctx.data->pay());
+        ApplyMenuSecurity();
+    });
 
     resize(900, 640);
     setMinimumSize(minimumMainWindowSize(m_centre->size()));
@@ -214,6 +226,7 @@ void TfrmMain::buildMenu()
             if (sub != menu.subs.end()) {
                 QMenu* m = top->addMenu(caption(item.caption));
                 m->setObjectName(QString::fromLatin1(item.name));
+                m_secondLevel.insert(QString::fromLatin1(item.name));
                 m_items[QString::fromLatin1(item.name)] = m->menuAction();
                 m->menuAction()->setObjectName(QString::fromLatin1(item.name));
                 for (const Item& s : sub->second) {
@@ -229,6 +242,7 @@ void TfrmMain::buildMenu()
             a->setEnabled(false);
             a->setVisible(!item.hidden);
             m_items[QString::fromLatin1(item.name)] = a;
+            m_secondLevel.insert(QString::fromLatin1(item.name));
         }
     }
 }
@@ -253,7 +267,47 @@ void TfrmMain::setCommand(const QString& name, std::function<void()> command)
         }
         ShowCurrentRuns();
     });
-    a->setEnabled(true);
+    m_commands.insert(name);
+    a->setEnabled(!m_secondLevel.count(name) || menuItemAllowed(m_menuLevels, name, m_user.securityLevel));
+}
+
+QList<MenuEntry> TfrmMain::menuEntries() const
+{
+    QList<MenuEntry> out;
+    for (QAction* topAction : menuBar()->actions()) {
+        QMenu* top = topAction->menu();
+        if (!top)
+            continue;
+        for (QAction* a : top->actions()) {
+            MenuEntry e;
+            e.name = a->objectName();
+            e.topCaption = top->title();
+            e.caption = a->isSeparator() ? QStringLiteral("-") : a->text();
+            e.separator = a->isSeparator();
+            e.visible = a->isVisible();
+            out << e;
+        }
+    }
+    return out;
+}
+
+void TfrmMain::RegisterMenuItems()
+{
+    try {
+        registerMenuItems(m_ctx.data->pay(), menuEntries());
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+    }
+}
+
+void TfrmMain::ApplyMenuSecurity()
+{
+    for (const QString& name : m_secondLevel) {
+        QAction* a = menuItem(name);
+        const bool allowed = menuItemAllowed(m_menuLevels, name, m_user.securityLevel);
+        // A sub-menu opens when allowed; its items follow their commands.
+        a->setEnabled(allowed && (a->menu() || m_commands.count(name)));
+    }
 }
 
 void TfrmMain::companyOpened()
@@ -274,6 +328,7 @@ void TfrmMain::companyOpened()
         m_firstShowDone = true;
         showUpdateNotes(QStringLiteral("whatsNew.upd"), true, *m_ctx.settings, this);
     }
+    RegisterMenuItems();
     activated();
     layoutCentre();
 }
@@ -282,6 +337,7 @@ void TfrmMain::activated()
 {
     if (!m_ctx.data || !m_ctx.data->isConnected())
         return;
+    ApplyMenuSecurity();
     const QString attend = m_ctx.settings->get(Keys::AttendType);
     if (QAction* a = menuItem(QStringLiteral("mnuTSSpica")))
         a->setVisible(attend.toLower() == u"spica");
@@ -359,7 +415,16 @@ bool TfrmMain::logIn(bool untilSuccess)
         }
         if (r) {
             m_user = *r;
-            m_status3->setText(QStringLiteral("User: ") + m_user.userName);
+            m_status3->setText(m_user.userName.isEmpty() && m_user.securityLevel == 0
+                                   ? QStringLiteral("Administrator Rights (No Protection)")
+                                   : QStringLiteral("User: ") + m_user.userName);
+            try {
+                m_menuLevels = readMenuLevels(m_ctx.data->pay());
+            } catch (const db::DbError& e) {
+                m_menuLevels.clear();
+                prompter().error(e.message());
+            }
+            ApplyMenuSecurity();
             return true;
         }
         if (!untilSuccess)

@@ -11,11 +11,13 @@
 #include "shell/CompanySelection.h"
 #include "shell/Login.h"
 #include "shell/Session.h"
+#include "shell/Users.h"
 
 #include <QMainWindow>
 
 #include <functional>
 #include <map>
+#include <set>
 
 class QLabel;
 class QTextEdit;
@@ -30,6 +32,7 @@ struct ShellContext {
     Settings* settings = nullptr;
     DataModule* data = nullptr;
     Authenticator* login = nullptr;
+    FingerprintReader* fingerprints = nullptr;
     // Runs the company selection; true when the user confirmed a company,
     // which is then in `choice`.
     std::function<bool(CompanyChoice& choice)> selectCompany;
@@ -48,6 +51,12 @@ public:
     // Logs a user in; at start-up a failure ends the program, after a change
     // of company or a log-off the dialog comes back until someone logs in.
     bool logIn(bool untilSuccess);
+
+    // Gives every menu item its security row (on each show) and enables
+    // each item the user's level allows and that has a command.
+    void RegisterMenuItems();
+    void ApplyMenuSecurity();
+    QList<MenuEntry> menuEntries() const;
 
     QAction* menuItem(const QString& name) const;
     void setCommand(const QString& name, std::function<void()> command);
@@ -82,6 +91,9 @@ private:
     bool m_firstShowDone = false;
 
     std::map<QString, QAction*> m_items;
+    std::set<QString> m_commands;         // items with a command attached
+    std::set<QString> m_secondLevel;      // items directly in a top menu
+    std::map<QString, int> m_menuLevels;  // read once per log-in
     QToolBar* m_toolBar = nullptr;
     QWidget* m_centre = nullptr;
     QLabel* m_cmpId = nullptr;

@@ -5,6 +5,7 @@
 #include "database/Companies.h"
 #include "shell/forms/CmpSel.h"
 #include "shell/forms/Main.h"
+#include "shell/forms/Pass.h"
 #include "shell/forms/Splash.h"
 
 #include <QApplication>
@@ -51,11 +52,13 @@ int runLarkMain(const StartupOptions& options)
         return 1;
     }
 
-    OpenAuthenticator open;
+    FpmatchReader fingerprints;
+    PassAuthenticator passwords(settings, &fingerprints);
     ShellContext ctx;
+    ctx.fingerprints = &fingerprints;
     ctx.settings = &settings;
     ctx.data = &data;
-    ctx.login = options.login ? options.login : &open;
+    ctx.login = options.login ? options.login : &passwords;
     ctx.selectCompany = [&](CompanyChoice& c) { return chooser(selection, c); };
     TfrmMain main(ctx);
     main.show();

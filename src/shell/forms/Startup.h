@@ -17,7 +17,7 @@ struct StartupOptions {
     // Runs the company selection; true when a company was confirmed. By
     // default the company selection dialog.
     std::function<bool(CompanySelection&, CompanyChoice&)> selectCompany;
-    // The log-in; by default OpenAuthenticator.
+    // The log-in; by default the log-in dialog.
     Authenticator* login = nullptr;
     // Called once the main window is up and logged in; by default the
     // message loop runs until the main window closes.
