@@ -49,7 +49,7 @@ BandedReport demoReport(std::shared_ptr<const std::vector<DemoRow>> rows, const 
                                 QStringLiteral("Printed %1").arg(Format::date(printedOn)), TextStyle().right());
                         c.hline(21, {0.5});
                     }};
-    r.titleBand = {52, [](BandContext& c) {
+    r.titleBand = {60, [](BandContext& c) {
                        c.text({0, 8, c.width(), 26}, QStringLiteral("Employees by department"),
                               TextStyle().withSize(16).withBold());
                        c.text({0, 32, c.width(), 16},

@@ -29,7 +29,7 @@ const QPaintDevice* unitDevice()
     return &device;
 }
 
-void drawText(QPainter& p, const TextItem& t)
+void drawText(QPainter& p, const TextItem& t, const QFontMetricsF& metrics)
 {
     const TextStyle& s = t.style;
     p.setPen(s.color);
@@ -53,10 +53,16 @@ void drawText(QPainter& p, const TextItem& t)
         break;
     case Overflow::Elide:
         if (!s.wrap)
-            text = QFontMetricsF(p.font(), p.device()).elidedText(text, Qt::ElideRight, t.rect.width());
+            text = metrics.elidedText(text, Qt::ElideRight, t.rect.width());
         break;
     }
     p.drawText(t.rect, flags, text);
+}
+
+bool sameFont(const TextStyle& a, const TextStyle& b)
+{
+    return a.pointSize == b.pointSize && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
+           a.fixedPitch == b.fixedPitch && (a.fixedPitch || a.family == b.family);
 }
 
 QPen penFor(const Stroke& s)
@@ -117,13 +123,16 @@ void drawPage(QPainter& p, const Page& page, qreal scale)
     p.save();
     p.scale(scale, scale);
     const TextStyle* lastStyle = nullptr;
+    QFontMetricsF metrics(p.font(), p.device());
     for (const Item& item : page.items) {
         if (const TextItem* t = item.text()) {
-            if (!lastStyle || !(*lastStyle == t->style)) {
-                p.setFont(fontFor(t->style, p.device()));
+            if (!lastStyle || !sameFont(*lastStyle, t->style)) {
+                const QFont font = fontFor(t->style, p.device());
+                p.setFont(font);
+                metrics = QFontMetricsF(font, p.device());
                 lastStyle = &t->style;
             }
-            drawText(p, *t);
+            drawText(p, *t, metrics);
         } else if (const LineItem* l = item.line()) {
             if (l->stroke.isNone())
                 continue;

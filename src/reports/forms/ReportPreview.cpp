@@ -31,7 +31,7 @@ constexpr qreal kZoomStep = 1.25;
 constexpr int kGap = 12;  // pixels of grey around the page
 }  // namespace
 
-// The page on its grey ground, drawn straight from the model at the zoom.
+// The page with its shadow, drawn straight from the model at the zoom.
 class PreviewPage : public QWidget {
 public:
     explicit PreviewPage(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("pnlPage")); }
@@ -48,8 +48,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+        QPainter p(this);  // the scroll area's dark ground shows around the paper
         if (!m_page)
             return;
         const QRectF paper(kGap, kGap, m_page->sizeUnits().width() * m_zoom, m_page->sizeUnits().height() * m_zoom);
@@ -134,6 +133,13 @@ ReportPreview::ReportPreview(PageModel model, QWidget* parent) : QWidget(parent)
     m_scroll->setObjectName(QStringLiteral("scrPages"));
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    {
+        QPalette ground = m_scroll->viewport()->palette();
+        ground.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+        ground.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
+        m_scroll->viewport()->setPalette(ground);
+        m_scroll->viewport()->setAutoFillBackground(true);
+    }
     m_view = new PreviewPage(m_scroll);
     m_scroll->setWidget(m_view);
 
