@@ -506,7 +506,7 @@ Money BandContext::reportSum(int sum) const
 
 Money BandContext::reportSum(const QString& sum) const { return reportSum(sumIndex(sum)); }
 
-int BandContext::pageCount() const { return m_layout->pageRows; }
+int BandContext::pageRowCount() const { return m_layout->pageRows; }
 
 Money BandContext::pageSum(int sum) const
 {

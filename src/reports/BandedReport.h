@@ -45,7 +45,8 @@ struct PageSetup {
     QMarginsF margins = QMarginsF(mm(15), mm(12), mm(15), mm(12));  // of each report page, in units
     // Two report pages on each sheet (two payslips on one A4): one above the
     // other on a portrait sheet, side by side on a landscape one, with a
-    // dashed tear line between. Margins and page numbers are per half.
+    // dashed tear line between (on every sheet, the last one too). Margins
+    // and page numbers are per half.
     bool twoUp = false;
     Stroke tearLine = {0.75, QColor(Qt::darkGray), Qt::DashLine};
 
@@ -85,7 +86,7 @@ public:
     Money reportSum(int sum) const;
     Money reportSum(const QString& sum) const;
     // Detail rows placed on the current page so far (complete in the page footer).
-    int pageCount() const;
+    int pageRowCount() const;
     Money pageSum(int sum) const;
     Money pageSum(const QString& sum) const;
 

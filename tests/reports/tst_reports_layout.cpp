@@ -177,7 +177,7 @@ private Q_SLOTS:
         BandedReport r = plainList(int(recs->size()));
         const int sum = r.addSum(QStringLiteral("amount"), [recs](int i) { return (*recs)[std::size_t(i)].amount; });
         r.pageFooter = {40, [sum](BandContext& c) {
-                            c.text({0, 0, 300, 40}, QStringLiteral("%1|%2").arg(c.pageCount()).arg(c.pageSum(sum).toString(4)));
+                            c.text({0, 0, 300, 40}, QStringLiteral("%1|%2").arg(c.pageRowCount()).arg(c.pageSum(sum).toString(4)));
                         }};
         const PageModel m = r.build();
         QCOMPARE(m.pageCount(), 3);
