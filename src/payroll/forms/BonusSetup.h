@@ -1,0 +1,48 @@
+#pragma once
+// TfrmBonSet, "Government Bonuses Setup": the four statutory bonus codes of
+// tblBonuses in a grid. Rate and issue day are edited in the grid, the pay
+// day in the "Pay Every" list under it; every change is held back until OK,
+// which writes them all in one transaction (Cancel drops them). Rows cannot
+// be added or removed: the codes are fixed. "Load Defaults" fills the held
+// rows from BonDef.lrk (program folder, else the installed rates folder).
+
+#include "database/Database.h"
+#include "payroll/RateTables.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QComboBox;
+class QTableWidget;
+
+namespace lark::payroll {
+
+class TfrmBonSet : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmBonSet(db::Database& db, QWidget* parent = nullptr);
+
+    // The rows as they stand in the window, with changes not yet applied.
+    const std::vector<BonusDef>& heldRows() const { return m_rows; }
+
+public Q_SLOTS:
+    void accept() override;  // OK: applies the held changes
+    void loadDefaults();
+
+private Q_SLOTS:
+    void cellChanged(int row, int column);
+    void currentRowChanged();
+    void payEveryChosen(int index);
+
+private:
+    void showRows();
+
+    db::Database& m_db;
+    std::vector<BonusDef> m_rows;
+    QTableWidget* m_grid;
+    QComboBox* m_payEvery;
+    bool m_filling = false;
+};
+
+}  // namespace lark::payroll

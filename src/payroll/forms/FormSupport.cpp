@@ -1,0 +1,76 @@
+#include "payroll/forms/FormSupport.h"
+
+#include "core/Format.h"
+#include "payroll/Frequency.h"
+#include "payroll/PayrollCalendar.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+
+namespace lark::payroll {
+
+QString amountText(Money m, int minPlaces)
+{
+    QString t = Format::amount(m, 4);
+    const qsizetype point = t.indexOf(u'.');
+    while (t.size() - point - 1 > minPlaces && t.endsWith(u'0'))
+        t.chop(1);
+    if (t.endsWith(u'.'))
+        t.chop(1);
+    return t;
+}
+
+void fillYears(QComboBox* box, int select)
+{
+    box->clear();
+    for (int y : payrollYears())
+        box->addItem(QString::number(y), y);
+    box->setCurrentIndex(select ? box->findData(select) : -1);
+}
+
+void fillFrequencies(QComboBox* box)
+{
+    box->clear();
+    for (Frequency f : kFrequencies)
+        box->addItem(frequencyName(f), frequencyCode(f));
+    box->setCurrentIndex(-1);
+}
+
+QPushButton* namedButton(QWidget* parent, const char* objectName, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QValidator::State AmountValidator::validate(QString& input, int&) const
+{
+    const QString t = input.trimmed();
+    if (t.isEmpty() || t == u"-" || t == u"+" || t == u"." || t == u"-.")
+        return Intermediate;
+    if (Money::parse(t))
+        return Acceptable;
+    // A number still being typed ("1,23" before "1,234").
+    static const QRegularExpression partial(QStringLiteral(R"(^[+-]?[0-9,]*(\.[0-9]{0,4})?$)"));
+    return partial.match(t).hasMatch() ? Intermediate : Invalid;
+}
+
+GuardedDelegate::GuardedDelegate(Gate mayEdit, ValidatorFor validatorFor, QObject* parent)
+    : QStyledItemDelegate(parent), m_mayEdit(std::move(mayEdit)), m_validatorFor(std::move(validatorFor))
+{
+}
+
+QWidget* GuardedDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const
+{
+    if (m_mayEdit && !m_mayEdit(index))
+        return nullptr;
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && m_validatorFor)
+        if (QValidator* v = m_validatorFor(index, line))
+            line->setValidator(v);
+    return editor;
+}
+
+}  // namespace lark::payroll

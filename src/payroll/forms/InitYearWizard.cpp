@@ -1,0 +1,175 @@
+#include "payroll/forms/InitYearWizard.h"
+
+#include "core/Prompter.h"
+#include "payroll/PayrollCalendar.h"
+#include "payroll/RateTables.h"
+#include "payroll/forms/FormSupport.h"
+#include "payroll/forms/InitYear.h"
+#include "payroll/forms/TaxBands.h"
+#include "payroll/forms/UNiRates.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace lark::payroll {
+namespace {
+
+constexpr std::array<WizardStep, 4> kSteps{WizardStep::Periods, WizardStep::NiRates, WizardStep::SingleBands,
+                                           WizardStep::MarriedBands};
+
+}  // namespace
+
+TfrmInitYearWizard::TfrmInitYearWizard(db::Database& db, const QString& companyCode, QWidget* parent)
+    : QDialog(parent), m_db(&db), m_record(companyCode), m_year(QDate::currentDate().year())
+{
+    setObjectName(QStringLiteral("frmInitYearWizard"));
+    setWindowTitle(QStringLiteral("LARK - Begining of Year Wizard"));
+
+    m_yearLabel = new QLabel(this);
+    m_yearLabel->setObjectName(QStringLiteral("lblYear"));
+    QFont big = m_yearLabel->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    m_yearLabel->setFont(big);
+
+    const QString captions[4] = {QStringLiteral("1. Initialize Payroll Periods"), QStringLiteral("2. Update N.I. Rates"),
+                                 QStringLiteral("3. Update Single Tax Bands"),
+                                 QStringLiteral("4. Update Married Tax Bands")};
+    auto* grid = new QGridLayout;
+    QFont markFont = font();
+    markFont.setBold(true);
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray name = "btnStep" + QByteArray::number(i + 1);
+        m_steps[size_t(i)] = namedButton(this, name.constData(), captions[i]);
+        m_steps[size_t(i)]->setMinimumWidth(260);
+        m_steps[size_t(i)]->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 12px;"));
+        m_marks[size_t(i)] = new QLabel(this);
+        m_marks[size_t(i)]->setObjectName(QStringLiteral("lblStep%1").arg(i + 1));
+        m_marks[size_t(i)]->setFont(markFont);
+        m_marks[size_t(i)]->setMinimumWidth(60);
+        grid->addWidget(m_steps[size_t(i)], i, 0);
+        grid->addWidget(m_marks[size_t(i)], i, 1);
+        connect(m_steps[size_t(i)], &QPushButton::clicked, this, [this, i] { runStep(i + 1); });
+    }
+    grid->setColumnStretch(2, 1);
+
+    auto* close = namedButton(this, "btnClose", QStringLiteral("Close"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+
+    auto* note = new QLabel(QStringLiteral("Work through the steps in order. Each step opens its window; when it "
+                                           "closes, confirm whether the step was successful."),
+                            this);
+    note->setWordWrap(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_yearLabel);
+    layout->addWidget(note);
+    layout->addSpacing(8);
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    setMinimumSize(440, 300);
+    redraw();
+}
+
+void TfrmInitYearWizard::setCompany(db::Database& db, const QString& companyCode)
+{
+    m_db = &db;
+    m_record = YearWizardRecord(companyCode);
+    redraw();
+}
+
+void TfrmInitYearWizard::setYear(int year)
+{
+    m_year = year;
+    redraw();
+}
+
+bool TfrmInitYearWizard::stepDone(WizardStep s) const { return m_record.isDone(m_year, s); }
+
+void TfrmInitYearWizard::redraw()
+{
+    m_yearLabel->setText(QStringLiteral("Starting Year ") + QString::number(m_year));
+    for (size_t i = 0; i < kSteps.size(); ++i) {
+        const bool done = stepDone(kSteps[i]);
+        m_marks[i]->setText(done ? QStringLiteral("Done") : QStringLiteral("X"));
+        m_marks[i]->setStyleSheet(done ? QStringLiteral("color: #008000;") : QStringLiteral("color: #c00000;"));
+    }
+}
+
+void TfrmInitYearWizard::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    redraw();
+    QTimer::singleShot(0, this, &TfrmInitYearWizard::offerPeriodsDone);
+}
+
+void TfrmInitYearWizard::offerPeriodsDone()
+{
+    if (stepDone(WizardStep::Periods))
+        return;
+    bool exists = false;
+    try {
+        exists = PayrunRepository(*m_db).yearHasRuns(m_year);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message(), windowTitle());
+        return;
+    }
+    if (exists &&
+        prompter().ask(MessageKind::Warning,
+                       QStringLiteral("LARK detected that the Payroll Periods have already been initialized! \r\rDo "
+                                      "you confirm ?"),
+                       Buttons::YesNo, windowTitle()) == Answer::Yes)
+        record(WizardStep::Periods, true);
+}
+
+void TfrmInitYearWizard::record(WizardStep s, bool done)
+{
+    QString error;
+    if (!m_record.setDone(m_year, s, done, &error))
+        prompter().error(error, windowTitle());
+    redraw();
+}
+
+void TfrmInitYearWizard::runStep(int step)
+{
+    if (step < 1 || step > 4)
+        return;
+    const WizardStep s = kSteps[size_t(step - 1)];
+    if (stepDone(s) && prompter().ask(MessageKind::Warning, QStringLiteral("Process already executed. Are you Sure ?"),
+                                      Buttons::YesNo, windowTitle()) != Answer::Yes)
+        return;
+    switch (s) {
+    case WizardStep::Periods: {
+        TfrmInitYear w(*m_db, this);
+        w.setYear(m_year);
+        w.exec();
+        break;
+    }
+    case WizardStep::NiRates: {
+        TfrmNiRates w(*m_db, this, true);
+        w.exec();
+        break;
+    }
+    case WizardStep::SingleBands:
+    case WizardStep::MarriedBands: {
+        TfrmTaxBands w(*m_db, QString::fromLatin1(s == WizardStep::SingleBands ? kSingle : kMarried), this, true);
+        w.exec();
+        break;
+    }
+    }
+    const bool ok = prompter().ask(MessageKind::Warning,
+                                   QStringLiteral("Please confirm that the process was successful. \r\rDo you confirm ?"),
+                                   Buttons::YesNo, windowTitle()) == Answer::Yes;
+    record(s, ok);
+}
+
+}  // namespace lark::payroll

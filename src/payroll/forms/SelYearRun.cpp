@@ -1,0 +1,177 @@
+#include "payroll/forms/SelYearRun.h"
+
+#include "core/Prompter.h"
+#include "payroll/PayrollCalendar.h"
+#include "payroll/RunSelection.h"
+#include "payroll/forms/FormSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace lark::payroll {
+
+TfrmSelYearRun::TfrmSelYearRun(db::Database& db, QWidget* parent, const QString& caption)
+    : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("frmSelYearRun"));
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("Select Payroll Run") : caption);
+
+    m_frq = new QComboBox(this);
+    m_frq->setObjectName(QStringLiteral("cmbFrq"));
+    fillFrequencies(m_frq);
+    m_year = new QComboBox(this);
+    m_year->setObjectName(QStringLiteral("cmbYear"));
+    fillYears(m_year, QDate::currentDate().year());
+    m_run = new QComboBox(this);
+    m_run->setObjectName(QStringLiteral("cmbRun"));
+    m_run->setMinimumContentsLength(6);
+
+    m_form = new QFormLayout;
+    m_form->addRow(QStringLiteral("Frequency"), m_frq);
+    m_form->addRow(QStringLiteral("Year"), m_year);
+    m_form->addRow(QStringLiteral("Run"), m_run);
+
+    auto* ok = namedButton(this, "btnOK", QStringLiteral("OK"));
+    ok->setDefault(true);
+    auto* cancel = namedButton(this, "btnCancel", QStringLiteral("Cancel"));
+    connect(ok, &QPushButton::clicked, this, &TfrmSelYearRun::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(m_form);
+    layout->addLayout(buttons);
+
+    connect(m_frq, &QComboBox::currentIndexChanged, this, &TfrmSelYearRun::fillRuns);
+    connect(m_year, &QComboBox::currentIndexChanged, this, &TfrmSelYearRun::fillRuns);
+}
+
+void TfrmSelYearRun::fillRuns()
+{
+    m_run->clear();
+    const auto f = frequencyFromCode(m_frq->currentData().toString());
+    const int year = m_year->currentData().toInt();
+    if (!f || year == 0)
+        return;
+    try {
+        for (int r : PayrunRepository(m_db).processedRunNumbers(*f, year))
+            m_run->addItem(QString::number(r), r);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+    }
+    m_run->setCurrentIndex(-1);
+}
+
+void TfrmSelYearRun::accept()
+{
+    if (m_frq->currentIndex() < 0) {
+        prompter().error(QStringLiteral("Select Payroll Frequency !"));
+        return;
+    }
+    if (m_year->currentIndex() < 0) {
+        prompter().error(QStringLiteral("Select Payroll Year !"));
+        return;
+    }
+    if (m_run->currentIndex() < 0) {
+        prompter().error(QStringLiteral("Select Payroll Run !"));
+        return;
+    }
+    QDialog::accept();
+}
+
+rPaySel TfrmSelYearRun::selection() const
+{
+    if (result() != QDialog::Accepted)
+        return {};
+    return {m_frq->currentData().toString(), m_year->currentData().toInt(), m_run->currentData().toInt()};
+}
+
+rPaySel TfrmSelYearRun::choose(db::Database& db, QWidget* parent, const QString& caption)
+{
+    TfrmSelYearRun dlg(db, parent, caption);
+    dlg.exec();
+    return dlg.selection();
+}
+
+// ---------------------------------------------------------------- with department and section
+
+namespace {
+
+// A list with its "All" box: ticking "All" disables the list; a list with
+// nothing in it keeps "All" ticked.
+void pairWithAll(QComboBox* list, QCheckBox* all)
+{
+    all->setChecked(true);
+    list->setEnabled(false);
+    all->setEnabled(list->count() > 0);
+    QObject::connect(all, &QCheckBox::toggled, list, [list](bool on) {
+        list->setEnabled(!on);
+        if (!on && list->currentIndex() < 0)
+            list->setCurrentIndex(0);
+    });
+}
+
+QWidget* row(QWidget* parent, QComboBox* list, QCheckBox* all)
+{
+    auto* w = new QWidget(parent);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(list, 1);
+    l->addWidget(all);
+    return w;
+}
+
+}  // namespace
+
+TfrmSelYearRunDepSec::TfrmSelYearRunDepSec(db::Database& db, QWidget* parent, const QString& caption)
+    : TfrmSelYearRun(db, parent, caption)
+{
+    setObjectName(QStringLiteral("frmSelYearRunDepSec"));
+    m_dep = new QComboBox(this);
+    m_dep->setObjectName(QStringLiteral("cmbDep"));
+    m_allDep = new QCheckBox(QStringLiteral("All"), this);
+    m_allDep->setObjectName(QStringLiteral("chkAllDep"));
+    m_sec = new QComboBox(this);
+    m_sec->setObjectName(QStringLiteral("cmbSec"));
+    m_allSec = new QCheckBox(QStringLiteral("All"), this);
+    m_allSec->setObjectName(QStringLiteral("chkAllSec"));
+    try {
+        for (const NamedId& d : listDepartments(db))
+            m_dep->addItem(d.name, d.id);
+        for (const NamedId& s : listSections(db))
+            m_sec->addItem(s.name, s.id);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+    }
+    m_dep->setCurrentIndex(-1);
+    m_sec->setCurrentIndex(-1);
+    pairWithAll(m_dep, m_allDep);
+    pairWithAll(m_sec, m_allSec);
+    form()->addRow(QStringLiteral("Department"), row(this, m_dep, m_allDep));
+    form()->addRow(QStringLiteral("Section"), row(this, m_sec, m_allSec));
+}
+
+rPaySelDepSec TfrmSelYearRunDepSec::selectionDepSec() const
+{
+    rPaySelDepSec s;
+    s.run = selection();
+    s.allDepartments = m_allDep->isChecked() || m_dep->currentIndex() < 0;
+    s.depId = s.allDepartments ? 0 : m_dep->currentData().toInt();
+    s.allSections = m_allSec->isChecked() || m_sec->currentIndex() < 0;
+    s.secId = s.allSections ? 0 : m_sec->currentData().toInt();
+    return s;
+}
+
+rPaySelDepSec TfrmSelYearRunDepSec::choose(db::Database& db, QWidget* parent, const QString& caption)
+{
+    TfrmSelYearRunDepSec dlg(db, parent, caption);
+    dlg.exec();
+    return dlg.selectionDepSec();
+}
+
+}  // namespace lark::payroll
