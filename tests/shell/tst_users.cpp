@@ -204,6 +204,15 @@ private Q_SLOTS:
         ScopedPrompter use(script);
         TfrmPass dlg(accounts);
         dlg.show();
+        const QString shots = qEnvironmentVariable("LARK_SCREENSHOTS", QDir::tempPath() + "/lark-screens");
+        QDir().mkpath(shots);
+        dlg.grab().save(shots + "/login.png");
+        {
+            TfrmUsers setup(accounts, nullptr);
+            setup.show();
+            QCOMPARE(setup.findChild<QLineEdit*>("edtPassword")->text(), QString());  // never shown
+            setup.grab().save(shots + "/user-setup.png");
+        }
         auto* user = dlg.findChild<QLineEdit*>("edtUser");
         auto* pass = dlg.findChild<QLineEdit*>("edtPass");
         auto* verify = dlg.findChild<QLineEdit*>("edtVerify");
