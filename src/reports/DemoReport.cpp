@@ -3,6 +3,7 @@
 #include "core/Format.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lark::reports {
 
@@ -30,17 +31,23 @@ std::vector<DemoRow> demoRows(int count)
     return rows;
 }
 
-BandedReport demoReport(std::shared_ptr<const std::vector<DemoRow>> rows, const QDate& printedOn)
+BandedReport demoReport(std::shared_ptr<const std::vector<DemoRow>> rows, const QDate& printedOn,
+                        const PageSetup& setup)
 {
-    BandedReport r;
+    BandedReport r(setup);
     r.title = QStringLiteral("Employees by department");
     r.setRows(int(rows->size()));
     const int amount = r.addSum(QStringLiteral("amount"), [rows](int i) { return (*rows)[std::size_t(i)].amount; });
 
     const TextStyle body;
     const TextStyle bold = body.withBold();
+    // Number and amount keep their width; name and department share the rest.
     const qreal width = r.setup.reportPageSizeUnits().width() - r.setup.margins.left() - r.setup.margins.right();
-    const qreal amountLeft = width - 130;
+    const qreal amountWidth = 110;
+    const qreal amountLeft = width - amountWidth;
+    const qreal nameLeft = 80;
+    const qreal nameWidth = std::round((amountLeft - nameLeft - 20) * 0.55);
+    const qreal departmentLeft = nameLeft + nameWidth + 10;
 
     r.pageHeader = {26, [printedOn](BandContext& c) {
                         c.text({0, 0, c.width() / 2, 18}, QStringLiteral("LARK demonstration company"),
@@ -62,9 +69,10 @@ BandedReport demoReport(std::shared_ptr<const std::vector<DemoRow>> rows, const 
     };
     r.columns = {
         {QStringLiteral("Emp. No."), 0, 70, Qt::AlignLeft, text(&DemoRow::employeeNumber)},
-        {QStringLiteral("Name"), 80, 280, Qt::AlignLeft, text(&DemoRow::name)},
-        {QStringLiteral("Department"), 370, amountLeft - 380, Qt::AlignLeft, text(&DemoRow::department)},
-        Column::money(QStringLiteral("Amount"), amountLeft, 130,
+        {QStringLiteral("Name"), nameLeft, nameWidth, Qt::AlignLeft, text(&DemoRow::name)},
+        {QStringLiteral("Department"), departmentLeft, amountLeft - 10 - departmentLeft, Qt::AlignLeft,
+         text(&DemoRow::department)},
+        Column::money(QStringLiteral("Amount"), amountLeft, amountWidth,
                       [rows](int i) { return (*rows)[std::size_t(i)].amount; }),
     };
     r.columnTextStyle = body.withOverflow(Overflow::Elide);
@@ -81,9 +89,9 @@ BandedReport demoReport(std::shared_ptr<const std::vector<DemoRow>> rows, const 
                          }};
     department.footer = {30, [=](BandContext& c) {
                              c.line({amountLeft, 2}, {c.width(), 2}, {0.75});
-                             c.text({80, 4, amountLeft - 90, 18},
+                             c.text({nameLeft, 4, amountLeft - nameLeft - 10, 18},
                                     QStringLiteral("%1: %2 employees").arg(c.groupKey()).arg(c.groupCount()), bold);
-                             c.money({amountLeft, 4, 130, 18}, c.groupSum(amount), bold.right());
+                             c.money({amountLeft, 4, amountWidth, 18}, c.groupSum(amount), bold.right());
                          }};
 
     r.summary = {40, [=](BandContext& c) {
@@ -92,7 +100,7 @@ BandedReport demoReport(std::shared_ptr<const std::vector<DemoRow>> rows, const 
                      c.text({0, 12, amountLeft - 10, 20},
                             QStringLiteral("Grand total: %1 employees").arg(c.reportCount()),
                             bold.withSize(10));
-                     c.money({amountLeft, 12, 130, 20}, c.reportSum(amount), bold.withSize(10).right());
+                     c.money({amountLeft, 12, amountWidth, 20}, c.reportSum(amount), bold.withSize(10).right());
                  }};
 
     r.pageFooter = {24, [](BandContext& c) {

@@ -26,9 +26,10 @@ struct DemoRow {
 // and every 37th amount is a negative adjustment.
 std::vector<DemoRow> demoRows(int count);
 
-// The report over `rows` (kept alive by the builder), ready to build();
-// callers may change its setup or flags first.
-BandedReport demoReport(std::shared_ptr<const std::vector<DemoRow>> rows, const QDate& printedOn);
+// The report over `rows` (kept alive by the builder) on pages of `setup`,
+// its columns sized to the page's width; ready to build().
+BandedReport demoReport(std::shared_ptr<const std::vector<DemoRow>> rows, const QDate& printedOn,
+                        const PageSetup& setup = {});
 
 // demoReport(demoRows(count), printedOn).build()
 PageModel buildDemoReport(int count, const QDate& printedOn = QDate(2025, 1, 31));

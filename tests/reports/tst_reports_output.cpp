@@ -209,15 +209,28 @@ private Q_SLOTS:
         // Side by side halves put the same column at two places on the
         // sheet; the export still has one column for it.
         auto rows = std::make_shared<std::vector<DemoRow>>(demoRows(80));
-        BandedReport r = demoReport(rows, QDate(2025, 1, 31));
-        r.setup.orientation = QPageLayout::Landscape;
-        r.setup.twoUp = true;
-        const PageModel m = r.build();
+        PageSetup setup;
+        setup.orientation = QPageLayout::Landscape;
+        setup.twoUp = true;
+        const PageModel m = demoReport(rows, QDate(2025, 1, 31), setup).build();
         QVERIFY(m.pageCount() > 1);
         const TextTable t = detailTable(m);
         QCOMPARE(t.columnCount(), 4);
         QCOMPARE(int(t.rows.size()), 80);
         QCOMPARE(t.rows[79][0], (*rows)[79].employeeNumber);
+        // Nothing of one half strays into the other.
+        const qreal half = setup.reportPageSizeUnits().width();
+        for (const Page& p : m.pages)
+            for (const Item& item : p.items)
+                if (item.band != BandKind::TearLine) {
+                    const QRectF b = item.bounds();
+                    QVERIFY2(b.right() <= half + 1e-6 || b.left() >= half - 1e-6,
+                             qPrintable(QStringLiteral("%1 item at %2..%3").arg(bandName(item.band)).arg(b.left()).arg(b.right())));
+                }
+        const QString file = QDir(outputFolder()).filePath(QStringLiteral("demo-two-up.pdf"));
+        QVERIFY(writePdf(m, file));
+        QCOMPARE(pdfPages(file), m.pageCount());
+        QCOMPARE(pdfPageSizes(file, 1), QStringList{QStringLiteral("842 x 595")});
     }
 
     void plainTextColumns()
