@@ -17,6 +17,12 @@
 
 using namespace lark;
 
+namespace lark::ctl {
+// The payroll commands (larkctl_payroll.cpp).
+int ratesCommand(const QStringList& words, const db::ConnectionSpec& company);
+int yearCommand(const QStringList& words, const db::ConnectionSpec& company);
+}  // namespace lark::ctl
+
 namespace {
 
 struct UsageError : std::runtime_error {
@@ -199,7 +205,10 @@ void usage()
                "  company create CODE \"NAME\" [--datasource NAME]\n"
                "  company list [--all]\n"
                "  db check|upgrade [--registry] (--company CODE | --file PATH | --connection TEXT)\n"
-               "  template write PATH\n",
+               "  template write PATH\n"
+               "  rates load FILE... [--yes]                      (with --company CODE)\n"
+               "  year init YEAR --frq M,F,W,K [--first-monday dd/mm/yyyy] [--week-start Sunday|Monday]\n"
+               "            [--k-start dd/mm/yyyy] [--yes]       (with --company CODE)\n",
                stderr);
 }
 
@@ -241,6 +250,12 @@ int main(int argc, char** argv)
             return dbCommand(args, company);
         if (command == u"template")
             return templateCommand(args);
+        if (command == u"rates" || command == u"year") {
+            if (!company)
+                throw UsageError("name the company: --company CODE");
+            const db::ConnectionSpec spec = companySpec(*company);
+            return command == u"rates" ? ctl::ratesCommand(words, spec) : ctl::yearCommand(words, spec);
+        }
         usage();
         return 2;
     } catch (const UsageError& e) {

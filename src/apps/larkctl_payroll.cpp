@@ -1,0 +1,280 @@
+// larkctl's payroll commands:
+//   rates load FILE... [--yes]
+//       loads default-rate files (tax bands, NI rates, bonus definitions;
+//       the kind comes from each file's first line). Every file is checked
+//       first, then everything is loaded in one transaction. A set of the
+//       same date that already exists is replaced only with --yes; without
+//       it the command refuses with the question and loads nothing.
+//   year init YEAR --frq M,F,W,K [--first-monday dd/mm/yyyy]
+//            [--week-start Sunday|Monday] [--k-start dd/mm/yyyy] [--yes]
+//       creates the payroll calendar of the year for each frequency named.
+//       Questions (re-setting a year, a lira company going into 2008 or
+//       later) are answered Yes by --yes; without it the command refuses with
+//       the question and writes nothing. A frequency whose re-setting is
+//       refused (final runs, runs with lines) is reported and skipped, and the
+//       command ends with status 1.
+#include "core/Format.h"
+#include "database/SchemaManager.h"
+#include "payroll/DefaultRateFiles.h"
+#include "payroll/RateTables.h"
+#include "payroll/YearInit.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+#include <stdexcept>
+#include <variant>
+
+namespace lark::ctl {
+namespace {
+
+using namespace lark::payroll;
+
+// A question larkctl cannot put to anyone.
+struct Refusal : std::runtime_error {
+    explicit Refusal(const QString& question) : std::runtime_error(question.toStdString()), text(question) {}
+    QString text;
+};
+
+struct Usage : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+QString terminal(QString text) { return text.replace(u'\r', u'\n'); }
+void out(const QString& text) { std::fprintf(stdout, "%s\n", qUtf8Printable(terminal(text))); }
+void err(const QString& text) { std::fprintf(stderr, "%s\n", qUtf8Printable(terminal(text))); }
+
+// Takes "--name value" out of the words; nullopt when absent.
+std::optional<QString> takeOption(QStringList& words, const QString& name)
+{
+    const qsizetype i = words.indexOf(QStringLiteral("--") + name);
+    if (i < 0)
+        return std::nullopt;
+    if (i + 1 >= words.size() || words.at(i + 1).startsWith(u"--"))
+        throw Usage(("--" + name + " needs a value").toStdString());
+    const QString v = words.at(i + 1);
+    words.remove(i, 2);
+    return v;
+}
+
+bool takeFlag(QStringList& words, const QString& name) { return words.removeAll(QStringLiteral("--") + name) > 0; }
+
+void noOptionsLeft(const QStringList& words)
+{
+    for (const QString& w : words)
+        if (w.startsWith(u"--"))
+            throw Usage("unexpected: " + w.toStdString());
+}
+
+QDate dateOption(QStringList& words, const QString& name)
+{
+    const auto text = takeOption(words, name);
+    if (!text)
+        return {};
+    const auto d = Format::parseDate(*text);
+    if (!d)
+        throw Usage(("--" + name + " takes a date dd/mm/yyyy, not " + *text).toStdString());
+    return *d;
+}
+
+// ------------------------------------------------------------ rates load
+
+using RateFile = std::variant<TaxDefaults, NiDefaults, BonusDefaults>;
+
+struct LoadItem {
+    QString path;
+    RateFile content;
+};
+
+RateFile readRates(const QString& path)
+{
+    QString error;
+    const auto text = readRateFile(path, &error);
+    if (!text)
+        throw db::DbError(error);
+    const auto fail = [&](const QString& why) { return db::DbError(path + QStringLiteral(": ") + why); };
+    switch (rateFileKind(*text)) {
+    case RateFileKind::TaxBands: {
+        auto p = parseTaxDefaults(*text);
+        if (!p.ok())
+            throw fail(p.error);
+        return std::move(*p.value);
+    }
+    case RateFileKind::NiRates: {
+        auto p = parseNiDefaults(*text);
+        if (!p.ok())
+            throw fail(p.error);
+        return std::move(*p.value);
+    }
+    case RateFileKind::Bonuses: {
+        auto p = parseBonusDefaults(*text);
+        if (!p.ok())
+            throw fail(p.error);
+        return std::move(*p.value);
+    }
+    case RateFileKind::Unknown:
+        break;
+    }
+    throw fail(QString::fromLatin1(kInvalidFileFormat));
+}
+
+int ratesLoad(QStringList words, const db::ConnectionSpec& company)
+{
+    const bool yes = takeFlag(words, QStringLiteral("yes"));
+    noOptionsLeft(words);
+    if (words.isEmpty())
+        throw Usage("rates load needs at least one FILE");
+
+    // Every file is read and checked before the database is touched.
+    std::vector<LoadItem> items;
+    for (const QString& path : words)
+        items.push_back({path, readRates(path)});
+
+    auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
+    TaxBandRepository taxes(*db);
+    NiRateRepository ni(*db);
+    for (const LoadItem& item : items) {
+        QString question;
+        if (const auto* t = std::get_if<TaxDefaults>(&item.content); t && taxes.exists(t->bandType, t->eDate))
+            question = taxOverwriteQuestion(t->eDate);
+        if (const auto* n = std::get_if<NiDefaults>(&item.content); n && ni.exists(n->eDate))
+            question = niOverwriteQuestion(n->eDate);
+        if (!question.isEmpty() && !yes)
+            throw Refusal(item.path + QStringLiteral(": ") + question);
+    }
+
+    db::Transaction t(*db);
+    QStringList done;
+    for (const LoadItem& item : items) {
+        const QString name = QFileInfo(item.path).fileName();
+        if (const auto* tax = std::get_if<TaxDefaults>(&item.content)) {
+            taxes.replaceSet(tax->bandType, tax->eDate, tax->bands);
+            done << QStringLiteral("%1: %2 tax bands effective from %3 (%4 bands)")
+                        .arg(name, tax->bandType, Format::date(tax->eDate))
+                        .arg(tax->bands.size());
+        } else if (const auto* n = std::get_if<NiDefaults>(&item.content)) {
+            ni.replaceDate(n->eDate, n->rows);
+            done << QStringLiteral("%1: N.I. rates effective from %2").arg(name, Format::date(n->eDate));
+        } else if (const auto* b = std::get_if<BonusDefaults>(&item.content)) {
+            BonusRepository(*db).applyDefaults(b->rows);
+            done << QStringLiteral("%1: %2 bonus definitions").arg(name).arg(b->rows.size());
+        }
+    }
+    t.commit();
+    for (const QString& line : done)
+        out(line);
+    out(QString::fromLatin1(kDefaultsLoaded));
+    return 0;
+}
+
+// ------------------------------------------------------------ year init
+
+class CommandLineDialogue : public YearInitDialogue {
+public:
+    explicit CommandLineDialogue(bool yes) : m_yes(yes) {}
+    bool confirm(const QString& question) override
+    {
+        if (!m_yes)
+            throw Refusal(question);
+        return true;
+    }
+    void error(const QString& text) override
+    {
+        err(text);
+        failed = true;
+    }
+    void information(const QString& text) override { out(text); }
+    bool failed = false;
+
+private:
+    bool m_yes;
+};
+
+int yearInit(QStringList words, const db::ConnectionSpec& company)
+{
+    const bool yes = takeFlag(words, QStringLiteral("yes"));
+    const auto frq = takeOption(words, QStringLiteral("frq"));
+    const QDate monday = dateOption(words, QStringLiteral("first-monday"));
+    const auto weekStartText = takeOption(words, QStringLiteral("week-start"));
+    const QDate kStart = dateOption(words, QStringLiteral("k-start"));
+    noOptionsLeft(words);
+    if (words.size() != 1)
+        throw Usage("year init needs one YEAR");
+    bool ok = false;
+    YearInitRequest r;
+    r.year = words.first().toInt(&ok);
+    const int lastYear = QDate::currentDate().year() + 1;
+    if (!ok || r.year < 2001 || r.year > lastYear)
+        throw Usage(QStringLiteral("YEAR must be from 2001 to %1").arg(lastYear).toStdString());
+    if (!frq)
+        throw Usage("year init needs --frq M,F,W,K");
+    for (const QString& code : frq->split(u',', Qt::SkipEmptyParts)) {
+        const auto f = frequencyFromCode(code);
+        if (!f)
+            throw Usage(("unknown frequency " + code + " (M, F, W or K)").toStdString());
+        r.monthly |= *f == Frequency::Monthly;
+        r.fortnightly |= *f == Frequency::Fortnightly;
+        r.weekly |= *f == Frequency::Weekly;
+        r.fourWeekly |= *f == Frequency::FourWeekly;
+    }
+    WeekStart start = WeekStart::Sunday;
+    if (weekStartText) {
+        const auto w = weekStartFromName(*weekStartText);
+        if (!w)
+            throw Usage("--week-start is Sunday or Monday");
+        start = *w;
+    }
+    if ((r.fortnightly || r.weekly) && !monday.isValid())
+        throw Usage("fortnightly and weekly pay need --first-monday dd/mm/yyyy");
+    if (r.fourWeekly && !kStart.isValid())
+        throw Usage("4-weekly pay needs --k-start dd/mm/yyyy");
+    r.dates.fortnightlyMonday = r.dates.weeklyMonday = monday;
+    r.dates.fortnightlyStart = r.dates.weeklyStart = start;
+    r.dates.fourWeeklyStart = kStart;
+
+    auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
+    CommandLineDialogue dialogue(yes);
+    const YearInitOutcome outcome = YearInitialiser(*db).run(r, dialogue);
+    return outcome.stopped || dialogue.failed ? 1 : 0;
+}
+
+template <typename F>
+int guarded(F&& body)
+{
+    try {
+        return body();
+    } catch (const Refusal& r) {
+        err(r.text);
+        err(QStringLiteral("Refused: answer the question with --yes. Nothing was changed."));
+        return 1;
+    } catch (const Usage& u) {
+        std::fprintf(stderr, "larkctl: %s\n", u.what());
+        return 2;
+    }
+}
+
+}  // namespace
+
+int ratesCommand(const QStringList& words, const db::ConnectionSpec& company)
+{
+    return guarded([&] {
+        QStringList rest = words;
+        if (rest.isEmpty() || rest.takeFirst() != u"load")
+            throw Usage("rates command: load FILE...");
+        return ratesLoad(rest, company);
+    });
+}
+
+int yearCommand(const QStringList& words, const db::ConnectionSpec& company)
+{
+    return guarded([&] {
+        QStringList rest = words;
+        if (rest.isEmpty() || rest.takeFirst() != u"init")
+            throw Usage("year command: init YEAR --frq M,F,W,K ...");
+        return yearInit(rest, company);
+    });
+}
+
+}  // namespace lark::ctl
