@@ -395,6 +395,25 @@ private Q_SLOTS:
         QCOMPARE(stored.rebate, m("1275.50"));
         QCOMPARE(stored.rate, m("0.155"));
         QCOMPARE(stored.eDate, d("01/01/2009"));
+
+        // Deleting a stored band asks; a band added in this window goes
+        // without a question.
+        grid2->setCurrentCell(1, 0);
+        m_prompter.answer(Answer::Cancel);
+        click(&again, "btnDeleteBand");
+        QCOMPARE(int(repo.bands("Single", d("01/01/2009")).size()), 2);
+        click(&again, "btnAddBand");
+        QCOMPARE(grid2->rowCount(), 3);
+        const int before = int(m_prompter.shown().size());
+        click(&again, "btnDeleteBand");
+        QCOMPARE(int(m_prompter.shown().size()), before);
+        QCOMPARE(grid2->rowCount(), 2);
+        grid2->setCurrentCell(0, 0);
+        m_prompter.answer(Answer::Yes);
+        click(&again, "btnDeleteBand");
+        const auto left = repo.bands("Single", d("01/01/2009"));
+        QCOMPARE(int(left.size()), 1);
+        QCOMPARE(left.front().rebate, m("1275.50"));
     }
 
     void taxBandRenewalCancelAndClose()
