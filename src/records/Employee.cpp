@@ -89,6 +89,11 @@ EmployeeRef readRef(const db::Query& q)
 
 }  // namespace
 
+QString empNoTakenMessage(const EmployeeRef& owner)
+{
+    return QStringLiteral("Employee No. %1 is used by %2 %3 !").arg(owner.empNo).arg(owner.name, owner.surname);
+}
+
 QString employeeProblem(const EmployeeRecord& r, bool inserting)
 {
     if (QString p = empNoProblem(r.empNo); !p.isEmpty())
@@ -237,6 +242,21 @@ std::optional<int> EmployeeRepository::prior(int empNo)
 {
     return scalarInt(m_db, QStringLiteral("select max(EmpNo) from tblEmp where EmpNo < ?"), {empNo});
 }
+std::vector<EmployeeRef> EmployeeRepository::find(const QString& text, int limit)
+{
+    QString pattern = text.trimmed();
+    pattern.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+    pattern = u'%' + pattern.toLower() + u'%';
+    db::Query q = m_db.query(QStringLiteral(
+        "select EmpNo, Name, Surname, DOT from tblEmp where lower(Name) like ? escape '\\' or lower(Surname) like ? "
+        "escape '\\' or cast(EmpNo as varchar(12)) like ? escape '\\' order by EmpNo limit ?"));
+    q.bind(pattern).bind(pattern).bind(pattern).bind(limit).exec();
+    std::vector<EmployeeRef> out;
+    while (q.next())
+        out.push_back(readRef(q));
+    return out;
+}
+
 int EmployeeRepository::count() { return scalarInt(m_db, QStringLiteral("select count(*) from tblEmp")).value_or(0); }
 
 void EmployeeRepository::insert(EmployeeRecord r, const AccessRights& rights)
@@ -259,8 +279,7 @@ void EmployeeRepository::insert(EmployeeRecord r, const AccessRights& rights)
     }
     db::Transaction tx(m_db);
     if (auto owner = empNoOwner(*r.empNo))
-        throw RecordError(QStringLiteral("Employee No. %1 is used by %2 %3 !")
-                              .arg(formatEmpNo(owner->empNo), owner->name, owner->surname));
+        throw RecordError(empNoTakenMessage(*owner));
     QStringList cols{QStringLiteral("EmpNo"), QStringLiteral("FRQ"), QStringLiteral("ASal"), QStringLiteral("PrevEmol"),
                      QStringLiteral("PrevTax"), QStringLiteral("Bank"), QStringLiteral("BankAcName"),
                      QStringLiteral("BankAcNo")};
@@ -281,7 +300,7 @@ void EmployeeRepository::update(EmployeeRecord r, const AccessRights& rights, co
     db::Transaction tx(m_db);
     const QVariant storedFrq = m_db.scalar(QStringLiteral("select FRQ from tblEmp where EmpNo = ?"), {*r.empNo});
     if (!storedFrq.isValid())
-        throw RecordError(QStringLiteral("Employee No. %1 no longer exists !").arg(formatEmpNo(*r.empNo)));
+        throw RecordError(QStringLiteral("Employee No. %1 no longer exists !").arg(*r.empNo));
     r.frq = storedFrq.toString();
     if (QString p = employeeProblem(r, false); !p.isEmpty()) {
         if (p == QLatin1String(kInvalidDotsMessage))
@@ -327,6 +346,17 @@ void EmployeeRepository::writeSalaries(int empNo, const std::vector<SalaryRow>& 
                       {money(*s.aSal), QVariant(s.eDate), s.id, empNo});
         }
     }
+}
+
+void EmployeeRepository::setBadgeNo(int empNo, const QString& badge)
+{
+    const QString b = padBadge(badge);
+    if (b.size() > 20)
+        throw RecordError(QStringLiteral("The Punch Card No. may have at most 20 characters."));
+    db::Query q = m_db.query(QStringLiteral("update tblEmp set BadgeNo = ? where EmpNo = ?"));
+    q.bind(text(b)).bind(empNo).exec();
+    if (q.rowsAffected() == 0)
+        throw RecordError(QStringLiteral("Employee No. %1 no longer exists !").arg(empNo));
 }
 
 std::vector<SalaryRow> EmployeeRepository::salaryHistory(int empNo)

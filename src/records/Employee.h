@@ -86,6 +86,9 @@ struct LookupRow {
     QString text;
 };
 
+// "Employee No. 42 is used by Maria Borg !"
+QString empNoTakenMessage(const EmployeeRef& owner);
+
 class EmployeeRepository {
 public:
     explicit EmployeeRepository(db::Database& db) : m_db(db) {}
@@ -106,6 +109,9 @@ public:
     std::optional<int> next(int empNo);
     std::optional<int> prior(int empNo);
     int count();
+    // Employees whose number, name or surname contains `text` (every one
+    // when it is empty), in number order, at most `limit`.
+    std::vector<EmployeeRef> find(const QString& text, int limit = 500);
 
     // Writes a new employee and its first salary row (dated the engagement
     // date, with the typed salary) in one transaction. Normalises and checks
@@ -118,6 +124,10 @@ public:
     // keyed without it, so it is fixed once the employee exists. Throws
     // RecordError when the row or a salary row cannot be saved.
     void update(EmployeeRecord r, const AccessRights& rights, const std::vector<SalaryRow>& salaryChanges = {});
+
+    // Stores a badge number (padded) for the employee; throws RecordError
+    // when the employee is gone.
+    void setBadgeNo(int empNo, const QString& badge);
 
     // The salary history, undated rows first, then by date.
     std::vector<SalaryRow> salaryHistory(int empNo);

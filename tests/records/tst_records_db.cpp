@@ -238,7 +238,7 @@ private Q_SLOTS:
             repo.insert(employee(5, QStringLiteral("Ann")), {});
             QFAIL("a second employee 5 was written");
         } catch (const RecordError& e) {
-            QCOMPARE(e.message(), QStringLiteral("Employee No. 000005 is used by Joe Borg !"));
+            QCOMPARE(e.message(), QStringLiteral("Employee No. 5 is used by Joe Borg !"));
         }
         EmployeeRecord noDoe = employee(6);
         noDoe.doe = QDate();

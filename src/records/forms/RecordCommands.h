@@ -1,0 +1,22 @@
+#pragma once
+// Attaches the record windows to the main window's menu: "Company Details",
+// "Sections", "Departments", "Insert New", "Edit", "View", "Badge Nos. Bulk
+// Input" and "Define Ledger A/Cs @ Field Level".
+
+#include "core/Settings.h"
+#include "records/forms/EmployeeSearch.h"
+
+namespace lark::shell {
+class TfrmMain;
+class DataModule;
+}  // namespace lark::shell
+
+namespace lark::records {
+
+// `search` is the program's employee search; without one a plain list is
+// used. The employee window is created on first use and kept while the same
+// company and user are open; a change of company or user builds it anew.
+void installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings,
+                           EmployeeSearchFn search = {});
+
+}  // namespace lark::records
