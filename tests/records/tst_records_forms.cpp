@@ -1,0 +1,935 @@
+// The record windows driven headless: widgets found by name, questions
+// answered by the scripted prompter.
+#include "core/Format.h"
+#include "core/Prompter.h"
+#include "database/SchemaManager.h"
+#include "records/Company.h"
+#include "records/Employee.h"
+#include "records/Personnel.h"
+#include "records/Validators.h"
+#include "records/forms/Cmp.h"
+#include "records/forms/Emps.h"
+#include "records/forms/FormKit.h"
+#include "records/forms/OrgCodes.h"
+#include "records/forms/TrainInp.h"
+#include "records/forms/UInputPCN.h"
+#include "reports/Render.h"
+#include "support/TestDatabases.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace lark;
+using namespace lark::records;
+
+namespace {
+
+Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+QString shots()
+{
+    const QString dir = qEnvironmentVariable("LARK_SCREENSHOTS", QDir::tempPath() + "/lark-screens");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+EmployeeRecord employee(int empNo, const QString& name, const QString& surname)
+{
+    EmployeeRecord r;
+    r.empNo = empNo;
+    r.idNo = QStringLiteral("%1456M").arg(empNo, 4, 10, QLatin1Char('0'));
+    r.name = name;
+    r.surname = surname;
+    r.status = QStringLiteral("Married");
+    r.niNo = QStringLiteral("NI%1").arg(empNo);
+    r.frq = QStringLiteral("M");
+    r.typId = 1;
+    r.doe = QDate(2020, 1, 6);
+    r.weekHours = 40;
+    return r;
+}
+
+// Every text a user could read in the window and its children.
+QStringList everyText(QWidget* root)
+{
+    QStringList out{root->windowTitle()};
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            out << e->text() << e->placeholderText();
+        if (auto* l = qobject_cast<QLabel*>(w))
+            out << l->text();
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+            out << s->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            out << b->text();
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i)
+                out << c->itemText(i);
+        if (auto* t = qobject_cast<QTableWidget*>(w))
+            for (int r = 0; r < t->rowCount(); ++r)
+                for (int c = 0; c < t->columnCount(); ++c)
+                    if (t->item(r, c))
+                        out << t->item(r, c)->text();
+        if (auto* t = qobject_cast<QTreeWidget*>(w))
+            for (QTreeWidgetItem* i : t->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
+                out << i->text(0);
+    }
+    return out;
+}
+
+bool anyContains(const QStringList& texts, const QString& needle)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(needle); });
+}
+
+}  // namespace
+
+class TestRecordForms : public QObject {
+    Q_OBJECT
+    test::TestDatabases m_dbs;
+    ScriptedPrompter m_script;
+    std::unique_ptr<db::Database> m_db;
+
+    template <class T>
+    T* child(QWidget* w, const char* name)
+    {
+        T* c = w->findChild<T*>(QLatin1String(name));
+        if (!c)
+            qFatal("no widget %s", name);
+        return c;
+    }
+    QLineEdit* edit(QWidget* w, const char* name) { return child<QLineEdit>(w, name); }
+    void type(QWidget* w, const char* name, const QString& text)
+    {
+        QLineEdit* e = edit(w, name);
+        e->setText(text);
+        Q_EMIT e->textEdited(text);
+    }
+    void choose(QWidget* w, const char* name, const QString& text)
+    {
+        auto* c = child<QComboBox>(w, name);
+        const int i = c->findText(text);
+        QVERIFY2(i >= 0, qPrintable(text));
+        c->setCurrentIndex(i);
+        Q_EMIT c->activated(i);
+    }
+    QStringList shownTexts() const { return m_script.texts(); }
+
+    void seedEmployee(int empNo, const QString& name, const QString& surname, const char* salary)
+    {
+        EmployeeRecord r = employee(empNo, name, surname);
+        r.aSal = m(salary);
+        EmployeeRepository(*m_db).insert(r, {});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_script.clear();
+        setPrompter(&m_script);
+        m_db = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
+    }
+    void cleanup()
+    {
+        setPrompter(nullptr);
+        m_db.reset();
+    }
+
+    void insertAnEmployeeThroughTheWindow_data() { test::TestDatabases::addBackendRows(); }
+    void insertAnEmployeeThroughTheWindow()
+    {
+        QFETCH(db::Backend, backend);
+        m_db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Insert));
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Inserting a New Employee"));
+        QVERIFY(!child<QPushButton>(&w, "btnFind")->isEnabled());
+        QVERIFY(!edit(&w, "edtEmpNo")->isReadOnly());
+        QVERIFY(child<QComboBox>(&w, "cmbFRQ")->isEnabled());
+        auto* pages = child<QTabWidget>(&w, "pcEmps");
+        for (const char* hidden : {"tsSalHist", "tsDirectCredits", "tsAddInfo", "tsNotes", "tsTraining", "tsCert", "tsSkills"})
+            QVERIFY2(!pages->isTabVisible(pages->indexOf(child<QWidget>(&w, hidden))), hidden);
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tsPersonal"));
+        QCOMPARE(edit(&w, "edtASal")->text(), QStringLiteral("0"));
+        QVERIFY(!child<QPushButton>(&w, "btnFringe")->isEnabled());
+
+        type(&w, "edtEmpNo", "42");
+        w.EmpNoExit();
+        type(&w, "edtName", "Maria");
+        type(&w, "edtSurname", "Borg");
+        type(&w, "edtIDno", "123-456 (m)");
+        w.IDnoExit();
+        QCOMPARE(edit(&w, "edtIDno")->text(), QStringLiteral("123456M"));
+        choose(&w, "cmbStatus", "Single");
+        choose(&w, "cmbSex", "Female");
+        type(&w, "edtNINo", "A123456");
+        w.NINoExit();
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tsEmployment"));
+        choose(&w, "cmbTypId", "Full-Time");
+        choose(&w, "cmbFRQ", "Monthly");
+        type(&w, "dteDOE", "06/01/2020");
+        child<QDoubleSpinBox>(&w, "edtWeekHours")->setValue(40);
+        type(&w, "edtASal", "15600");
+        QCOMPARE(edit(&w, "edtMonthly")->text(), QStringLiteral("1300.00"));
+        QCOMPARE(edit(&w, "edtWeekly")->text(), QStringLiteral("300.00"));
+        QCOMPARE(edit(&w, "edtHourly")->text(), QStringLiteral("7.50"));
+        type(&w, "edtPrevTax", "99.50");
+        w.grab().save(shots() + "/employee-insert.png");
+
+        m_script.answer(Answer::No);  // Input Another Employee ?
+        w.btnOKClick();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Input Another Employee ?"));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        EmployeeRepository repo(*m_db);
+        const auto saved = repo.load(42, {});
+        QVERIFY(saved);
+        QCOMPARE(saved->idNo, QStringLiteral("123456M"));
+        QCOMPARE(saved->frq, QStringLiteral("M"));
+        QCOMPARE(saved->sex, QStringLiteral("Female"));
+        QCOMPARE(saved->prevTax, m("100"));
+        QCOMPARE(saved->doe, QDate(2020, 1, 6));
+        QCOMPARE(repo.salaryHistory(42).size(), size_t(1));
+        QCOMPARE(repo.salaryInForce(42, QDate(2020, 1, 6)), m("15600"));
+    }
+
+    void insertAnotherRestartsAndAnInsertWithoutDoeKeepsWhatWasTyped()
+    {
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Insert));
+        w.show();
+        type(&w, "edtEmpNo", "7");
+        type(&w, "edtName", "Ann");
+        type(&w, "edtSurname", "Vella");
+        type(&w, "edtIDno", "77M");
+        choose(&w, "cmbStatus", "Single");
+        type(&w, "edtNINo", "X7");
+        choose(&w, "cmbTypId", "Part-Time");
+        choose(&w, "cmbFRQ", "Weekly");
+        m_script.answer(Answer::Ok);  // the error box: back to the window (Retry)
+        w.btnOKClick();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Field 'Engagement Date' must have a value."));
+        QCOMPARE(m_script.shown().back().kind, MessageKind::Error);
+        QVERIFY(w.isVisible());
+        QCOMPARE(edit(&w, "edtName")->text(), QStringLiteral("Ann"));
+        QCOMPARE(EmployeeRepository(*m_db).count(), 0);
+
+        type(&w, "dteDOE", "01/02/2024");
+        m_script.answer(Answer::Yes);  // Input Another Employee ?
+        w.btnOKClick();
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Inserting a New Employee"));
+        QVERIFY(edit(&w, "edtName")->text().isEmpty());
+        QVERIFY(edit(&w, "edtEmpNo")->text().isEmpty());
+        QCOMPARE(EmployeeRepository(*m_db).load(7, {})->frq, QStringLiteral("W"));
+
+        // Cancel on the error box runs the window's Cancel.
+        type(&w, "edtName", "Half typed");
+        m_script.answer(Answer::Cancel).answer(Answer::Yes);
+        w.btnOKClick();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Are you sure to Cancel Edits ?"));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(EmployeeRepository(*m_db).count(), 1);
+    }
+
+    void employeeNumberChecksOnLeavingTheField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("taken") << "5" << "Employee No. 5 is used by Joe Borg !";
+        QTest::newRow("over the limit") << "31001" << "Employee No. must be between 1 and 31000 !";
+        QTest::newRow("zero") << "0" << "Employee No. must be between 1 and 31000 !";
+        QTest::newRow("free") << "31000" << "";
+    }
+    void employeeNumberChecksOnLeavingTheField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        seedEmployee(5, "Joe", "Borg", "10000");
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Insert));
+        type(&w, "edtEmpNo", typed);
+        w.EmpNoExit();
+        if (message.isEmpty()) {
+            QVERIFY(m_script.shown().empty());
+        } else {
+            QCOMPARE(m_script.texts(), QStringList{message});
+            QCOMPARE(m_script.shown().back().kind, MessageKind::Error);
+        }
+    }
+
+    void sharedIdCardCopiesBasicDetailsAndBirthYearIsChecked()
+    {
+        EmployeeRecord first = employee(3, "Ġorġ", "Pace");
+        first.idNo = QStringLiteral("0123456M");
+        first.locality = QStringLiteral("Żebbuġ");
+        first.bank = QStringLiteral("BOV");
+        first.dob = QDate(1956, 5, 5);
+        EmployeeRepository(*m_db).insert(first, {});
+
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Insert));
+        type(&w, "edtEmpNo", "4");
+        type(&w, "edtIDno", "0123456 m");
+        m_script.answer(Answer::Yes).answer(Answer::Yes);
+        w.IDnoExit();
+        QCOMPARE(m_script.texts(),
+                 (QStringList{"ID Card No. 0123456M is already used for Employee: 3 ~ Ġorġ Pace !\r\rDo you still wish "
+                              "to use this ID Card No.?",
+                              "ID Card No. 0123456M / Employee: 3 ~ Ġorġ Pace !\r\rCopy Basic Details?"}));
+        QCOMPARE(m_script.shown()[0].kind, MessageKind::Error);
+        QCOMPARE(edit(&w, "edtName")->text(), QStringLiteral("Ġorġ"));
+        QCOMPARE(edit(&w, "edtLocality")->text(), QStringLiteral("Żebbuġ"));
+        QCOMPARE(edit(&w, "edtBank")->text(), QStringLiteral("BOV"));
+        QCOMPARE(child<DateBox>(&w, "dteDOB")->date(), QDate(1956, 5, 5));
+        QCOMPARE(edit(&w, "edtEmpNo")->text(), QStringLiteral("4"));
+
+        // The birth year: 1956 matches the card, 2001 does not.
+        m_script.clear();
+        w.DOBExit();
+        QVERIFY(m_script.shown().empty());
+        type(&w, "dteDOB", "03/04/2001");
+        w.DOBExit();
+        QCOMPARE(m_script.texts(), QStringList{"Warning! Date of Birth does not match ID Card !"});
+
+        // No keeps the focus on the card and copies nothing.
+        m_script.clear();
+        type(&w, "edtName", "Other");
+        m_script.answer(Answer::No);
+        w.IDnoExit();
+        QCOMPARE(m_script.texts().size(), 1);
+        QCOMPARE(edit(&w, "edtName")->text(), QStringLiteral("Other"));
+    }
+
+    void editAnEmployeeAndChangeTheSalary_data() { test::TestDatabases::addBackendRows(); }
+    void editAnEmployeeAndChangeTheSalary()
+    {
+        QFETCH(db::Backend, backend);
+        m_db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
+        seedEmployee(20, "Paul", "Zammit", "12000");
+        seedEmployee(21, "Rita", "Farrugia", "9000");
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Edit, 20));
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Editing an Employee"));
+        QCOMPARE(edit(&w, "edtEmpNo")->text(), QStringLiteral("000020"));
+        QVERIFY(edit(&w, "edtEmpNo")->isReadOnly());
+        QVERIFY(!child<QComboBox>(&w, "cmbFRQ")->isEnabled());
+        QVERIFY(child<QPushButton>(&w, "btnFind")->isEnabled());
+        QCOMPARE(edit(&w, "edtAnnSal")->text(), QStringLiteral("12000.00"));
+        QCOMPARE(edit(&w, "edtMonthly")->text(), QStringLiteral("1000.00"));
+        QVERIFY(!edit(&w, "edtASal")->isVisible());
+        auto* pages = child<QTabWidget>(&w, "pcEmps");
+        QVERIFY(pages->isTabVisible(pages->indexOf(child<QWidget>(&w, "tsSalHist"))));
+
+        // Moving on is possible until something is typed.
+        w.navNext();
+        QCOMPARE(w.currentEmpNo(), 21);
+        w.navPrior();
+        QCOMPARE(w.currentEmpNo(), 20);
+        type(&w, "edtSurname", "Zammit-Borg");
+        QVERIFY(!child<QWidget>(&w, "nav")->isEnabled());
+        QVERIFY(!child<QPushButton>(&w, "btnFind")->isEnabled());
+        QVERIFY(!w.moveTo(21));
+
+        w.btnChangeSalClick();
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tsSalHist"));
+        auto* grid = child<QTableWidget>(&w, "grdSalaries");
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->currentRow(), 0);
+        QVERIFY(grid->item(0, 0)->text().isEmpty());
+        type(&w, "dteEDate", "01/07/2024");
+        type(&w, "edtSalAmount", "13000");
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("13000"));
+        w.grab().save(shots() + "/employee-salary-history.png");
+        w.btnOKClick();
+        QVERIFY(!w.isVisible());
+        EmployeeRepository repo(*m_db);
+        QCOMPARE(repo.load(20, {})->surname, QStringLiteral("Zammit-Borg"));
+        QCOMPARE(repo.salaryInForce(20, QDate(2024, 7, 1)), m("13000"));
+        QCOMPARE(repo.salaryInForce(20, QDate(2024, 6, 30)), m("12000"));
+        QCOMPARE(m_db->scalar("select count(*) from tblSalaries where EDate is null").toInt(), 0);
+    }
+
+    void aSalaryRowIsStoredOnlyWithDateAndAmount()
+    {
+        seedEmployee(20, "Paul", "Zammit", "12000");
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Edit, 20));
+        w.show();
+        w.btnChangeSalClick();
+        type(&w, "edtSalAmount", "14000");
+        m_script.answer(Answer::Ok);  // Retry
+        w.btnOKClick();
+        QCOMPARE(m_script.lastText(),
+                 QStringLiteral("Each salary row needs an effective date (dd/mm/yyyy) and an annual salary !"));
+        QVERIFY(w.isVisible());
+        QVERIFY(w.salariesChanged());
+        // Leaving the page is refused the same way.
+        m_script.answer(Answer::Ok);
+        child<QTabWidget>(&w, "pcEmps")->setCurrentWidget(child<QWidget>(&w, "tsPersonal"));
+        QCOMPARE(child<QTabWidget>(&w, "pcEmps")->currentWidget()->objectName(), QStringLiteral("tsSalHist"));
+        // Cancel drops the row: nothing undated is ever stored.
+        m_script.answer(Answer::Yes);
+        w.btnCancelClick();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(m_db->scalar("select count(*) from tblSalaries").toInt(), 1);
+        QCOMPARE(m_db->scalar("select count(*) from tblSalaries where EDate is null").toInt(), 0);
+    }
+
+    void leavingTheSalaryPageShowsTheNewSalary()
+    {
+        seedEmployee(20, "Paul", "Zammit", "12000");
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Edit, 20));
+        w.show();
+        w.btnChangeSalClick();
+        type(&w, "dteEDate", Format::date(QDate::currentDate()));
+        type(&w, "edtSalAmount", "18200");
+        child<QTabWidget>(&w, "pcEmps")->setCurrentWidget(child<QWidget>(&w, "tsEmployment"));
+        QCOMPARE(edit(&w, "edtAnnSal")->text(), QStringLiteral("18200.00"));
+        QCOMPARE(edit(&w, "edtWeekly")->text(), QStringLiteral("350.00"));
+        QVERIFY(!w.employeeChanged());
+        // Entering the salary box in edit mode points to the history.
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        edit(&w, "edtAnnSal")->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(m_script.lastText(),
+                 QStringLiteral("Please use \"Change Annual Salary\" Option from the Annual Salary History Section"));
+        QVERIFY(child<QPushButton>(&w, "btnCancel")->hasFocus());
+    }
+
+    void viewModeChangesNothing()
+    {
+        seedEmployee(20, "Paul", "Zammit", "12000");
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::View, 20));
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Viewing an Employee"));
+        QVERIFY(!child<QPushButton>(&w, "btnCancel")->isEnabled());
+        QVERIFY(!child<QPushButton>(&w, "btnChangeSal")->isEnabled());
+        QVERIFY(edit(&w, "edtName")->isReadOnly());
+        QVERIFY(!child<QCheckBox>(&w, "chkPayNI")->isEnabled());
+        QVERIFY(!child<QComboBox>(&w, "cmbStatus")->isEnabled());
+        QVERIFY(!child<QPushButton>(&w, "btnNoteAdd")->isEnabled());
+        type(&w, "edtName", "Changed");  // programmatic: a real user cannot type here
+        QVERIFY(!w.employeeChanged());
+        w.btnOKClick();
+        QCOMPARE(EmployeeRepository(*m_db).load(20, {})->name, QStringLiteral("Paul"));
+    }
+
+    void salaryRestrictedUserNeverHasTheFiguresInTheWindow_data()
+    {
+        QTest::addColumn<bool>("restricted");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("restricted, edit") << true << int(EmpMode::Edit);
+        QTest::newRow("restricted, view") << true << int(EmpMode::View);
+        QTest::newRow("unrestricted, edit (control)") << false << int(EmpMode::Edit);
+    }
+    void salaryRestrictedUserNeverHasTheFiguresInTheWindow()
+    {
+        QFETCH(bool, restricted);
+        QFETCH(int, mode);
+        EmployeeRecord r = employee(30, "Carmen", "Galea");
+        r.aSal = m("98765.43");
+        r.prevEmol = m("4321.09");
+        r.prevTax = m("876");
+        EmployeeRepository(*m_db).insert(r, {});
+        TfrmEmps w(*m_db, restricted, false);
+        QVERIFY(w.prepare(EmpMode(mode), 30));
+        w.show();
+        auto* pages = child<QTabWidget>(&w, "pcEmps");
+        for (QWidget* page : {child<QWidget>(&w, "tsEmployment"), child<QWidget>(&w, "tsSalHist")})
+            if (pages->isTabVisible(pages->indexOf(page)))
+                pages->setCurrentWidget(page);
+        // 98765.43 a year, 8230.45 a month, 1899.34 a week, in any box, list, grid or label.
+        const QStringList texts = everyText(&w);
+        for (const char* figure : {"98765", "8230.45", "1899.3", "4321.09", "876.00"})
+            QCOMPARE(anyContains(texts, QLatin1String(figure)), !restricted);
+        QCOMPARE(pages->isTabVisible(pages->indexOf(child<QWidget>(&w, "tsSalHist"))), !restricted);
+        for (const char* b : {"btnFringe", "btnFixedData", "btnPayAnal", "btnPayslips"})
+            QCOMPARE(!child<QPushButton>(&w, b)->isHidden(), !restricted);
+        QCOMPARE(child<QLabel>(&w, "lblSalaryCover")->isVisible(), restricted);
+        if (!restricted)
+            return;
+        pages->setCurrentWidget(child<QWidget>(&w, "tsEmployment"));
+        w.grab().save(shots() + "/employee-restricted.png");
+        if (mode == int(EmpMode::Edit)) {
+            // Entering a salary box moves to "FSS Status".
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            edit(&w, "edtPrevEmol")->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(child<QComboBox>(&w, "cmbTaxStat")->hasFocus());
+            // Saving other changes leaves the stored figures as they were.
+            type(&w, "edtName", "Karmen");
+            w.btnOKClick();
+            const auto stored = EmployeeRepository(*m_db).load(30, {});
+            QCOMPARE(stored->name, QStringLiteral("Karmen"));
+            QCOMPARE(stored->prevEmol, m("4321.09"));
+            QCOMPARE(stored->prevTax, m("876"));
+        }
+    }
+
+    void directCreditRestrictionHoldsOnSave()
+    {
+        EmployeeRecord r = employee(31, "Tony", "Said");
+        r.bank = QStringLiteral("HSBC");
+        r.bankAcNo = QStringLiteral("12345");
+        EmployeeRepository(*m_db).insert(r, {});
+        TfrmEmps w(*m_db, false, true);
+        QVERIFY(w.prepare(EmpMode::Edit, 31));
+        QVERIFY(edit(&w, "edtBank")->isReadOnly());
+        QVERIFY(edit(&w, "edtBankAcNo")->isReadOnly());
+        QCOMPARE(edit(&w, "edtBank")->text(), QStringLiteral("HSBC"));
+        // Even a box changed behind the window's back is not written.
+        type(&w, "edtBankAcNo", "99999");
+        type(&w, "edtTel", "21000000");
+        w.btnOKClick();
+        const auto stored = EmployeeRepository(*m_db).load(31, {});
+        QCOMPARE(stored->tel, QStringLiteral("21000000"));
+        QCOMPARE(stored->bankAcNo, QStringLiteral("12345"));
+    }
+
+    void datesAgainstTheFinalisedRuns()
+    {
+        EmployeeRecord r = employee(40, "Lina", "Abela");
+        r.doe = QDate(2024, 1, 8);
+        EmployeeRepository(*m_db).insert(r, {});
+        m_db->exec("insert into tblPayrun (RYear, RunNo, FRQ, Final, Datefrom, Dateto) values (2024, 3, 'M', ?, ?, ?)",
+                   {true, QDate(2024, 3, 1), QDate(2024, 3, 31)});
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Edit, 40));
+        QVERIFY(!child<DateBox>(&w, "dteDOE")->isEnabled());  // processed: locked
+        QVERIFY(child<DateBox>(&w, "dteDOT")->isEnabled());   // empty: open
+
+        type(&w, "dteDOT", "07/01/2024");
+        w.DOTExit();
+        QCOMPARE(m_script.texts(), QStringList{QLatin1String(kInvalidDotsMessage)});
+        m_script.clear();
+        type(&w, "dteDOT", "15/03/2024");
+        m_script.answer(Answer::Yes).answer(Answer::No);
+        w.DOTExit();
+        QCOMPARE(m_script.texts().size(), 2);
+        QVERIFY(m_script.texts()[0].startsWith("Termination Date already Processed and Finalised!\r\rThis may cause"));
+        QVERIFY(m_script.texts()[1].contains("Filing a past date will be permanent"));
+        QVERIFY(child<DateBox>(&w, "dteDOT")->text().isEmpty());
+        m_script.clear();
+        type(&w, "dteDOT", "15/03/2024");
+        m_script.answer(Answer::Yes).answer(Answer::Yes);
+        w.DOTExit();
+        QCOMPARE(child<DateBox>(&w, "dteDOT")->date(), QDate(2024, 3, 15));
+        QCOMPARE(edit(&w, "edtName")->styleSheet().contains("background-color"), true);
+        w.btnOKClick();
+        QCOMPARE(EmployeeRepository(*m_db).load(40, {})->dot, QDate(2024, 3, 15));
+
+        // Now stored and finalised: both dates locked; a stored date warns on entry.
+        TfrmEmps again(*m_db, false, false);
+        QVERIFY(again.prepare(EmpMode::Edit, 40));
+        QVERIFY(!child<DateBox>(&again, "dteDOT")->isEnabled());
+        m_script.clear();
+        again.DOTEnter();
+        QCOMPARE(m_script.texts(), QStringList{"Changing of Termination Date is not recommended unless really needed !"});
+    }
+
+    void engagementDateBeforeTheFinalisedDateAsks()
+    {
+        EmployeeRecord r = employee(41, "Joe", "Mifsud");
+        r.doe = QDate(2024, 6, 3);
+        EmployeeRepository(*m_db).insert(r, {});
+        m_db->exec("insert into tblPayrun (RYear, RunNo, FRQ, Final, Datefrom, Dateto) values (2024, 3, 'M', ?, ?, ?)",
+                   {true, QDate(2024, 3, 1), QDate(2024, 3, 31)});
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Edit, 41));
+        QVERIFY(child<DateBox>(&w, "dteDOE")->isEnabled());
+        w.DOEEnter();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Changing of Engagement Date is not recommended unless really needed !"));
+        type(&w, "dteDOE", "01/02/2024");
+        m_script.answer(Answer::No);
+        w.DOEExit();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Engagement Date Already Processed !\r\rAre You Sure?"));
+        QVERIFY(child<DateBox>(&w, "dteDOE")->text().isEmpty());
+        type(&w, "dteDOE", "01/04/2024");
+        m_script.clear();
+        w.DOEExit();
+        QVERIFY(m_script.shown().empty());
+    }
+
+    void employmentTypeSetsTheEmphasis()
+    {
+        seedEmployee(20, "Paul", "Zammit", "12000");
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Edit, 20));
+        w.show();
+        auto stressed = [&](const char* label) { return child<QLabel>(&w, label)->font().underline(); };
+        QVERIFY(stressed("lblTaxStat") && stressed("lblPrevTax") && !stressed("lblTaxRate"));
+        choose(&w, "cmbTypId", "Part-Time");
+        QVERIFY(!stressed("lblTaxStat") && !stressed("lblPrevEmol") && stressed("lblTaxRate"));
+        QVERIFY(!child<QCheckBox>(&w, "chkEnforcePTT")->isEnabled());
+        QVERIFY(!child<QCheckBox>(&w, "chkEnforceNIC")->isEnabled());
+        choose(&w, "cmbTypId", "Full-Time (Reduced)");
+        QVERIFY(child<QCheckBox>(&w, "chkEnforceNIC")->isEnabled());
+        child<QCheckBox>(&w, "chkEnforceNIC")->setChecked(true);
+        choose(&w, "cmbTypId", "Full-Time");
+        QVERIFY(!child<QCheckBox>(&w, "chkEnforceNIC")->isChecked());
+        auto* enforce = child<QCheckBox>(&w, "chkEnforcePTT");
+        QVERIFY(enforce->isEnabled());
+        enforce->setChecked(true);
+        w.EnforcePTTClick();
+        QVERIFY(m_script.lastText().startsWith("This option should ONLY be used under the Guidelines  of"));
+        QVERIFY(stressed("lblTaxRate") && !stressed("lblTaxStat"));
+        w.grab().save(shots() + "/employee-employment.png");
+    }
+
+    void personnelPagesAskToSaveTheMasterFirst()
+    {
+        seedEmployee(20, "Paul", "Zammit", "12000");
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Edit, 20));
+        w.show();
+        auto* pages = child<QTabWidget>(&w, "pcEmps");
+        type(&w, "edtTel", "21234567");
+        m_script.answer(Answer::Yes);
+        pages->setCurrentWidget(child<QWidget>(&w, "tsNotes"));
+        QCOMPARE(m_script.lastText(), QStringLiteral("Save Employee Master File Amendments ?"));
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tsNotes"));
+        QCOMPARE(EmployeeRepository(*m_db).load(20, {})->tel, QStringLiteral("21234567"));
+
+        pages->setCurrentWidget(child<QWidget>(&w, "tsPersonal"));
+        type(&w, "edtTel", "99999999");
+        m_script.answer(Answer::No);
+        pages->setCurrentWidget(child<QWidget>(&w, "tsSkills"));
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tsPersonal"));
+        QCOMPARE(edit(&w, "edtTel")->text(), QStringLiteral("21234567"));
+        QVERIFY(!w.employeeChanged());
+    }
+
+    void notesTreePrintAndDocuments()
+    {
+        seedEmployee(20, "Paul", "Zammit", "12000");
+        PersonnelRepository hr(*m_db);
+        Note old;
+        old.empNo = 20;
+        old.type = QStringLiteral("Appraisals");
+        old.nDate = QDate(2023, 12, 1);
+        old.lines[0] = QStringLiteral("Good year");
+        const int oldId = hr.saveNote(old);
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Edit, 20));
+        w.show();
+        reports::PageModel printed;
+        w.setReportViewer([&](reports::PageModel model) { printed = std::move(model); });
+        QStringList opened;
+        w.setDocumentOpener([&](const QString& path) {
+            opened << path;
+            return true;
+        });
+        child<QTabWidget>(&w, "pcEmps")->setCurrentWidget(child<QWidget>(&w, "tsNotes"));
+        auto* tree = child<QTreeWidget>(&w, "tvNotes");
+        QCOMPARE(tree->topLevelItemCount(), 1);
+
+        w.btnNotePrintClick();
+        QCOMPARE(m_script.lastText(), QStringLiteral("No Note selected !"));
+
+        w.btnNoteAddClick();
+        QVERIFY(!child<QPushButton>(&w, "btnCancel")->isEnabled());
+        QVERIFY(!child<QPushButton>(&w, "btnNoteAdd")->isEnabled());
+        QVERIFY(child<QPushButton>(&w, "btnNoteSave")->isEnabled());
+        child<QComboBox>(&w, "cmbNoteType")->setCurrentText("Warnings");
+        type(&w, "dteNDate", "02/05/2024");
+        type(&w, "edtLine1", "Late three times in April.");
+        type(&w, "edtLine2", "Spoken to by the supervisor; a second warning leads to a hearing.");
+        QTemporaryDir dir;
+        const QString letter = dir.filePath("warning letter.pdf");
+        QFile f(letter);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n");
+        f.close();
+        m_script.answerText(letter);
+        w.btnDocPathClick();
+        QVERIFY(w.btnNoteSaveClick());
+        QVERIFY(child<QPushButton>(&w, "btnCancel")->isEnabled());
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Warnings"));
+        QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), QStringLiteral("02/05/2024"));
+        const int newId = tree->topLevelItem(1)->child(0)->child(0)->text(0).toInt();
+        QVERIFY(newId > oldId);
+        QCOMPARE(tree->currentItem()->text(0), QString::number(newId));
+        w.grab().save(shots() + "/employee-notes.png");
+
+        w.btnViewDocClick();
+        QCOMPARE(opened, QStringList{QFileInfo(letter).canonicalFilePath()});
+
+        w.btnNotePrintClick();
+        QCOMPARE(printed.pageCount(), 1);
+        QVERIFY(printed.findText("[ Warnings Note ]"));
+        QVERIFY(printed.findText("Paul Zammit"));
+        QVERIFY(printed.findText("for Paul Zammit"));
+        QVERIFY(printed.findText("Late three times in April."));
+        QVERIFY(printed.findText("LARK - Human Resources"));
+        const QString pdf = shots() + "/note-print.pdf";
+        QString error;
+        QVERIFY2(reports::writePdf(printed, pdf, &error), qPrintable(error));
+
+        m_script.answer(Answer::Yes);
+        w.btnNoteDeleteClick();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Confirm Delete ?"));
+        QVERIFY(!hr.note(newId));
+        QCOMPARE(tree->topLevelItemCount(), 1);
+    }
+
+    void viewDocumentOpensOnlyDocuments_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << "missing" << "Error Loading File. Error #2\r\rFile not Found !";
+        QTest::newRow("missing folder") << "nofolder" << "Error Loading File. Error #3\r\rPath not Found !";
+        QTest::newRow("a folder") << "folder" << "Error Loading File. Error #5";
+        QTest::newRow("a program") << "program" << "Error Loading File. Error #5";
+        QTest::newRow("no opener") << "unopened" << "Error Loading File. Error #31\r\rWindows has no associated program "
+                                                    "available to read this file !";
+        QTest::newRow("a document") << "document" << "";
+    }
+    void viewDocumentOpensOnlyDocuments()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QString path = dir.filePath("doc.txt");
+        if (kind != u"missing" && kind != u"nofolder") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        if (kind == u"nofolder")
+            path = dir.filePath("no/such/doc.txt");
+        if (kind == u"folder")
+            path = dir.path();
+        if (kind == u"program")
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        int calls = 0;
+        const QString result = openNoteDocument(path, [&](const QString&) {
+            ++calls;
+            return kind != u"unopened";
+        });
+        QCOMPARE(result, message);
+        QCOMPARE(calls, (kind == u"document" || kind == u"unopened") ? 1 : 0);
+    }
+
+    void trainingEntryKeepsWhatWasTypedOnAFailedSave()
+    {
+        seedEmployee(20, "Paul", "Zammit", "12000");
+        PersonnelRepository hr(*m_db);
+        hr.saveCourse({"FA1", "First Aid", "First aid basics", {}});
+        TfrmTrainInp w(*m_db);
+        QVERIFY(w.prepareAdd(20));
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("LARK HR - Inserting New Training Details"));
+        type(&w, "dteDatefrom", "01/02/2024");
+        type(&w, "dteDateto", "03/02/2024");
+        type(&w, "edtResults", "Pass");
+        QVERIFY(!w.btnSaveClick());  // no course chosen
+        QCOMPARE(m_script.lastText(), QStringLiteral("Field 'Course' must have a value."));
+        QVERIFY(w.isVisible());
+        QCOMPARE(edit(&w, "edtResults")->text(), QStringLiteral("Pass"));
+        child<QComboBox>(&w, "cmbCourse")->setCurrentText("First aid basics");
+        QVERIFY(w.btnSaveClick());
+        QVERIFY(!w.isVisible());
+        const auto saved = hr.training(20);
+        QCOMPARE(saved.size(), size_t(1));
+        QCOMPARE(saved[0].trnCode, QStringLiteral("FA1"));
+        QCOMPARE(saved[0].results, QStringLiteral("Pass"));
+
+        // Editing: the close box with changes asks; a vanished entry is reported.
+        TfrmTrainInp e(*m_db);
+        QVERIFY(e.prepareEdit(saved[0].id));
+        e.show();
+        QCOMPARE(e.windowTitle(), QStringLiteral("LARK HR - Editing Training Details"));
+        QCOMPARE(edit(&e, "edtId")->text(), QString::number(saved[0].id));
+        type(&e, "edtRemarks", "Refresher due");
+        m_script.answer(Answer::Yes);
+        e.close();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Save Changes ?"));
+        QCOMPARE(hr.trainingEntry(saved[0].id)->remarks, QStringLiteral("Refresher due"));
+        hr.deleteTraining(saved[0].id);
+        TfrmTrainInp gone(*m_db);
+        QVERIFY(!gone.prepareEdit(saved[0].id));
+        QCOMPARE(m_script.lastText(), QStringLiteral("Cannot Locate Record !"));
+    }
+
+    void trainingPageListsEntries()
+    {
+        seedEmployee(20, "Paul", "Zammit", "12000");
+        PersonnelRepository hr(*m_db);
+        hr.saveCourse({"FA1", "First Aid", "First aid basics", {}});
+        hr.saveCourse({"FS2", "Fire Safety", "Fire drill", {}});
+        hr.saveTraining({0, 20, "FS2", QDate(2024, 5, 1), QDate(2024, 5, 1), "Pass", "", {}, {}});
+        hr.saveTraining({0, 20, "FA1", QDate(2023, 2, 1), QDate(2023, 2, 3), "Merit", "On site", {}, {}});
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Edit, 20));
+        w.show();
+        child<QTabWidget>(&w, "pcEmps")->setCurrentWidget(child<QWidget>(&w, "tsTraining"));
+        auto* grid = child<QTableWidget>(&w, "grdTraining");
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("First Aid"));  // by start date
+        QCOMPARE(grid->item(1, 2)->text(), QStringLiteral("01/05/2024"));
+        w.grab().save(shots() + "/employee-training.png");
+        grid->setCurrentCell(1, 0);
+        m_script.answer(Answer::Yes);
+        w.btnTrainDeleteClick();
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(hr.training(20).front().trnCode, QStringLiteral("FA1"));
+    }
+
+    void certificationAndSkillsAreEditedDirectly()
+    {
+        seedEmployee(20, "Paul", "Zammit", "12000");
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Edit, 20));
+        w.show();
+        auto* pages = child<QTabWidget>(&w, "pcEmps");
+        pages->setCurrentWidget(child<QWidget>(&w, "tsSkills"));
+        auto* skills = child<RecordGrid>(&w, "grdSkills");
+        type(skills, "edtSkill", "Welding");
+        type(skills, "edtSkillRemarks", "TIG and MIG");
+        QVERIFY(skills->editing());
+        QVERIFY(!child<QWidget>(&w, "nav")->isEnabled());
+        // Closing with the edit pending asks.
+        m_script.answer(Answer::Yes);
+        w.close();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Save Employee Skills Details ?"));
+        QCOMPARE(PersonnelRepository(*m_db).skills(20).size(), size_t(1));
+        QCOMPARE(PersonnelRepository(*m_db).skills(20)[0].remarks, QStringLiteral("TIG and MIG"));
+    }
+
+    void additionalInfoIsSavedOnClosing()
+    {
+        seedEmployee(20, "Paul", "Zammit", "12000");
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Edit, 20));
+        w.show();
+        child<QTabWidget>(&w, "pcEmps")->setCurrentWidget(child<QWidget>(&w, "tsAddInfo"));
+        type(&w, "edtBloodGroup", "A+");
+        QVERIFY(child<QPushButton>(&w, "btnAddInfoSave")->isEnabled());
+        m_script.answer(Answer::Yes);
+        w.close();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Save Employee HR Additional Info ?"));
+        QCOMPARE(PersonnelRepository(*m_db).additionalInfo(20)->bloodGroup, QStringLiteral("A+"));
+        QVERIFY(!w.isVisible());
+    }
+
+    void sectionsWindowGuardsDeletes()
+    {
+        TfrmSections w(*m_db);
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Sections"));
+        RecordGrid* grid = w.grid();
+        QVERIFY(edit(grid, "edtCode")->isReadOnly());  // no automatic editing
+        child<QToolButton>(grid, "nbInsert")->click();
+        type(grid, "edtCode", "adm");
+        type(grid, "edtDescription", "Administration");
+        child<QToolButton>(grid, "nbPost")->click();
+        QCOMPARE(grid->table()->rowCount(), 1);
+        QCOMPARE(grid->table()->item(0, 0)->text(), QStringLiteral("ADM"));
+        const int id = grid->current()->key.toInt();
+        m_db->exec("insert into tblRunsEmpSet (RunYear, RunNo, EmpNo, SecId) values (2024, 1, 1, ?)", {id});
+        m_script.answer(Answer::Yes);
+        child<QToolButton>(grid, "nbDelete")->click();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Section Already used. Cannot Delete !"));
+        QCOMPARE(grid->table()->rowCount(), 1);
+        // A code too long for the column is refused and the edit stays open.
+        child<QToolButton>(grid, "nbEdit")->click();
+        edit(grid, "edtCode")->setMaxLength(10);
+        type(grid, "edtCode", "TOOLONG");
+        child<QToolButton>(grid, "nbPost")->click();
+        QCOMPARE(m_script.lastText(), QStringLiteral("The Code may have at most 4 characters."));
+        QVERIFY(grid->editing());
+        child<QToolButton>(grid, "nbCancel")->click();
+        QCOMPARE(OrgCodeRepository(*m_db, OrgCodeRepository::Kind::Section).list().front().code, QStringLiteral("ADM"));
+        w.grab().save(shots() + "/sections.png");
+    }
+
+    void companyWindowWarnsOnTheEuroStateAndAsksOnClosing()
+    {
+        TfrmCmp w(*m_db);
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Company Details"));
+        QVERIFY(child<QRadioButton>(&w, "rbEurState2")->isChecked());
+        type(&w, "edtCmpName", "Ħamrun Hardware Ltd");
+        m_script.answer(Answer::No);
+        child<QRadioButton>(&w, "rbEurState0")->click();
+        QVERIFY(m_script.lastText().contains("NOT converted"));
+        QVERIFY(m_script.lastText().contains("Euro Data Conversion Utility"));
+        QVERIFY(child<QRadioButton>(&w, "rbEurState2")->isChecked());
+        m_script.answer(Answer::Yes);
+        child<QRadioButton>(&w, "rbEurState1")->click();
+        QVERIFY(child<QRadioButton>(&w, "rbEurState1")->isChecked());
+        w.grab().save(shots() + "/company.png");
+        m_script.answer(Answer::Yes);
+        child<QPushButton>(&w, "btnOK")->click();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Save Changes ?"));
+        QVERIFY(!w.isVisible());
+        const CompanyRecord r = CompanyRepository(*m_db).load();
+        QCOMPARE(r.cmpName, QStringLiteral("Ħamrun Hardware Ltd"));
+        QCOMPARE(r.eurState, 1);
+
+        // An empty name is refused on closing and the window stays with it.
+        TfrmCmp again(*m_db);
+        again.show();
+        type(&again, "edtCmpName", "");
+        m_script.answer(Answer::Yes);
+        child<QPushButton>(&again, "btnCancel")->click();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Field 'Company Name' must have a value."));
+        QVERIFY(again.isVisible());
+        m_script.answer(Answer::No);
+        again.close();
+        QVERIFY(!again.isVisible());
+        QCOMPARE(CompanyRepository(*m_db).load().cmpName, QStringLiteral("Ħamrun Hardware Ltd"));
+    }
+
+    void badgeNumbersFastInput()
+    {
+        seedEmployee(1, "Anna", "Bonello", "10000");
+        EmployeeRecord t = employee(2, "Beppe", "Cutajar");
+        t.dot = QDate(2023, 1, 31);
+        t.doe = QDate(2020, 1, 1);
+        EmployeeRepository(*m_db).insert(t, {});
+        TfrmInputPCN w(*m_db);
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Badge Nos. Fast Input"));
+        QCOMPARE(edit(&w, "edtEmpNo")->text(), QStringLiteral("000001"));
+        QVERIFY(edit(&w, "edtName")->isReadOnly());
+        w.Edit();
+        type(&w, "edtBadgeNo", "42");
+        QVERIFY(w.editing());
+        w.Next();  // posts first
+        QCOMPARE(m_db->scalar("select BadgeNo from tblEmp where EmpNo = 1").toString(), QStringLiteral("000042"));
+        QCOMPARE(w.currentEmpNo(), 2);
+        QCOMPARE(m_script.lastText(), QStringLiteral("WARNING ! Employee is Terminated !"));
+        QVERIFY(edit(&w, "edtEmpNo")->styleSheet().contains("red"));
+        type(&w, "edtBadgeNo", "1234567");
+        QVERIFY(w.Post());
+        QCOMPARE(m_db->scalar("select BadgeNo from tblEmp where EmpNo = 2").toString(), QStringLiteral("1234567"));
+        w.First();
+        QCOMPARE(edit(&w, "edtBadgeNo")->text(), QStringLiteral("000042"));
+        QVERIFY(edit(&w, "edtEmpNo")->styleSheet().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestRecordForms)
+#include "tst_records_forms.moc"
