@@ -265,7 +265,7 @@ Query& Query::exec()
 {
     m_nextBind = 0;  // the next run binds from the first value again
     if (!m_q.exec())
-        throw DbError(errorText(m_q.lastError()));
+        throw DbError(errorText(m_q.lastError()) + QStringLiteral("\n") + m_sql);
     return *this;
 }
 

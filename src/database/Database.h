@@ -64,6 +64,7 @@ public:
     Query& bind(const QDateTime& dt);
     Query& bind(bool b);
     Query& bind(int i) { return bind(QVariant(i)); }
+    Query& bind(double d) { return bind(QVariant(d)); }
     Query& bind(qint64 i) { return bind(QVariant(i)); }
     Query& bind(const QString& s) { return bind(QVariant(s)); }
     Query& bind(const char* s) { return bind(QVariant(QString::fromUtf8(s))); }

@@ -1,0 +1,390 @@
+#include "payroll/PayrollEngine.h"
+
+#include "core/IniFile.h"
+#include "core/ProgramFolder.h"
+#include "payroll/PayrollCalendar.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace lark::payroll {
+namespace {
+
+// The parameter columns a run copies from the employee master, by name.
+const QString kParamColumns = QStringLiteral(
+    "Status, Bank, BankAcName, BankAcNo, DepId, SecId, EmpPos, ASal, TaxStat, TypId, TaxRate, ArrearsTaxRate, "
+    "ArrearsTaxAmt, WeekHours, WeekDays, PayBon, PayNI, PayTax, PaySat, PaySun, IsDirector, EnforcePTT, EnforceNIC, "
+    "DoNotPayLve, PrevTax, PrevEmol, NiRate, ProbExp, ContractExp, defComRate, defOTRate, FSSEXAMT");
+
+RunParams paramsFrom(const db::Query& q)
+{
+    RunParams p;
+    p.status = q.text(QStringLiteral("Status"));
+    p.bank = q.text(QStringLiteral("Bank"));
+    p.bankAcName = q.text(QStringLiteral("BankAcName"));
+    p.bankAcNo = q.text(QStringLiteral("BankAcNo"));
+    p.depId = q.integer(QStringLiteral("DepId"));
+    p.secId = q.integer(QStringLiteral("SecId"));
+    p.empPos = q.text(QStringLiteral("EmpPos"));
+    p.annualSalary = q.money(QStringLiteral("ASal"));
+    p.taxStat = q.text(QStringLiteral("TaxStat"));
+    p.typId = q.integer(QStringLiteral("TypId"));
+    p.taxRate = q.integer(QStringLiteral("TaxRate"));
+    p.arrearsTaxRate = q.integer(QStringLiteral("ArrearsTaxRate"));
+    p.arrearsTaxAmt = q.money(QStringLiteral("ArrearsTaxAmt"));
+    p.weekHours = q.real(QStringLiteral("WeekHours"));
+    p.weekDays = q.integer(QStringLiteral("WeekDays"));
+    p.payBon = q.boolean(QStringLiteral("PayBon"));
+    p.payNi = q.boolean(QStringLiteral("PayNI"));
+    p.payTax = q.boolean(QStringLiteral("PayTax"));
+    p.paySat = q.boolean(QStringLiteral("PaySat"));
+    p.paySun = q.boolean(QStringLiteral("PaySun"));
+    p.isDirector = q.boolean(QStringLiteral("IsDirector"));
+    p.enforcePtt = q.boolean(QStringLiteral("EnforcePTT"));
+    p.enforceNic = q.boolean(QStringLiteral("EnforceNIC"));
+    p.doNotPayLeave = q.boolean(QStringLiteral("DoNotPayLve"));
+    p.prevTax = q.money(QStringLiteral("PrevTax"));
+    p.prevEmol = q.money(QStringLiteral("PrevEmol"));
+    p.niRate = q.money(QStringLiteral("NiRate"));
+    p.probExp = q.date(QStringLiteral("ProbExp"));
+    p.contractExp = q.date(QStringLiteral("ContractExp"));
+    p.defComRate = q.money(QStringLiteral("defComRate"));
+    p.defOtRate = q.money(QStringLiteral("defOTRate"));
+    p.fssExemption = q.money(QStringLiteral("FSSEXAMT"));
+    if (p.fssExemption.isNegative())
+        p.fssExemption = Money();
+    return p;
+}
+
+QVariantList paramValues(const RunParams& p)
+{
+    auto date = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
+    return {p.status, p.bank, p.bankAcName, p.bankAcNo, p.depId, p.secId, p.empPos, db::moneyValue(p.annualSalary),
+            p.taxStat, p.typId, p.taxRate, p.arrearsTaxRate, db::moneyValue(p.arrearsTaxAmt), p.weekHours,
+            p.weekDays, p.payBon, p.payNi, p.payTax, p.paySat, p.paySun, p.isDirector, p.enforcePtt, p.enforceNic,
+            p.doNotPayLeave, db::moneyValue(p.prevTax), db::moneyValue(p.prevEmol), db::moneyValue(p.niRate),
+            date(p.probExp), date(p.contractExp), db::moneyValue(p.defComRate), db::moneyValue(p.defOtRate),
+            db::moneyValue(p.fssExemption)};
+}
+
+// " and <column> = ?" when one employee is asked for.
+QString oneEmployee(const std::optional<int>& emp, const QString& column)
+{
+    return emp ? QStringLiteral(" and %1 = ?").arg(column) : QString();
+}
+
+void bindEmp(db::Query& q, const std::optional<int>& emp)
+{
+    if (emp)
+        q.bind(*emp);
+}
+
+}  // namespace
+
+PayrollEngine::PayrollEngine(db::Database& db, const Settings& settings, const RuleSet& rules, NiMaker* ni)
+    : m_db(db), m_settings(settings), m_rules(rules), m_ni(ni)
+{
+}
+
+RunContext PayrollEngine::loadRun(Frequency f, int year, int runNo, const ProcessOptions& options)
+{
+    PayrunRepository runs(m_db);
+    const auto row = runs.find(f, year, runNo);
+    if (!row)
+        throw db::DbError(QStringLiteral("There is no %1 run %2 of %3.").arg(frequencyName(f)).arg(runNo).arg(year));
+    RunContext c;
+    c.frequency = f;
+    c.frq = frequencyCode(f);
+    c.year = year;
+    c.runNo = runNo;
+    c.from = row->dateFrom;
+    c.to = row->dateTo;
+    c.runsInYear = runs.runsInYear(year, f);
+    c.lira = companyWorksInLira(m_db);
+    c.paidLeaveAutoRate = m_settings.get(Keys::PaidLeaveAutoRate);
+    c.paidDaysAutoRate = m_settings.get(Keys::PaidDaysAutoRate);
+    c.payNiOnBonus = m_settings.get(Keys::PayNiOnBonus);
+    c.hoursUseMap = m_settings.get(Keys::HoursUseMap);
+    c.forceTimeAndAttendance = options.forceTimeAndAttendance;
+    c.retainOriginalParams = options.retainOriginalParams;
+
+    db::Query fields = m_db.query(QStringLiteral(
+        "select FieldCode, FieldDesc, FieldOper, FieldCatCode, Fieldorder, AutoCalc, getfromta, TADirectAMT "
+        "from tblFields order by Fieldorder, FieldId"));
+    fields.exec();
+    while (fields.next()) {
+        FieldDef d;
+        d.code = fields.text(QStringLiteral("FieldCode")).trimmed();
+        d.desc = fields.text(QStringLiteral("FieldDesc"));
+        d.oper = fields.text(QStringLiteral("FieldOper")).trimmed();
+        d.catCode = fields.text(QStringLiteral("FieldCatCode"));
+        d.order = fields.integer(QStringLiteral("Fieldorder"));
+        d.autoCalc = fields.boolean(QStringLiteral("AutoCalc"));
+        d.fromTimeAndAttendance = fields.boolean(QStringLiteral("getfromta"));
+        d.timeAndAttendanceAmount = fields.boolean(QStringLiteral("TADirectAMT"));
+        if (c.hoursUseMap) {
+            const QString column = m_settings.hoursColumnFor(d.code);
+            if (!column.isEmpty())
+                c.hoursMap[d.code.toUpper()] = column;
+        }
+        c.fields.push_back(d);
+    }
+
+    // Statutory bonuses, with the issue months of CustomBon.ini.
+    const IniFile custom(ProgramFolder::file(QStringLiteral("CustomBon.ini")));
+    c.bonusProRataDisabled = custom.readBool(QStringLiteral("GovBon"), QStringLiteral("DisableProRata"), false);
+    BonusRepository bonuses(m_db);
+    db::Query paid = m_db.query(QStringLiteral("select count(*) from tblPayrun where RYear = ? and BonCode = ? and FRQ = ?"));
+    for (const char* code : {"MAR", "JUN", "SEP", "DEC"}) {
+        BonusCode b;
+        b.code = QString::fromLatin1(code);
+        b.terms = bonuses.terms(b.code);
+        if (!b.terms.found)
+            continue;
+        paid.bind(year).bind(b.code).bind(c.frq).exec();
+        b.paidThisYear = paid.next() && paid.value(0).toInt() > 0;
+        paid.bind(year + 1).bind(b.code).bind(c.frq).exec();
+        b.paidNextYear = paid.next() && paid.value(0).toInt() > 0;
+        b.customMonth = custom.readInteger(QStringLiteral("GovBon"), b.code, 0);
+        c.bonuses.push_back(b);
+    }
+    return c;
+}
+
+std::vector<int> PayrollEngine::runEmployees(const RunContext& run)
+{
+    db::Query q = m_db.query(QStringLiteral(
+        "select EmpNo from tblEmp where DOE <= ? and (DOT >= ? or DOT is null) and FRQ = ? order by EmpNo"));
+    q.bind(run.to).bind(run.from).bind(run.frq).exec();
+    std::vector<int> out;
+    while (q.next())
+        out.push_back(q.integer(QStringLiteral("EmpNo")));
+    return out;
+}
+
+std::map<int, EmployeeInputs> PayrollEngine::loadInputs(const RunContext& run, std::optional<int> onlyEmp)
+{
+    std::map<int, EmployeeInputs> inputs;
+    {
+        db::Query q = m_db.query(QStringLiteral("select EmpNo, Name, Surname, DOB, DOE, DOT, %1 from tblEmp "
+                                                "where DOE <= ? and (DOT >= ? or DOT is null) and FRQ = ?%2")
+                                     .arg(kParamColumns, oneEmployee(onlyEmp, QStringLiteral("EmpNo"))));
+        q.bind(run.to).bind(run.from).bind(run.frq);
+        bindEmp(q, onlyEmp);
+        q.exec();
+        while (q.next()) {
+            EmployeeInputs in;
+            in.empNo = q.integer(QStringLiteral("EmpNo"));
+            in.name = q.text(QStringLiteral("Name"));
+            in.surname = q.text(QStringLiteral("Surname"));
+            in.dob = q.date(QStringLiteral("DOB"));
+            in.doe = q.date(QStringLiteral("DOE"));
+            in.dot = q.date(QStringLiteral("DOT"));
+            in.params = paramsFrom(q);
+            inputs[in.empNo] = std::move(in);
+        }
+    }
+    if (onlyEmp && !inputs.count(*onlyEmp))
+        throw db::DbError(QStringLiteral("Employee No. %1 is not an employee of %2 run %3 of %4.")
+                              .arg(*onlyEmp)
+                              .arg(frequencyName(run.frequency))
+                              .arg(run.runNo)
+                              .arg(run.year));
+    auto forEach = [&](const QString& sql, const QString& empColumn, const QVariantList& values,
+                       const std::function<void(EmployeeInputs&, const db::Query&)>& take) {
+        // "%E" marks where the one-employee condition goes (before GROUP BY).
+        const QString filter = oneEmployee(onlyEmp, empColumn);
+        db::Query q = m_db.query(sql.contains(QStringLiteral("%E")) ? QString(sql).replace(QStringLiteral("%E"), filter)
+                                                                    : sql + filter);
+        for (const QVariant& v : values)
+            q.bind(v);
+        bindEmp(q, onlyEmp);
+        q.exec();
+        while (q.next()) {
+            const auto it = inputs.find(q.integer(empColumn));
+            if (it != inputs.end())
+                take(it->second, q);
+        }
+    };
+
+    // The parameters the run already has, kept unless asked otherwise.
+    forEach(QStringLiteral("select EmpNo, %1 from tblRunsEmpSet where RunYear = ? and RunNo = ?").arg(kParamColumns),
+            QStringLiteral("EmpNo"), {run.year, run.runNo}, [&](EmployeeInputs& in, const db::Query& q) {
+                if (run.retainOriginalParams) {
+                    in.params = paramsFrom(q);
+                    in.storeParams = false;
+                }
+            });
+    forEach(QStringLiteral("select EmpNo, EDate, ASal from tblSalaries where EDate is not null"),
+            QStringLiteral("EmpNo"), {}, [](EmployeeInputs& in, const db::Query& q) {
+                in.salaries.push_back({q.date(QStringLiteral("EDate")), q.money(QStringLiteral("ASal"))});
+            });
+    forEach(QStringLiteral("select TrId, EmpNo, FieldCode, FieldCatCode, Fieldorder, Amount, Hrs, Rate, myText "
+                           "from tblRuns where RunYear = ? and RunNo = ?"),
+            QStringLiteral("EmpNo"), {run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
+                RunLine l;
+                l.trId = q.integer64(QStringLiteral("TrId"));
+                l.fieldCode = q.text(QStringLiteral("FieldCode")).trimmed();
+                l.fieldCatCode = q.text(QStringLiteral("FieldCatCode"));
+                l.fieldOrder = q.integer(QStringLiteral("Fieldorder"));
+                l.amount = q.money(QStringLiteral("Amount"));
+                l.units = q.real(QStringLiteral("Hrs"));
+                l.rate = q.money(QStringLiteral("Rate"));
+                l.myText = q.text(QStringLiteral("myText"));
+                in.previousLines.emplace(l.fieldCode.toUpper(), l);
+            });
+    // Fixed data and what the run's previous processing posted from it.
+    std::map<int, std::map<QString, Money>> posted;
+    forEach(QStringLiteral("select EmpNo, FieldCode, Amount from tblRunsFixedData where RYear = ? and RunNo = ?"),
+            QStringLiteral("EmpNo"), {run.year, run.runNo}, [&](EmployeeInputs& in, const db::Query& q) {
+                posted[in.empNo][q.text(QStringLiteral("FieldCode")).toUpper()] = q.money(QStringLiteral("Amount"));
+            });
+    forEach(QStringLiteral("select EmpNo, FieldCode, Amount, isRate from tblFixedData where FieldCode is not null"), QStringLiteral("EmpNo"), {},
+            [&](EmployeeInputs& in, const db::Query& q) {
+                FixedImage f;
+                f.fieldCode = q.text(QStringLiteral("FieldCode")).trimmed();
+                f.amount = q.money(QStringLiteral("Amount"));
+                f.isRate = q.boolean(QStringLiteral("isRate"));
+                if (!f.isRate) {
+                    const auto& mine = posted[in.empNo];
+                    const auto it = mine.find(f.fieldCode.toUpper());
+                    f.posted = it == mine.end() ? Money() : it->second;
+                }
+                in.fixed.push_back(f);
+            });
+    forEach(QStringLiteral("select EmpNo, FbCat, FbDesc, Amount, Taxable, PayType, FbYear, FbRunNo, Recurs from tblFBV "
+                           "where (FbYear = 0 or FbYear = ?) and (FbRunNo = 0 or FbRunNo = ?)"),
+            QStringLiteral("EmpNo"), {run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
+                FringeBenefit f;
+                f.category = q.text(QStringLiteral("FbCat")).trimmed();
+                f.desc = q.text(QStringLiteral("FbDesc"));
+                f.amount = q.money(QStringLiteral("Amount"));
+                f.taxable = q.boolean(QStringLiteral("Taxable"));
+                f.payType = q.text(QStringLiteral("PayType")).trimmed();
+                f.fbYear = q.integer(QStringLiteral("FbYear"));
+                f.fbRunNo = q.integer(QStringLiteral("FbRunNo"));
+                f.recurs = q.boolean(QStringLiteral("Recurs"));
+                in.fringe.push_back(f);
+            });
+    forEach(QStringLiteral("select EmpNo, sum(Amount) as amt from tblRuns where FieldCode = 'EXFB' and RunYear = ? "
+                           "and RunNo < ?%E group by EmpNo"),
+            QStringLiteral("EmpNo"), {run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
+                in.exemptedEarlier = q.money(QStringLiteral("amt"));
+            });
+    // Paid leave of the period: vacation and sick leave taken (stored negative).
+    forEach(QStringLiteral("select EmpNo, sum(Vac) as vac, sum(Sick) as sick from tblLveTrans "
+                           "where LeaveDate between ? and ? and Oper = 'APP'%E group by EmpNo"),
+            QStringLiteral("EmpNo"), {run.from, run.to}, [](EmployeeInputs& in, const db::Query& q) {
+                in.paidLeaveTaken = -(q.real(QStringLiteral("vac")) + q.real(QStringLiteral("sick")));
+            });
+    forEach(QStringLiteral("select * from tbleHrs where RunYear = ? and RunNo = ?"), QStringLiteral("Empno"),
+            {run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
+                std::map<QString, double> row;
+                for (const QString& column : q.columnNames())
+                    row[column.toLower()] = q.real(column);
+                in.hours = row;
+            });
+    forEach(QStringLiteral("select empno, mon from tblExtraNi where RunYear = ? and RunNo = ?%E order by mon"),
+            QStringLiteral("empno"), {run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
+                in.extraNiMondays.push_back(q.date(QStringLiteral("mon")));
+            });
+    for (auto& [emp, in] : inputs)
+        std::sort(in.salaries.begin(), in.salaries.end(),
+                  [](const SalaryChange& a, const SalaryChange& b) { return a.from < b.from; });
+    return inputs;
+}
+
+void PayrollEngine::store(const RunContext& run, const EmployeeInputs& in, const EmployeeResult& r)
+{
+    db::Transaction tx(m_db);
+    const int e = in.empNo;
+    // The fixed data as applied to this run.
+    m_db.exec(QStringLiteral("delete from tblRunsFixedData where EmpNo = ? and RYear = ? and RunNo = ?"),
+              {e, run.year, run.runNo});
+    for (const FixedImage& f : in.fixed)
+        m_db.exec(QStringLiteral("insert into tblRunsFixedData (EmpNo, FieldCode, Amount, RYear, RunNo, PostedAmt, Frq, "
+                                 "isRate) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {e, f.fieldCode, db::moneyValue(f.amount), run.year, run.runNo, db::moneyValue(f.posted), run.frq,
+                   f.isRate});
+    // The fringe benefits as copied into this run.
+    m_db.exec(QStringLiteral("delete from tblRunsFBV where EmpNo = ? and RYear = ? and RunNo = ?"), {e, run.year, run.runNo});
+    for (const FringeBenefit& f : in.fringe)
+        m_db.exec(QStringLiteral("insert into tblRunsFBV (EmpNo, RYear, RunNo, FbCat, FbDesc, Amount, Taxable, PayType, "
+                                 "FbYear, FbRunNo, Recurs, Frq) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {e, run.year, run.runNo, f.category, f.desc, db::moneyValue(f.amount), f.taxable, f.payType, f.fbYear,
+                   f.fbRunNo, f.recurs, run.frq});
+    // The parameters of the run.
+    if (in.storeParams) {
+        m_db.exec(QStringLiteral("delete from tblRunsEmpSet where EmpNo = ? and RunYear = ? and RunNo = ?"),
+                  {e, run.year, run.runNo});
+        QStringList marks;
+        for (int i = 0; i < kParamColumns.count(u',') + 1; ++i)
+            marks << QStringLiteral("?");
+        m_db.exec(QStringLiteral("insert into tblRunsEmpSet (RunYear, RunNo, EmpNo, %1) values (?, ?, ?, %2)")
+                      .arg(kParamColumns, marks.join(u',')),
+                  QVariantList{run.year, run.runNo, e} + paramValues(in.params));
+    }
+    // The NI break-down.
+    m_db.exec(QStringLiteral("delete from tblRunsNi where EmpNo = ? and RYear = ? and RunNo = ?"), {e, run.year, run.runNo});
+    for (const NiLine& n : r.ni)
+        m_db.exec(QStringLiteral("insert into tblRunsNi (EmpNo, RYear, RunNo, Mon, EmpRate, EmployersRate, ASal, Cat, "
+                                 "Extra) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {e, run.year, run.runNo, n.monday, db::moneyValue(n.employee), db::moneyValue(n.employer),
+                   db::moneyValue(n.annualWage), n.category, n.extra});
+    // The lines.
+    db::Query update = m_db.query(QStringLiteral("update tblRuns set Frq = ?, FieldCatCode = ?, Fieldorder = ?, Amount = ?, "
+                                                 "Hrs = ?, Rate = ? where TrId = ?"));
+    db::Query insert = m_db.query(QStringLiteral("insert into tblRuns (Frq, RunYear, RunNo, EmpNo, FieldCode, FieldCatCode, "
+                                                 "Fieldorder, Amount, Hrs, Rate) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const RunLine& l : r.lines) {
+        if (l.trId)
+            update.bind(run.frq).bind(l.fieldCatCode).bind(l.fieldOrder).bind(l.amount).bind(l.units).bind(l.rate)
+                .bind(l.trId).exec();
+        else
+            insert.bind(run.frq).bind(run.year).bind(run.runNo).bind(e).bind(l.fieldCode).bind(l.fieldCatCode)
+                .bind(l.fieldOrder).bind(l.amount).bind(l.units).bind(l.rate).exec();
+    }
+    tx.commit();
+}
+
+EmployeeResult PayrollEngine::processEmployee(const RunContext& run, int empNo, bool alone)
+{
+    auto inputs = loadInputs(run, empNo);
+    EmployeeInputs& in = inputs.at(empNo);
+    in.processedAlone = alone;
+    EmployeeResult r;
+    try {
+        r = computeEmployee(run, in, m_rules, m_ni);
+    } catch (const std::exception& e) {
+        throw db::DbError(QString::fromUtf8(e.what()));
+    }
+    store(run, in, r);
+    return r;
+}
+
+PassResult PayrollEngine::processRun(const RunContext& run, const std::function<bool(int, int)>& progress)
+{
+    PassResult pass;
+    std::map<int, EmployeeInputs> inputs = loadInputs(run, std::nullopt);
+    const int total = int(inputs.size());
+    int done = 0;
+    for (auto& [emp, in] : inputs) {
+        try {
+            const EmployeeResult r = computeEmployee(run, in, m_rules, m_ni);
+            store(run, in, r);
+            if (!r.bonusCode.isEmpty())
+                pass.bonusCode = r.bonusCode;
+            ++pass.processed;
+        } catch (const std::exception& e) {
+            pass.failures.emplace_back(emp, QString::fromUtf8(e.what()));
+        }
+        ++done;
+        if (progress && !progress(done, total)) {
+            pass.cancelled = true;
+            break;
+        }
+    }
+    return pass;
+}
+
+}  // namespace lark::payroll

@@ -1,0 +1,64 @@
+#pragma once
+// Processing a payroll run against the company database: load the run and
+// its employees' inputs in bulk, compute each employee (computeEmployee), and
+// write each employee's results in one transaction.
+
+#include "core/Settings.h"
+#include "database/Database.h"
+#include "payroll/Engine.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace lark::payroll {
+
+struct ProcessOptions {
+    bool retainOriginalParams = true;     // "Retain Original Params."
+    bool forceTimeAndAttendance = false;  // "Force T&A Data"
+};
+
+struct PassResult {
+    int processed = 0;
+    std::vector<std::pair<int, QString>> failures;  // employee number, reason
+    QString bonusCode;  // bare code of a bonus the run issues, or empty
+    bool cancelled = false;
+};
+
+class PayrollEngine {
+public:
+    PayrollEngine(db::Database& db, const Settings& settings, const RuleSet& rules = standardRules(),
+                  NiMaker* ni = nullptr);
+
+    // The run and everything about it that every employee shares. Throws
+    // DbError when there is no such run.
+    RunContext loadRun(Frequency f, int year, int runNo, const ProcessOptions& options = {});
+
+    // The employees of the run: engaged by its last day, not gone before its
+    // first, of its frequency, in employee-number order.
+    std::vector<int> runEmployees(const RunContext& run);
+
+    // Processes one employee (after an edit in the run): all his lines,
+    // parameters, fixed-data images, fringe benefits and NI rows are written
+    // together or not at all. Throws DbError (nothing written) on failure.
+    EmployeeResult processEmployee(const RunContext& run, int empNo, bool alone = true);
+
+    // Processes every employee of the run; one employee's failure is
+    // recorded and the pass goes on. `progress(done, total)` is called after
+    // each employee; returning false stops the pass.
+    PassResult processRun(const RunContext& run, const std::function<bool(int, int)>& progress = {});
+
+    // Loads the inputs of the run's employees (all of them, or one).
+    std::map<int, EmployeeInputs> loadInputs(const RunContext& run, std::optional<int> onlyEmp);
+    // Writes one employee's results in one transaction.
+    void store(const RunContext& run, const EmployeeInputs& in, const EmployeeResult& result);
+
+private:
+    db::Database& m_db;
+    const Settings& m_settings;
+    const RuleSet& m_rules;
+    NiMaker* m_ni;
+};
+
+}  // namespace lark::payroll
