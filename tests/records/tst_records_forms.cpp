@@ -9,6 +9,8 @@
 #include "records/Validators.h"
 #include "records/forms/Cmp.h"
 #include "records/forms/Emps.h"
+#include "records/forms/FeildsGlac.h"
+#include "records/reports/repHRNote.h"
 #include "records/forms/FormKit.h"
 #include "records/forms/OrgCodes.h"
 #include "records/forms/TrainInp.h"
@@ -337,6 +339,7 @@ private Q_SLOTS:
         QVERIFY(!edit(&w, "edtASal")->isVisible());
         auto* pages = child<QTabWidget>(&w, "pcEmps");
         QVERIFY(pages->isTabVisible(pages->indexOf(child<QWidget>(&w, "tsSalHist"))));
+        w.grab().save(shots() + "/employee-personal.png");
 
         // Moving on is possible until something is typed.
         w.navNext();
@@ -593,6 +596,7 @@ private Q_SLOTS:
         w.EnforcePTTClick();
         QVERIFY(m_script.lastText().startsWith("This option should ONLY be used under the Guidelines  of"));
         QVERIFY(stressed("lblTaxRate") && !stressed("lblTaxStat"));
+        child<QTabWidget>(&w, "pcEmps")->setCurrentWidget(child<QWidget>(&w, "tsEmployment"));
         w.grab().save(shots() + "/employee-employment.png");
     }
 
@@ -900,6 +904,48 @@ private Q_SLOTS:
         again.close();
         QVERIFY(!again.isVisible());
         QCOMPARE(CompanyRepository(*m_db).load().cmpName, QStringLiteral("Ħamrun Hardware Ltd"));
+    }
+
+    void ledgerAccountsOnlyTheAccountIsEdited()
+    {
+        TfrmFieldsGlac w(*m_db);
+        w.show();
+        RecordGrid* grid = w.grid();
+        const auto fields = FieldLedgerRepository(*m_db).list();
+        QCOMPARE(grid->table()->rowCount(), int(fields.size()));
+        QCOMPARE(grid->table()->item(0, 0)->text(), fields.front().fieldDesc);
+        QVERIFY(child<QToolButton>(grid, "nbInsert")->isHidden());
+        QVERIFY(child<QToolButton>(grid, "nbDelete")->isHidden());
+        grid->setCurrentIndex(2);
+        child<QToolButton>(grid, "nbEdit")->click();
+        type(grid, "edtGlac", "4100-02");
+        w.accept();  // a pending edit is posted on the way out
+        QCOMPARE(FieldLedgerRepository(*m_db).list()[2].glac, QStringLiteral("4100-02"));
+        QCOMPARE(FieldLedgerRepository(*m_db).list()[2].fieldDesc, fields[2].fieldDesc);
+    }
+
+    void notePrintHasOnePagePerNote()
+    {
+        NotePrintRow a{{1, 5, QDate(2024, 1, 2), QStringLiteral("Health"), {QStringLiteral("Fit for work")}, {}},
+                       QStringLiteral("Ann"), QStringLiteral("Vella")};
+        NotePrintRow b{{2, 6, QDate(2024, 3, 4), QStringLiteral("General Notes"), {QStringLiteral("Moved desk")}, {}},
+                       QStringLiteral("Joe"), QStringLiteral("Borg")};
+        const reports::PageModel model =
+            buildNoteReport({a, b}, QStringLiteral("Acme Ltd"), QDateTime(QDate(2024, 5, 6), QTime(14, 30)));
+        QCOMPARE(model.title, QStringLiteral("LARK - HR - Note Print"));
+        QCOMPARE(model.pageCount(), 2);
+        auto onPage = [&](const QString& text) {
+            const auto hit = model.findText(text);
+            return hit ? hit->page : -1;
+        };
+        QCOMPARE(onPage("[ Health Note ]"), 0);
+        QCOMPARE(onPage("[ General Notes Note ]"), 1);
+        QCOMPARE(onPage("for Ann Vella"), 0);
+        QCOMPARE(onPage("for Joe Borg"), 1);
+        QCOMPARE(onPage("06/05/2024  14:30"), 0);
+        QCOMPARE(model.findTexts("for Acme Ltd").size(), size_t(2));
+        QCOMPARE(model.findTexts("Acme Ltd").size(), size_t(2));  // the footer of each page
+        QVERIFY(model.findText("Fit for work")->rect.top() > model.findText("[ Health Note ]")->rect.bottom());
     }
 
     void badgeNumbersFastInput()

@@ -270,7 +270,8 @@ QCheckBox* TfrmEmps::tick(const QString& column, const QString& caption, QWidget
 DateBox* TfrmEmps::dateBox(const QString& column, QWidget* parent)
 {
     auto* d = new DateBox(QStringLiteral("dte") + column, parent);
-    d->setMaximumWidth(130);
+    d->setMinimumWidth(130);
+    d->setMaximumWidth(150);
     connect(d, &QLineEdit::textEdited, this, &TfrmEmps::markDirty);
     m_dates[column] = d;
     return d;
@@ -610,6 +611,7 @@ QWidget* TfrmEmps::buildEmployment()
     connect(m_aSal, &QLineEdit::textChanged, this, &TfrmEmps::showDerivedPay);
     m_annSal = amountBox(QStringLiteral("edtAnnSal"), m_salaryBoxes);
     m_annSal->setReadOnly(true);
+    m_annSal->setStyleSheet(QStringLiteral("background-color: palette(window);"));
     auto* salRow = new QWidget(m_salaryBoxes);
     auto* sr = new QHBoxLayout(salRow);
     sr->setContentsMargins(0, 0, 0, 0);
@@ -694,6 +696,7 @@ QWidget* TfrmEmps::buildSalaryHistory()
     m_salGrid->setColumnWidth(0, 140);
     m_salGrid->setColumnWidth(1, 160);
     m_salGrid->setMaximumWidth(340);
+    m_salGrid->horizontalHeader()->setStretchLastSection(true);
     m_salGrid->setAlternatingRowColors(true);
     connect(m_salGrid, &QTableWidget::currentCellChanged, this, [this] { salaryRowChosen(); });
     auto* mid = new QHBoxLayout;
@@ -701,7 +704,8 @@ QWidget* TfrmEmps::buildSalaryHistory()
     auto* strip = new QGroupBox(QStringLiteral("Salary Row"), page);
     auto* fs = formOf(strip);
     m_salDate = new DateBox(QStringLiteral("dteEDate"), strip);
-    m_salDate->setMaximumWidth(130);
+    m_salDate->setMinimumWidth(130);
+    m_salDate->setMaximumWidth(150);
     m_salAmount = new QLineEdit(strip);
     m_salAmount->setObjectName(QStringLiteral("edtSalAmount"));
     m_salAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -803,7 +807,8 @@ QWidget* TfrmEmps::buildNotes()
     m_noteType->setMaximumWidth(200);
     f->addRow(QStringLiteral("Note Type"), m_noteType);
     m_noteDate = new DateBox(QStringLiteral("dteNDate"), g);
-    m_noteDate->setMaximumWidth(130);
+    m_noteDate->setMinimumWidth(130);
+    m_noteDate->setMaximumWidth(150);
     f->addRow(QStringLiteral("Date"), m_noteDate);
     for (int i = 0; i < 4; ++i) {
         m_noteLines[i] = new QLineEdit(g);
@@ -970,6 +975,7 @@ void TfrmEmps::applyRights()
         if (hideSalary) {
             e->clear();
             e->setReadOnly(true);
+            e->setStyleSheet(QStringLiteral("background-color: #d9d9d9;"));
         }
     }
     for (QPushButton* b : {m_fringe, m_fixed, m_payAnal, m_payslips})
