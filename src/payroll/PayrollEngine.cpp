@@ -362,7 +362,8 @@ EmployeeResult PayrollEngine::processEmployee(const RunContext& run, int empNo, 
     return r;
 }
 
-PassResult PayrollEngine::processRun(const RunContext& run, const std::function<bool(int, int)>& progress)
+PassResult PayrollEngine::processRun(const RunContext& run, const std::function<bool(int, int)>& progress,
+                                     bool stopOnFailure)
 {
     PassResult pass;
     std::map<int, EmployeeInputs> inputs = loadInputs(run, std::nullopt);
@@ -377,6 +378,8 @@ PassResult PayrollEngine::processRun(const RunContext& run, const std::function<
             ++pass.processed;
         } catch (const std::exception& e) {
             pass.failures.emplace_back(emp, QString::fromUtf8(e.what()));
+            if (stopOnFailure)
+                break;
         }
         ++done;
         if (progress && !progress(done, total)) {

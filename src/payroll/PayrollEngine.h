@@ -44,10 +44,13 @@ public:
     // together or not at all. Throws DbError (nothing written) on failure.
     EmployeeResult processEmployee(const RunContext& run, int empNo, bool alone = true);
 
-    // Processes every employee of the run; one employee's failure is
-    // recorded and the pass goes on. `progress(done, total)` is called after
-    // each employee; returning false stops the pass.
-    PassResult processRun(const RunContext& run, const std::function<bool(int, int)>& progress = {});
+    // Processes every employee of the run, in employee-number order; one
+    // employee's failure is recorded and the pass goes on, or, with
+    // `stopOnFailure`, ends there (the employees done keep their results).
+    // `progress(done, total)` is called after each employee; returning false
+    // stops the pass.
+    PassResult processRun(const RunContext& run, const std::function<bool(int, int)>& progress = {},
+                          bool stopOnFailure = false);
 
     // Loads the inputs of the run's employees (all of them, or one).
     std::map<int, EmployeeInputs> loadInputs(const RunContext& run, std::optional<int> onlyEmp);
