@@ -19,6 +19,7 @@
 #include "support/TestDatabases.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -904,6 +905,52 @@ private Q_SLOTS:
         again.close();
         QVERIFY(!again.isVisible());
         QCOMPARE(CompanyRepository(*m_db).load().cmpName, QStringLiteral("Ħamrun Hardware Ltd"));
+    }
+
+    void attendanceTypeShowsBadgeAndMenu_data()
+    {
+        QTest::addColumn<QString>("attendType");
+        QTest::addColumn<bool>("badge");
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("none") << "" << false << false;
+        QTest::newRow("spica, any case") << "SpiCA" << true << true;
+        QTest::newRow("another system") << "clockcard" << true << false;
+    }
+    void attendanceTypeShowsBadgeAndMenu()
+    {
+        QFETCH(QString, attendType);
+        QFETCH(bool, badge);
+        QFETCH(bool, menu);
+        seedEmployee(20, "Paul", "Zammit", "12000");
+        TfrmEmps w(*m_db, false, false);
+        w.setAttendanceType(attendType);
+        QVERIFY(w.prepare(EmpMode::Edit, 20));
+        w.show();
+        child<QTabWidget>(&w, "pcEmps")->setCurrentWidget(child<QWidget>(&w, "tsEmployment"));
+        QCOMPARE(child<QWidget>(&w, "pnlBadge")->isVisible(), badge);
+        QCOMPARE(child<QWidget>(&w, "mnuEmps")->isVisible(), menu);
+        for (const char* item : {"mnuTSUpdate", "mnuTSPush", "mnuTSPushAll"})
+            QVERIFY(!w.findChild<QAction*>(QLatin1String(item))->isEnabled());
+        if (badge) {
+            type(&w, "edtBadgeNo", "42");
+            w.BadgeNoExit();
+            QCOMPARE(edit(&w, "edtBadgeNo")->text(), QStringLiteral("000042"));
+        }
+    }
+
+    void plainEmployeeListPicksAnEmployee()
+    {
+        seedEmployee(1, "Anna", "Bonello", "10000");
+        seedEmployee(2, "Beppe", "Cutajar", "10000");
+        seedEmployee(3, "Carla", "O'Brien", "10000");
+        TfrmPickEmployee pick(*m_db);
+        auto* list = child<QTableWidget>(&pick, "grdEmployees");
+        QCOMPARE(list->rowCount(), 3);
+        edit(&pick, "edtFilter")->setText("o'b");
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(pick.chosen(), 3);
+        edit(&pick, "edtFilter")->setText("%");
+        QCOMPARE(list->rowCount(), 0);
     }
 
     void ledgerAccountsOnlyTheAccountIsEdited()

@@ -789,10 +789,11 @@ QWidget* TfrmEmps::buildNotes()
     m_noteTree->setHeaderLabel(QStringLiteral("Notes"));
     m_noteTree->setMinimumWidth(220);
     m_noteTree->setMaximumWidth(280);
-    connect(m_noteTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+    // Choosing a node whose text is a number (by mouse or keys) makes that note current.
+    connect(m_noteTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         bool isId = false;
-        const int id = item->text(0).toInt(&isId);
-        if (isId && m_noteEditing == 0)
+        const int id = item ? item->text(0).toInt(&isId) : 0;
+        if (isId && m_noteEditing == 0 && id != m_noteId)
             showNote(id);
     });
     box->addWidget(m_noteTree);

@@ -22,6 +22,7 @@ namespace {
 struct EmployeeWindow {
     QPointer<TfrmEmps> window;
     db::Database* db = nullptr;
+    QString company;
     bool salaryRestricted = false;
     bool directCreditRestricted = false;
 };
@@ -66,11 +67,13 @@ void installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Setti
             EmployeeRepository(db).purgeUndatedSalaries();
         }
         const shell::UserRights& user = mainWindow->user();
-        if (!kept->window || kept->db != &db || kept->salaryRestricted != user.salaryRestricted ||
+        if (!kept->window || kept->db != &db || kept->company != module->address() ||
+            kept->salaryRestricted != user.salaryRestricted ||
             kept->directCreditRestricted != user.directCreditRestricted) {
             delete kept->window.data();
             kept->window = new TfrmEmps(db, user, mainWindow);
             kept->db = &db;
+            kept->company = module->address();
             kept->salaryRestricted = user.salaryRestricted;
             kept->directCreditRestricted = user.directCreditRestricted;
             kept->window->setEmployeeSearch(search);
