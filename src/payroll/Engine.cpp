@@ -92,6 +92,31 @@ const RuleSet& standardRules()
     return rules;
 }
 
+const RuleSet& payrollRules()
+{
+    static const RuleSet rules = [] {
+        RuleSet r;
+        addEarningsRules(r);
+        addBonusRules(r);
+        addFringeRules(r);
+        addTaxRules(r);
+        addNiRules(r);
+        return r;
+    }();
+    return rules;
+}
+
+std::vector<NiLine> niBreakdownRows(const std::vector<NiLine>& lines)
+{
+    std::vector<NiLine> rows;
+    for (const NiLine& l : lines) {
+        if (l.category.isEmpty() || rows.size() == kMaxNiLines)
+            break;
+        rows.push_back(l);
+    }
+    return rows;
+}
+
 void genericRule(Work& w)
 {
     if (w.isNew()) {
@@ -166,7 +191,7 @@ EmployeeResult computeEmployee(const RunContext& ctx, const EmployeeInputs& in, 
         }
         out.lines.push_back(w.line);
     }
-    out.ni = w.niLines;
+    out.ni = niBreakdownRows(w.niLines);
     out.bonusCode = w.bonusCode;
     out.notices = w.notices;
     out.gross = w.grossTotal;

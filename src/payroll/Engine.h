@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace lark::payroll {
@@ -134,6 +135,10 @@ struct RunContext {
     // Statutory bonuses.
     std::vector<BonusCode> bonuses;
     bool bonusProRataDisabled = false;
+    // Rate tables, read once per run: every row dated up to the period's last
+    // day (the look-ups pick the row in force on a date).
+    std::vector<TaxBand> taxBands;  // by EDate, then ID
+    std::vector<NiRate> niRates;    // by EDate, then as entered
 };
 
 // Everything about one employee that his processing reads.
@@ -151,6 +156,12 @@ struct EmployeeInputs {
     double paidLeaveTaken = 0;  // vacation + sick leave of the period
     std::optional<std::map<QString, double>> hours;  // the tbleHrs row, columns in lower case
     std::vector<QDate> extraNiMondays;
+    std::set<QDate> noNiMondays;  // tblNoPayMon, from the year's start to the period's end
+    // The earlier runs of the year (run numbers below this one, any
+    // frequency), each sum rounded to cents.
+    Money grossEarlier;          // GROSS lines
+    Money taxEarlier;            // FSS lines
+    Money nonCashFringeEarlier;  // taxable non-cash fringe benefits (tblRunsFBV)
     bool processedAlone = false;  // not in a pass over the whole run
 };
 
@@ -220,10 +231,18 @@ private:
 
 // The rules of this engine: earnings, statutory bonuses and fringe benefits.
 const RuleSet& standardRules();
+// The whole payroll: the standard rules with income tax ("FSS", "ATAX") and
+// National Insurance ("NI"). Use it with defaultNiMaker().
+const RuleSet& payrollRules();
 // Adds the earnings, bonus and fringe rules (the tax and NI units add theirs).
 void addEarningsRules(RuleSet& rules);
 void addBonusRules(RuleSet& rules);
 void addFringeRules(RuleSet& rules);
+void addTaxRules(RuleSet& rules);  // TaxRules.cpp
+void addNiRules(RuleSet& rules);   // NiRules.cpp
+// The maker of the NI lines: one per Monday of employment, rated by
+// category (NiRules.cpp). Stateless; one instance serves every run.
+NiMaker& defaultNiMaker();
 // The rule of every field without one of its own.
 void genericRule(Work& w);
 void timeAndAttendanceUnits(Work& w);
@@ -236,14 +255,15 @@ Money statutoryBonus(Work& w, const BonusCode& b);
 struct EmployeeResult {
     int empNo = 0;
     std::vector<RunLine> lines;  // in field order
-    std::vector<NiLine> ni;
+    std::vector<NiLine> ni;      // the NI break-down rows (see niBreakdownRows)
     QString bonusCode;  // bare code issued by this run, or empty
     QStringList notices;
     Money gross;
     Money net;
 };
 
-// The lines of one employee in one run, from the inputs alone.
+// The lines of one employee in one run, from the inputs alone. Without an
+// NiMaker no NI lines are made.
 EmployeeResult computeEmployee(const RunContext& ctx, const EmployeeInputs& in, const RuleSet& rules,
                                NiMaker* ni = nullptr);
 
@@ -253,5 +273,11 @@ int paidDaysOf(const QDate& from, const QDate& to, bool paySat, bool paySun);
 
 // The part of a year's salary one period carries: 1/12, 1/26, 1/52, 4/52.
 Money periodSalary(Money annual, Frequency f);
+
+// The NI lines one employee may hold in one run.
+inline constexpr std::size_t kMaxNiLines = 53;
+// The rows of the NI break-down: the lines in order up to (not including)
+// the first with an empty category.
+std::vector<NiLine> niBreakdownRows(const std::vector<NiLine>& lines);
 
 }  // namespace lark::payroll

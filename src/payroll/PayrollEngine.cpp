@@ -3,6 +3,7 @@
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
 #include "payroll/PayrollCalendar.h"
+#include "payroll/TaxRules.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -148,6 +149,12 @@ RunContext PayrollEngine::loadRun(Frequency f, int year, int runNo, const Proces
         b.customMonth = custom.readInteger(QStringLiteral("GovBon"), b.code, 0);
         c.bonuses.push_back(b);
     }
+
+    // The rate tables of income tax and NI, once for the run.
+    c.taxBands = loadTaxBands(m_db, c.to);
+    for (const NiRate& r : NiRateRepository(m_db).all())
+        if (r.eDate.isValid() && r.eDate <= c.to)
+            c.niRates.push_back(r);
     return c;
 }
 
@@ -288,6 +295,32 @@ std::map<int, EmployeeInputs> PayrollEngine::loadInputs(const RunContext& run, s
             QStringLiteral("empno"), {run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
                 in.extraNiMondays.push_back(q.date(QStringLiteral("mon")));
             });
+    // Mondays without NI, from the start of the year (extra NI Mondays are
+    // weeks of earlier periods) to the end of the period.
+    QDate noNiFrom = qMin(QDate(run.year, 1, 1), run.from);
+    for (const auto& [emp, in] : inputs)
+        for (const QDate& d : in.extraNiMondays)
+            if (d.isValid() && d < noNiFrom)
+                noNiFrom = d;
+    forEach(QStringLiteral("select EmpNo, Mon from tblNoPayMon where Mon >= ? and Mon <= ?"), QStringLiteral("EmpNo"),
+            {noNiFrom, run.to}, [](EmployeeInputs& in, const db::Query& q) {
+                if (const QDate d = q.date(QStringLiteral("Mon")); d.isValid())
+                    in.noNiMondays.insert(d);
+            });
+    // The year to date of the income tax: gross and tax of the earlier runs
+    // of the year (any frequency) and their taxable non-cash benefits.
+    forEach(QStringLiteral("select EmpNo, sum(CASE WHEN FieldCode = 'GROSS' THEN Amount ELSE 0 END) as TOTGP, "
+                           "sum(CASE WHEN FieldCode = 'FSS' THEN Amount ELSE 0 END) as TOTFSS from tblRuns "
+                           "where RunYear = ? and RunNo < ?%E group by EmpNo"),
+            QStringLiteral("EmpNo"), {run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
+                in.grossEarlier = q.money(QStringLiteral("TOTGP")).roundCents();
+                in.taxEarlier = q.money(QStringLiteral("TOTFSS")).roundCents();
+            });
+    forEach(QStringLiteral("select EmpNo, sum(Amount) as TOT from tblRunsFBV where PayType = 'Non-Cash' and Taxable = ? "
+                           "and RYear = ? and RunNo < ?%E group by EmpNo"),
+            QStringLiteral("EmpNo"), {true, run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
+                in.nonCashFringeEarlier = q.money(QStringLiteral("TOT")).roundCents();
+            });
     for (auto& [emp, in] : inputs)
         std::sort(in.salaries.begin(), in.salaries.end(),
                   [](const SalaryChange& a, const SalaryChange& b) { return a.from < b.from; });
@@ -326,11 +359,15 @@ void PayrollEngine::store(const RunContext& run, const EmployeeInputs& in, const
     }
     // The NI break-down.
     m_db.exec(QStringLiteral("delete from tblRunsNi where EmpNo = ? and RYear = ? and RunNo = ?"), {e, run.year, run.runNo});
-    for (const NiLine& n : r.ni)
-        m_db.exec(QStringLiteral("insert into tblRunsNi (EmpNo, RYear, RunNo, Mon, EmpRate, EmployersRate, ASal, Cat, "
-                                 "Extra) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {e, run.year, run.runNo, n.monday, db::moneyValue(n.employee), db::moneyValue(n.employer),
-                   db::moneyValue(n.annualWage), n.category, n.extra});
+    try {
+        for (const NiLine& n : r.ni)
+            m_db.exec(QStringLiteral("insert into tblRunsNi (EmpNo, RYear, RunNo, Mon, EmpRate, EmployersRate, ASal, "
+                                     "Cat, Extra) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {e, run.year, run.runNo, n.monday, db::moneyValue(n.employee), db::moneyValue(n.employer),
+                       db::moneyValue(n.annualWage), n.category, n.extra});
+    } catch (const db::DbError& err) {
+        throw db::DbError(QStringLiteral("Error Filing NI BreakDown !\r\r") + err.message());
+    }
     // The lines.
     db::Query update = m_db.query(QStringLiteral("update tblRuns set Frq = ?, FieldCatCode = ?, Fieldorder = ?, Amount = ?, "
                                                  "Hrs = ?, Rate = ? where TrId = ?"));

@@ -28,8 +28,10 @@ struct PassResult {
 
 class PayrollEngine {
 public:
-    PayrollEngine(db::Database& db, const Settings& settings, const RuleSet& rules = standardRules(),
-                  NiMaker* ni = nullptr);
+    // By default the whole payroll: earnings, bonuses, fringe benefits,
+    // income tax and National Insurance.
+    PayrollEngine(db::Database& db, const Settings& settings, const RuleSet& rules = payrollRules(),
+                  NiMaker* ni = &defaultNiMaker());
 
     // The run and everything about it that every employee shares. Throws
     // DbError when there is no such run.
@@ -54,7 +56,9 @@ public:
 
     // Loads the inputs of the run's employees (all of them, or one).
     std::map<int, EmployeeInputs> loadInputs(const RunContext& run, std::optional<int> onlyEmp);
-    // Writes one employee's results in one transaction.
+    // Writes one employee's results in one transaction. A break-down row
+    // that cannot be written fails the employee with "Error Filing NI
+    // BreakDown !" and the reason (nothing of his is written).
     void store(const RunContext& run, const EmployeeInputs& in, const EmployeeResult& result);
 
 private:

@@ -1,0 +1,70 @@
+#pragma once
+// National Insurance: one weekly contribution for every Monday on which the
+// employee is employed, rated by category (age, employment type, weekly
+// wage), plus the extra NI Mondays the user adds to a run. The "NI" line is
+// the sum of the employee contributions; the employer part is kept on each
+// line of the break-down (tblRunsNi).
+//
+// niOfMonday() rates one Monday; the engine's NiMaker, the "NI" rule (which
+// rebuilds the lines from gross pay for hourly-paid and reduced-hours
+// employees) and the break-down check all go through it.
+
+#include "core/Money.h"
+#include "payroll/Engine.h"
+#include "payroll/RateTables.h"
+
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+namespace lark::payroll {
+
+// What rating a Monday reads of the employee.
+struct NiPerson {
+    int empNo = 0;
+    QDate dob;
+    bool payNi = false;
+    int typId = 1;
+    bool enforceNic = false;
+    Money niRate;  // a fixed weekly contribution (category "S") when not 0
+};
+
+struct NiOptions {
+    // A reduced-hours full-timer (type 5) of category B with EnforceNIC pays
+    // weekly wage x NIC.
+    bool reducedHoursRule = true;
+    // The category a Monday without NI shows; empty keeps the one found.
+    QString noNiCategory;
+};
+
+// Age in the sense of the contribution tables: days since birth / 365.
+bool under18On(const QDate& dob, const QDate& day);
+bool under65On(const QDate& dob, const QDate& day);
+
+// The NI row in force on a day, from all rows by date (then as entered):
+// the latest dated on or before it, the first entered of that date; all
+// zeros when none.
+NiRate niRateOn(const std::vector<NiRate>& rates, const QDate& day);
+
+// The NI line of one Monday (or extra NI date) for an annual wage. The
+// caller has checked that an employee who pays NI has a date of birth.
+NiLine niOfMonday(const NiRate& rates, const NiPerson& p, const QDate& day, Money annualWage, bool noNi,
+                  const NiOptions& options = {});
+
+// The periods of a year a run's gross is multiplied by when the lines are
+// rebuilt from gross pay: 12, 26, 52, 13.
+int periodsInYear(Frequency f);
+
+// The person as the engine's working state holds him.
+NiPerson niPerson(const Work& w);
+
+// The NI lines the engine makes for an employee in a run whose lines are
+// stored: basic pay is walked again (the stored "BASIC" line stands for
+// what the user typed) and the "NI" rule runs on the stored gross pay and
+// statutory bonus. Used by the break-down check, so that it rates each
+// Monday exactly as the engine did. Throws as the engine does (no date of
+// birth, too many lines).
+std::vector<NiLine> niLinesOfStoredRun(const RunContext& ctx, const EmployeeInputs& in);
+
+}  // namespace lark::payroll
