@@ -419,6 +419,30 @@ private Q_SLOTS:
         QVERIFY(child<QPushButton>(&w, "btnCancel")->hasFocus());
     }
 
+    void findAndTheSearchOnOpening()
+    {
+        seedEmployee(20, "Paul", "Zammit", "12000");
+        seedEmployee(21, "Rita", "Farrugia", "9000");
+        TfrmEmps w(*m_db, false, false);
+        QStringList asked;
+        int answer = -1;
+        w.setEmployeeSearch([&](QWidget*, const QString& select, const QString& key) {
+            asked << select + " / " + key;
+            return answer;
+        });
+        QVERIFY(!w.prepare(EmpMode::Edit));  // the search was cancelled: nothing to show
+        QCOMPARE(asked, QStringList{"Select Name, Surname, EmpNo, DOE, DOT, Tel, Mobile, email, Locality from tblEmp / empno"});
+        answer = 21;
+        QVERIFY(w.prepare(EmpMode::View));
+        QCOMPARE(w.currentEmpNo(), 21);
+        QCOMPARE(edit(&w, "edtName")->text(), QStringLiteral("Rita"));
+        answer = 20;
+        w.btnFindClick();
+        QCOMPARE(w.currentEmpNo(), 20);
+        QCOMPARE(edit(&w, "edtName")->text(), QStringLiteral("Paul"));
+        QCOMPARE(asked.size(), 3);
+    }
+
     void viewModeChangesNothing()
     {
         seedEmployee(20, "Paul", "Zammit", "12000");

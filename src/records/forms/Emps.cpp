@@ -1849,10 +1849,18 @@ void TfrmEmps::pageChanging(int index)
     };
     // Leaving the salary history stores its changes and shows the salary
     // now in force.
-    if (from == m_tsSalHist && to != m_tsSalHist && m_mode == EmpMode::Edit && employeeChanged()) {
-        if (!postEmployee()) {
-            back();
-            return;
+    if (from == m_tsSalHist && to != m_tsSalHist && m_mode != EmpMode::Insert && m_empNo >= 0) {
+        if (m_mode == EmpMode::Edit && employeeChanged()) {
+            if (!postEmployee()) {
+                back();
+                return;
+            }
+        } else if (!employeeChanged() && !hrEditing()) {
+            try {
+                loadEmployee(m_empNo);  // posting reloads; without changes read it afresh
+            } catch (const db::DbError& e) {
+                prompter().error(e.message());
+            }
         }
     }
     const bool hrPage = to == m_tsAddInfo || to == m_tsNotes || to == m_tsTraining || to == m_tsCert || to == m_tsSkills;
