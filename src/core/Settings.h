@@ -56,6 +56,12 @@ inline constexpr const char* HoursMapSection = "TA_FLD_MAP";
 inline constexpr BoolKey AnalysisMasterWageSummary{"DepAnal", "MasterWageSumm", false};
 inline constexpr BoolKey AnalysisShowOvertimeHours{"DepAnal", "ShowOTHours", true};
 inline constexpr IntKey PayslipMinLines{"PaySlip", "minlines", 17};
+// Outgoing mail (SMTP over TLS; port 465 is TLS from the start, any other
+// port STARTTLS). The password is kept by SecretStore, never here.
+inline constexpr TextKey MailServer{"Mail", "Server", ""};
+inline constexpr IntKey MailPort{"Mail", "Port", 587};
+inline constexpr TextKey MailUser{"Mail", "User", ""};
+inline constexpr TextKey MailSender{"Mail", "Sender", ""};
 // Returns.
 inline constexpr BoolKey Fs5SelectRunsEnabled{"FS5", "SelRunsEnabled", false};
 }  // namespace Keys

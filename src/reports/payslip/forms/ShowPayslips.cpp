@@ -1,0 +1,187 @@
+#include "reports/payslip/forms/ShowPayslips.h"
+
+#include "core/ProgramFolder.h"
+#include "core/Prompter.h"
+#include "core/SecretStore.h"
+#include "mail/SmtpMailSender.h"
+#include "reports/BandedReport.h"
+#include "reports/Export.h"
+#include "reports/forms/ReportPreview.h"
+#include "reports/payslip/PayslipData.h"
+#include "reports/payslip/PayslipMail.h"
+#include "reports/payslip/forms/payslipOp.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QToolButton>
+
+#include <memory>
+
+namespace lark::reports::payslip {
+
+namespace {
+
+std::optional<QString> chooseExportFile(const QString& caption, const QString& filter, const QString& suffix)
+{
+    const auto chosen = prompter().chooseFile(caption, ProgramFolder::file(QStringLiteral("payslips.") + suffix), filter, true);
+    if (!chosen || chosen->trimmed().isEmpty())
+        return std::nullopt;
+    QString path = *chosen;
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += u'.' + suffix;
+        if (QFileInfo::exists(path) &&
+            !prompter().confirm(QStringLiteral("The file \"%1\" already exists.\rDo you want to replace it?").arg(path)))
+            return std::nullopt;
+    }
+    return path;
+}
+
+bool writeUtf8(const QString& text, const QString& path, QString* error)
+{
+    QSaveFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// The preview's CSV and text exports carry whole payslips: the CSV one row
+// per printed line with the employee's number and name, the text every
+// payslip with its boxes.
+void useSlipExports(ReportPreview& preview, const TPayslipRep& report)
+{
+    if (auto* csv = preview.findChild<QToolButton*>(QStringLiteral("btnExportCsv"))) {
+        csv->disconnect();
+        QObject::connect(csv, &QToolButton::clicked, &preview, [&report] {
+            const auto path = chooseExportFile(QStringLiteral("Save the payslips as CSV"),
+                                               QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"));
+            QString error;
+            if (path && !writeCsv(report.exportTable(), *path, &error))
+                prompter().error(error, QStringLiteral("Save as CSV"));
+        });
+    }
+    if (auto* text = preview.findChild<QToolButton*>(QStringLiteral("btnExportText"))) {
+        text->disconnect();
+        QObject::connect(text, &QToolButton::clicked, &preview, [&report] {
+            const auto path = chooseExportFile(QStringLiteral("Save the payslips as text"),
+                                               QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
+            QString error;
+            if (path && !writeUtf8(report.exportText(), *path, &error))
+                prompter().error(error, QStringLiteral("Save as text"));
+        });
+    }
+}
+
+// The mail server of the settings, with the password asked for when the
+// secret store has none. Nothing when it is not set up or the user gives
+// no password (he has been told).
+std::unique_ptr<mail::MailSender> settingsSender(const Settings& settings)
+{
+    SecretStore secrets;
+    mail::SmtpServer server = mail::SmtpServer::fromSettings(settings, secrets);
+    if (const QString problem = server.problem(); !problem.isEmpty()) {
+        prompter().error(problem + QStringLiteral("\r\rThe payslips have not been sent."));
+        return nullptr;
+    }
+    if (server.needsPassword()) {
+        const auto password = prompter().inputText(
+            QStringLiteral("Mail Server"),
+            QStringLiteral("Password of %1 on the mail server %2:").arg(server.user, server.describe()), QString(), true);
+        if (!password || password->isEmpty()) {
+            prompter().information(QStringLiteral("E-Mail transmission ABORTED by User !"));
+            return nullptr;
+        }
+        server.password = *password;
+        if (prompter().confirm(QStringLiteral("Keep this password in your private settings for the next time ?")) &&
+            !secrets.write(QString::fromLatin1(mail::kMailPasswordSecret), *password))
+            prompter().warning(QStringLiteral("The password could not be kept in %1.").arg(secrets.path()));
+    }
+    return std::make_unique<mail::SmtpMailSender>(server);
+}
+
+}  // namespace
+
+std::optional<PayslipOptions> payslipOptions(const Settings& settings, int empNo, bool showOptions, QWidget* parent)
+{
+    TfrmPayslipOp dialog(settings, parent);
+    if (empNo != -1)
+        dialog.setEmployee(empNo);
+    if (showOptions && dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.options();
+}
+
+bool ShowPayslips(const PayslipContext& ctx, int EmpNo, int Year, int RunNo, const QString& Frq, int DepId, int SecId,
+                  bool ShowOptions, QWidget* parent)
+{
+    const Settings fallback;
+    const Settings& settings = ctx.settings ? *ctx.settings : fallback;
+    const auto options = payslipOptions(settings, EmpNo, ShowOptions, parent);
+    if (!options)
+        return false;
+
+    PayslipRequest request;
+    request.empNo = EmpNo;
+    request.year = Year;
+    request.runNo = RunNo;
+    request.frq = Frq;
+    request.depId = DepId;
+    request.secId = SecId;
+
+    std::unique_ptr<TPayslipRep> report;
+    PayslipPages pages;
+    try {
+        PayslipRun run = loadPayslipRun(*ctx.db, request, options->firstEmployee(), options->lastEmployee(),
+                                        options->leaveWholeYear);
+        report = std::make_unique<TPayslipRep>(std::move(run), *options, ctx.currency, ctx.fontRatio);
+        if (report->slips().empty()) {
+            prompter().information(QStringLiteral("There are no payslips to print for this selection."));
+            return false;
+        }
+        pages = report->build();
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+        return false;
+    } catch (const ReportError& e) {
+        prompter().error(QString::fromUtf8(e.what()));
+        return false;
+    }
+
+    {
+        QPointer<ReportPreview> preview = new ReportPreview(pages.model, parent);
+        preview->setObjectName(QStringLiteral("frmPreview"));
+        preview->setWindowFlag(Qt::Window, true);
+        preview->setAttribute(Qt::WA_DeleteOnClose, true);
+        preview->setWindowModality(Qt::ApplicationModal);
+        preview->setWindowTitle(TPayslipRep::reportTitle() + QStringLiteral(" - ") + report->processCaption());
+        if (ctx.printer)
+            preview->setPrinter(ctx.printer);
+        preview->setPrinterSetting(settings.get(Keys::DefaultPrinter));
+        useSlipExports(*preview, *report);
+        preview->resize(980, 820);
+        QEventLoop loop;
+        QObject::connect(preview.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+        preview->show();
+        if (preview)
+            loop.exec();
+    }
+
+    if (report->options().sendEmail) {
+        std::unique_ptr<mail::MailSender> own;
+        mail::MailSender* sender = ctx.sender;
+        if (!sender) {
+            own = settingsSender(settings);
+            sender = own.get();
+        }
+        if (sender)
+            mailPayslips(*report, pages, *sender, prompter(), [] { QCoreApplication::processEvents(); });
+    }
+    return true;
+}
+
+}  // namespace lark::reports::payslip

@@ -1,0 +1,44 @@
+#pragma once
+// Printing payslips: the options dialog (when asked), the payslips of the
+// run in the preview window (print to the payroll printer, PDF, CSV and
+// text export from there), and, with "Send E-Mail After Preview", the
+// e-mail once the preview is closed. Every caller goes through here: the
+// menu's "Payslips" -> "Standard", the run screen's "Print Payslip" (one
+// employee) and the employee window's "Payslips" (one employee, one call
+// per run, without the dialog).
+
+#include "core/Settings.h"
+#include "database/Database.h"
+#include "mail/MailSender.h"
+#include "reports/payslip/PayslipOptions.h"
+
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace lark::reports::payslip {
+
+struct PayslipContext {
+    db::Database* db = nullptr;
+    const Settings* settings = nullptr;  // larkset.ini: Min. Lines, the mail server
+    PayslipCurrency currency;            // from the main window's currency state
+    double fontRatio = 1.0;              // the screen's (main window)
+    // Where mail goes; none: SMTP with the larkset.ini [Mail] settings and
+    // the password of the user's secret store (asked for when missing).
+    mail::MailSender* sender = nullptr;
+    QPrinter* printer = nullptr;  // the program's shared printer, if any
+};
+
+// The options: the dialog shown modally when `showOptions`, else its
+// defaults; `empNo` other than -1 fills both employee boxes. Nothing when
+// the dialog is cancelled.
+std::optional<PayslipOptions> payslipOptions(const Settings& settings, int empNo, bool showOptions, QWidget* parent);
+
+// ShowPayslips: returns when the preview is closed and any e-mailing has
+// ended; false when nothing was previewed (the dialog cancelled, no payslip
+// to print, the run unreadable: the user is told why).
+bool ShowPayslips(const PayslipContext& ctx, int EmpNo, int Year, int RunNo, const QString& Frq, int DepId, int SecId,
+                  bool ShowOptions, QWidget* parent = nullptr);
+
+}  // namespace lark::reports::payslip

@@ -1,0 +1,610 @@
+#include "reports/payslip/repPayslip.h"
+
+#include "core/Format.h"
+#include "core/General.h"
+#include "mail/MailSender.h"
+#include "reports/BandedReport.h"
+#include "reports/Render.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace lark::reports::payslip {
+
+// ---- Currency
+
+PayslipCurrency PayslipCurrency::forState(int eurState)
+{
+    PayslipCurrency c;
+    c.state = eurState == 0 || eurState == 1 ? eurState : 2;
+    const QString euro = QStringLiteral("€");
+    const QString lira = QStringLiteral("Lm");
+    c.primary = c.state == 0 ? lira : euro;
+    c.secondary = c.state == 0 ? euro : c.state == 1 ? lira : QString();
+    return c;
+}
+
+PayslipCurrency PayslipCurrency::fromSymbols(const QString& primary, const QString& secondary)
+{
+    PayslipCurrency c;
+    c.primary = primary;
+    c.secondary = secondary;
+    c.state = secondary.isEmpty() ? 2 : primary == u"Lm" ? 0 : 1;
+    return c;
+}
+
+Money PayslipCurrency::exchangeRate() const { return Money::fromRaw(state == 0 ? 4293 : 23294); }
+
+Money PayslipCurrency::secondaryOf(Money amount) const { return amount.div(exchangeRate()); }
+
+QString PayslipCurrency::rateNote() const
+{
+    // The rate in its shortest decimal form: 0.4293, 2.3294.
+    QString rate = exchangeRate().toString(4);
+    while (rate.endsWith(u'0'))
+        rate.chop(1);
+    if (rate.endsWith(u'.'))
+        rate.chop(1);
+    const QString ending = QStringLiteral(" and are for information purposes only.");
+    if (state == 0)
+        return QStringLiteral("Values displayed in Euro are based on the rate of 1 Euro = Lm ") + rate + ending;
+    return QStringLiteral("Values displayed in Maltese Lira are based on the rate of 1 MTL = € ") + rate + ending;
+}
+
+// ---- Layout constants (report units of 1/96 inch)
+
+namespace {
+
+constexpr qreal kLine = 15;  // one payslip line
+constexpr qreal kDescLeft = 0, kDescWidth = 150;
+constexpr qreal kUnitsLeft = 150, kUnitsWidth = 44;
+constexpr qreal kRateLeft = 196, kRateWidth = 56;
+constexpr qreal kAmountLeft = 254, kAmountWidth = 60;
+constexpr qreal kSecondLeft = 316, kSecondWidth = 56;
+constexpr qreal kOperLeft = 375, kOperWidth = 10;
+constexpr qreal kLinesRight = 385;
+constexpr qreal kBoxLeft = 396;  // the boxes beside the lines, to the right margin
+constexpr qreal kBoxLine = 10;   // a line of a box
+constexpr qreal kBoxPad = 3;
+constexpr qreal kBoxGap = 6;
+constexpr qreal kSignatureBlock = 52;
+constexpr qreal kCredit = 16;
+
+const TextStyle& bodyStyle()
+{
+    static const TextStyle s = TextStyle().withSize(8).withOverflow(Overflow::Elide);
+    return s;
+}
+
+const TextStyle& boxStyle()
+{
+    static const TextStyle s = [] {
+        TextStyle t = TextStyle().withSize(7).withFixedPitch();
+        t.overflow = Overflow::Visible;
+        return t;
+    }();
+    return s;
+}
+
+QString padRight(const QString& t, int n) { return PadText(t, u' ', n, false); }
+QString padLeft(const QString& t, int n) { return PadText(t, u' ', n, true); }
+
+// The picture behind the lines with "Print Water Mark": the product's name
+// in a very light grey, slanted.
+const QImage& watermarkImage()
+{
+    static const QImage image = [] {
+        QImage img(900, 420, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(150);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(0, 0, 0, 20));
+        p.translate(img.width() / 2.0, img.height() / 2.0);
+        p.rotate(-18);
+        p.drawText(QRectF(-450, -110, 900, 220), Qt::AlignCenter, QStringLiteral("LARK"));
+        p.end();
+        return img;
+    }();
+    return image;
+}
+
+qreal boxHeight(const QStringList& lines) { return lines.size() * kBoxLine + 2 * kBoxPad; }
+
+}  // namespace
+
+// ---- Preparing
+
+TPayslipRep::TPayslipRep(PayslipRun run, PayslipOptions options, PayslipCurrency currency, double fontRatio)
+    : m_run(std::move(run)), m_options(std::move(options)), m_currency(std::move(currency))
+{
+    // E-mailing sends each payslip on sheets of its own.
+    if (m_options.sendEmail)
+        m_options.onePerPage = true;
+    m_fontRatio = m_options.ignoreFontRatio || !(fontRatio > 0) ? 1.0 : fontRatio;
+    prepare();
+}
+
+QString TPayslipRep::processCaption() const
+{
+    return QStringLiteral("Year: %1  Process No. %2").arg(m_run.year).arg(m_run.runNo);
+}
+
+QString TPayslipRep::amountText(Money m) { return Format::amount(m, 2, false); }
+
+QString TPayslipRep::hoursText(double v)
+{
+    QString t = QString::number(v, 'f', 2);
+    if (t == u"-0.00")
+        t = QStringLiteral("0.00");
+    return t;
+}
+
+QString TPayslipRep::pictureName(int empNo)
+{
+    return QStringLiteral("ps") + PadText(QString::number(empNo), u'0', 6, true) + QStringLiteral(".jpg");
+}
+
+std::optional<SkipReason> TPayslipRep::skipReason(const EmployeeSlip& e) const
+{
+    if (e.net.isZero() && !m_options.printZeroPay)
+        return SkipReason::ZeroNetPay;
+    const bool usable = mail::isUsableAddress(e.email);
+    if (m_options.excludeIfEmail && usable)
+        return SkipReason::HasEmail;
+    if (m_options.sendEmail && !usable)
+        return SkipReason::NoUsableEmail;
+    return std::nullopt;
+}
+
+void TPayslipRep::prepare()
+{
+    for (const EmployeeSlip& e : m_run.employees) {
+        if (const auto why = skipReason(e)) {
+            m_skipped.push_back({e.empNo, *why});
+            continue;
+        }
+        m_slips.push_back(prepareSlip(e));
+    }
+}
+
+PrintedSlip TPayslipRep::prepareSlip(const EmployeeSlip& e) const
+{
+    PrintedSlip s;
+    s.employee = &e;
+    s.companyLine = m_run.companyName + QStringLiteral("   (Pay Slip)");
+    s.processLine = processCaption() + QStringLiteral(" From ") + Format::date(m_run.from) + QStringLiteral(" to ") +
+                    Format::date(m_run.to);
+    s.employeeLine = QStringLiteral("Emp. Ref: ") + QString::number(e.empNo) + QStringLiteral("  -  ") + e.name +
+                     u' ' + e.surname + QStringLiteral("  [") + e.idNo + u']';
+    s.notFinalised = !m_run.final;
+    if (m_options.printAddress) {
+        s.addressLines << e.address << e.street;
+        QString place = e.locality;
+        if (!e.postcode.trimmed().isEmpty())
+            place += (place.trimmed().isEmpty() ? QString() : QStringLiteral(", ")) + e.postcode;
+        s.addressLines << place;
+    }
+
+    // The lines. A hidden line (zero, HideIfZero) takes no room; after the
+    // last-but-one line kind the next line is pushed down so the body ends at
+    // the same depth on every payslip.
+    int printed = 0;
+    bool padNext = false;
+    for (const SlipLine& l : e.lines) {
+        const bool hidden = l.amount.isZero() && l.hideIfZero;
+        if (!hidden) {
+            PrintedLine p;
+            p.code = l.code;
+            p.bold = l.isBreak;
+            p.description = l.showMyText && !l.myText.isEmpty() ? l.myText : l.desc;
+            bool showRate = !l.rate.isZero() && !l.amount.isZero() && l.code != u"OT";
+            if (showRate && l.code == u"BASIC")
+                showRate = e.typId == 5 && e.salaryAtStart.isZero();
+            if (showRate) {
+                const QString units = hoursText(l.units);
+                if (units != u"0.00")
+                    p.units = units + QStringLiteral(" x");
+                const QString rate = amountText(l.rate);
+                if (rate != u"0.00")
+                    p.rate = m_currency.primary + rate;
+            }
+            p.amount = amountText(l.amount);
+            if (m_currency.hasSecondary()) {
+                const QString second = amountText(m_currency.secondaryOf(l.amount.roundCents()));
+                if (second != u"0.00" && second != u"-0.00")
+                    p.secondary = second;
+            }
+            p.oper = l.oper;
+            if (l.code == u"TFB" && !e.nonCashTaxable.isZero())
+                p.nonCash = QStringLiteral("Non-Cash: ") + amountText(e.nonCashTaxable);
+            if (padNext) {
+                p.padBefore = std::max(0, m_options.minLines - printed);
+                padNext = false;
+            }
+            ++printed;
+            s.lines.push_back(std::move(p));
+        }
+        if (m_run.hasLastButOne && l.sortOrder == m_run.lastButOneSortOrder && printed > 0)
+            padNext = true;
+    }
+    s.linesPrinted = printed;
+    if (s.lines.empty()) {  // nothing to print: keep the payslip's shape
+        PrintedLine blank;
+        blank.padBefore = std::max(0, m_options.minLines - 1);
+        s.lines.push_back(blank);
+    }
+
+    // Overtime box: the overtime fields that carry hours or an amount.
+    const bool second = m_currency.hasSecondary();
+    QStringList ot;
+    for (const OvertimeLine& o : e.overtime) {
+        if (o.amount.isZero() && hoursText(o.hours) == u"0.00")
+            continue;
+        QString line = u' ' + padRight(o.desc, 15) + QStringLiteral(": ") + padLeft(hoursText(o.hours), 6) + u' ' +
+                       padLeft(amountText(o.amount), 8);
+        if (second)
+            line += padLeft(amountText(m_currency.secondaryOf(o.amount)), 8);
+        ot << line;
+    }
+    if (!ot.isEmpty()) {
+        s.overtimeBox << QStringLiteral(" Overtime B/Down")
+                      << QStringLiteral(" ---------------     Hrs       ") + m_currency.primary +
+                             QStringLiteral("       ") + m_currency.secondary;
+        s.overtimeBox << ot;
+    }
+
+    // Year to date.
+    static const char* const captions[] = {" Gross Pay   :   ", " FSS Tax     :   ", " Arrears Tax :   ",
+                                           " N.I         :   ", " Net Pay     :   "};
+    s.yearToDateBox << QStringLiteral(" Year To Date Totals") << QStringLiteral(" -------------------");
+    for (std::size_t i = 0; i < yearToDateFields().size(); ++i) {
+        const Money total = e.ytd(yearToDateFields()[i]);
+        QString line = QString::fromLatin1(captions[i]) + m_currency.primary + padLeft(amountText(total), 9);
+        if (second)
+            line += QStringLiteral("  ") + m_currency.secondary + padLeft(amountText(m_currency.secondaryOf(total)), 9);
+        s.yearToDateBox << line;
+    }
+
+    // Leave: only when vacation, special and sick balances do not add up to 0.
+    if (e.leave) {
+        const LeaveFigures& f = *e.leave;
+        if (hoursText(f.vacation + f.special + f.sick) != u"0.00") {
+            s.leaveBox << QStringLiteral("Leave Balances as at ") + Format::date(m_run.leaveDate);
+            s.leaveBox << QStringLiteral("VAC LVE Bal : ") + hoursText(f.vacation) +
+                              QStringLiteral(" ~ Taken This Pay: ") + hoursText(f.vacationTaken);
+            if (m_options.showSickLeave)
+                s.leaveBox << QStringLiteral("SICK LVE Bal: ") + hoursText(f.sick) +
+                                  QStringLiteral(" ~ Taken This Pay: ") + hoursText(f.sickTaken);
+            if (m_options.showSpecialLeave)
+                s.leaveBox << QStringLiteral("SPC LVE Bal : ") + hoursText(f.special) +
+                                  QStringLiteral(" ~ Taken This Pay: ") + hoursText(f.specialTaken);
+        }
+    }
+    return s;
+}
+
+// ---- Building the pages
+
+namespace {
+
+struct Row {
+    int slip;
+    int line;
+};
+
+struct Geometry {
+    qreal headerHeight = 0;
+    qreal addressTop = 0;
+    qreal headsTop = 0;
+};
+
+Geometry geometry(bool address)
+{
+    Geometry g;
+    g.addressTop = 50;
+    const qreal base = address ? g.addressTop + 3 * 13 + 3 : 50;
+    g.headsTop = base;
+    g.headerHeight = base + 31;
+    return g;
+}
+
+qreal lineHeight(const PrintedLine& l) { return kLine * (1 + l.padBefore + (l.nonCash.isEmpty() ? 0 : 1)); }
+
+}  // namespace
+
+PayslipPages TPayslipRep::build() const
+{
+    PageSetup setup;
+    setup.size = QPageSize(QPageSize::A4);
+    setup.orientation = QPageLayout::Portrait;
+    const bool twoUp = !m_options.onePerPage;
+    setup.twoUp = twoUp;
+    setup.margins = twoUp ? QMarginsF(mm(12.7), mm(9), mm(12.7), mm(9)) : QMarginsF(mm(12.7), mm(12.7), mm(12.7), mm(12.7));
+
+    BandedReport r(setup);
+    r.title = reportTitle();
+
+    auto rows = std::make_shared<std::vector<Row>>();
+    for (int i = 0; i < int(m_slips.size()); ++i)
+        for (int j = 0; j < int(m_slips[std::size_t(i)].lines.size()); ++j)
+            rows->push_back({i, j});
+    r.setRows(int(rows->size()));
+
+    // Report page (1-based) -> the payslips drawn on it.
+    auto onPage = std::make_shared<std::map<int, std::vector<int>>>();
+    auto note = [onPage](int page, int slip) {
+        auto& list = (*onPage)[page];
+        if (std::find(list.begin(), list.end(), slip) == list.end())
+            list.push_back(slip);
+    };
+
+    const std::vector<PrintedSlip>* slips = &m_slips;
+    auto slipOf = [rows, slips](int row) -> const PrintedSlip& {
+        return (*slips)[std::size_t((*rows)[std::size_t(row)].slip)];
+    };
+    auto lineOf = [rows, slips](int row) -> const PrintedLine& {
+        const Row& r = (*rows)[std::size_t(row)];
+        return (*slips)[std::size_t(r.slip)].lines[std::size_t(r.line)];
+    };
+    auto bodyHeight = [](const PrintedSlip& s) {
+        qreal h = 0;
+        for (const PrintedLine& l : s.lines)
+            h += lineHeight(l);
+        return h;
+    };
+
+    const Geometry g = geometry(m_options.printAddress);
+    const PayslipCurrency currency = m_currency;
+    const bool watermark = m_options.watermark;
+    const bool second = currency.hasSecondary();
+    const TextStyle body = bodyStyle();
+    const TextStyle small = TextStyle().withSize(6.5).withItalic().withColor(QColor(0x40, 0x40, 0x40));
+
+    GroupLevel& employee = r.addGroup([rows](int row) { return QString::number((*rows)[std::size_t(row)].slip); });
+    employee.newPage = true;
+    employee.repeatHeader = true;
+    employee.header = {g.headerHeight, [=](BandContext& c) {
+                           const PrintedSlip& s = slipOf(c.row());
+                           note(c.pageNumber(), (*rows)[std::size_t(c.row())].slip);
+                           if (watermark && !c.continued())
+                               c.image({0, g.headerHeight, kLinesRight, bodyHeight(s)}, watermarkImage());
+                           const qreal w = c.width();
+                           c.text({0, 0, w, 18}, s.companyLine, TextStyle().withSize(11));
+                           c.text({0, 18, w * 0.7, 14}, s.processLine, TextStyle().withSize(8.5));
+                           if (s.notFinalised)
+                               c.text({w * 0.7, 18, w * 0.3, 14}, QStringLiteral("Run NOT FINALISED"),
+                                      TextStyle().withSize(8.5).withColor(QColor(0xa0, 0, 0)).right());
+                           c.text({0, 33, w, 16},
+                                  c.continued() ? s.employeeLine + QStringLiteral("  (continued)") : s.employeeLine,
+                                  TextStyle().withSize(9.5));
+                           for (int i = 0; i < s.addressLines.size(); ++i)
+                               c.text({0, g.addressTop + i * 13, kLinesRight, 13}, s.addressLines[i],
+                                      TextStyle().withSize(8));
+                           c.text({kAmountLeft, g.headsTop, kAmountWidth, 13},
+                                  u'(' + currency.primary + u')', body.right());
+                           if (second)
+                               c.text({kSecondLeft, g.headsTop, kSecondWidth, 13},
+                                      u'(' + currency.secondary + u')', body.right());
+                           c.text({0, g.headsTop + 14, w, 12}, currency.rateNote(), small);
+                           c.hline(g.headerHeight - 3, {0.75});
+                       }};
+
+    r.detail.heightFor = [=](const BandContext& c) { return lineHeight(lineOf(c.row())); };
+    r.detail.paint = [=](BandContext& c) {
+        note(c.pageNumber(), (*rows)[std::size_t(c.row())].slip);
+        const PrintedLine& l = lineOf(c.row());
+        const qreal top = l.padBefore * kLine;
+        const TextStyle st = body.withBold(l.bold);
+        if (l.bold)
+            c.line({0, top + 0.5}, {kLinesRight, top + 0.5}, {0.6});
+        c.text({kDescLeft, top, kDescWidth, kLine}, l.description, st);
+        c.text({kUnitsLeft, top, kUnitsWidth, kLine}, l.units, st.right());
+        c.text({kRateLeft, top, kRateWidth, kLine}, l.rate, st.right());
+        c.text({kAmountLeft, top, kAmountWidth, kLine}, l.amount, st.right());
+        if (second)
+            c.text({kSecondLeft, top, kSecondWidth, kLine}, l.secondary, st.right());
+        c.text({kOperLeft, top, kOperWidth, kLine}, l.oper, st.centred());
+        if (!l.nonCash.isEmpty())
+            c.text({kDescLeft, top + kLine, kDescWidth + kUnitsWidth, kLine}, l.nonCash, body.withItalic());
+    };
+
+    // The boxes beside the lines (overtime, year to date, leave, comment),
+    // in the right-hand half of the body, drawn by the header below itself;
+    // the footer grows when they reach below the lines. Then the footer
+    // carries the signatures and the credit line.
+    const QStringList comment = m_options.comment;
+    const bool hasComment = !comment.isEmpty() && !comment.first().trimmed().isEmpty();
+    const QString commentText = comment.join(u'\n');
+    const std::array<bool, 4> signatures = m_options.signatures;
+    const bool anySignature = std::any_of(signatures.begin(), signatures.end(), [](bool b) { return b; });
+    const qreal contentWidth = r.setup.reportPageSizeUnits().width() - r.setup.margins.left() - r.setup.margins.right();
+    const qreal boxWidth = contentWidth - kBoxLeft;
+    const TextStyle commentStyle = [] {
+        TextStyle t = TextStyle().withSize(7.5).withOverflow(Overflow::Visible);
+        t.wrap = true;
+        t.align = Qt::AlignLeft | Qt::AlignTop;
+        return t;
+    }();
+    const qreal commentHeight = hasComment ? wrappedHeight(commentText, commentStyle, boxWidth - 8) + 2 * kBoxPad : 0;
+    // Draws the column from `top` (with `c`), or only measures it; returns its height.
+    auto column = [=](const PrintedSlip& s, qreal top, BandContext* c) {
+        qreal y = top;
+        const QColor frame(0x60, 0x60, 0x60);
+        for (const QStringList* lines : {&s.overtimeBox, &s.yearToDateBox, &s.leaveBox}) {
+            if (lines->isEmpty())
+                continue;
+            const qreal h = boxHeight(*lines);
+            if (c) {
+                c->box({kBoxLeft, y, boxWidth, h}, {0.5, frame});
+                for (int i = 0; i < lines->size(); ++i)
+                    c->text({kBoxLeft + 3, y + kBoxPad + i * kBoxLine, boxWidth - 6, kBoxLine}, (*lines)[i], boxStyle());
+            }
+            y += h + kBoxGap;
+        }
+        if (hasComment) {
+            if (c) {
+                c->box({kBoxLeft, y, boxWidth, commentHeight}, {0.5, frame});
+                c->text({kBoxLeft + 4, y + kBoxPad, boxWidth - 8, commentHeight - 2 * kBoxPad}, commentText, commentStyle);
+            }
+            y += commentHeight + kBoxGap;
+        }
+        return y - top;
+    };
+    constexpr qreal kColumnTop = 4;  // below the header's rule
+    auto overflow = [=](const PrintedSlip& s) {
+        return std::max<qreal>(0, kColumnTop + column(s, 0, nullptr) - bodyHeight(s));
+    };
+    const Band plainHeader = employee.header;
+    employee.header.paint = [=](BandContext& c) {
+        plainHeader.paint(c);
+        if (!c.continued())
+            column(slipOf(c.row()), g.headerHeight + kColumnTop, &c);
+    };
+    employee.footer.heightFor = [=](const BandContext& c) {
+        return overflow(slipOf(c.row())) + (anySignature ? kSignatureBlock : 0) + kCredit;
+    };
+    employee.footer.paint = [=](BandContext& c) {
+        const PrintedSlip& s = slipOf(c.row());
+        note(c.pageNumber(), (*rows)[std::size_t(c.row())].slip);
+        qreal y = overflow(s);
+        if (anySignature) {
+            static const qreal lefts[] = {5, 185, 365, 545};
+            for (int i = 0; i < 4; ++i)
+                if (signatures[std::size_t(i)]) {
+                    c.line({lefts[i], y + 30}, {lefts[i] + 140, y + 30}, {0.5});
+                    c.text({lefts[i], y + 32, 150, 13}, signatureCaptions()[std::size_t(i)], TextStyle().withSize(7.5));
+                }
+            y += kSignatureBlock;
+        }
+        c.text({0, y + 2, c.width(), 12}, QStringLiteral("Payslip produced by LARK - Payroll System, Corvane"),
+               TextStyle().withSize(6).withColor(QColor(0x70, 0x70, 0x70)));
+    };
+
+    PayslipPages out;
+    out.model = r.build();
+    out.employeesOnPage.resize(std::size_t(out.model.pageCount()));
+    for (const auto& [page, list] : *onPage) {
+        const std::size_t sheet = std::size_t(twoUp ? (page - 1) / 2 : page - 1);
+        if (sheet >= out.employeesOnPage.size())
+            continue;
+        for (int slip : list) {
+            const int emp = m_slips[std::size_t(slip)].employee->empNo;
+            auto& onSheet = out.employeesOnPage[sheet];
+            if (std::find(onSheet.begin(), onSheet.end(), emp) == onSheet.end())
+                onSheet.push_back(emp);
+        }
+    }
+    return out;
+}
+
+std::vector<PayslipMail> TPayslipRep::mailList(const PayslipPages& pages, const TPayslipRep& report)
+{
+    std::vector<PayslipMail> mails;
+    std::map<int, const EmployeeSlip*> byNumber;
+    for (const PrintedSlip& s : report.slips())
+        byNumber[s.employee->empNo] = s.employee;
+    for (int page = 0; page < int(pages.employeesOnPage.size()); ++page) {
+        const auto& onSheet = pages.employeesOnPage[std::size_t(page)];
+        if (onSheet.size() != 1)
+            continue;  // e-mailing lays one payslip on each sheet
+        const int emp = onSheet.front();
+        const auto it = byNumber.find(emp);
+        if (it == byNumber.end())
+            continue;
+        if (mails.empty() || mails.back().empNo != emp) {
+            PayslipMail m;
+            m.empNo = emp;
+            m.firstName = it->second->name;
+            m.address = it->second->email.trimmed();
+            mails.push_back(std::move(m));
+        }
+        PayslipMail& m = mails.back();
+        m.pages.push_back(page);
+        QString name = pictureName(emp);
+        if (m.pages.size() > 1)
+            name.insert(name.size() - 4, QStringLiteral("-%1").arg(m.pages.size()));
+        m.fileNames << name;
+    }
+    return mails;
+}
+
+// ---- Export
+
+TextTable TPayslipRep::exportTable() const
+{
+    TextTable t;
+    t.header = {QStringLiteral("EmpNo"), QStringLiteral("Name"), QStringLiteral("Surname"),
+                QStringLiteral("Line"), QStringLiteral("Description"), QStringLiteral("Units"),
+                QStringLiteral("Rate"), QStringLiteral("Amount (%1)").arg(m_currency.primary)};
+    t.rightAligned = {true, false, false, false, false, true, true, true};
+    if (m_currency.hasSecondary()) {
+        t.header << QStringLiteral("Amount (%1)").arg(m_currency.secondary);
+        t.rightAligned.push_back(true);
+    }
+    t.header << QStringLiteral("Oper");
+    t.rightAligned.push_back(false);
+    for (const PrintedSlip& s : m_slips)
+        for (const PrintedLine& l : s.lines) {
+            if (l.code.isEmpty() && l.amount.isEmpty())
+                continue;  // the blank line of a payslip with nothing to print
+            QStringList row = {QString::number(s.employee->empNo), s.employee->name, s.employee->surname, l.code,
+                               l.nonCash.isEmpty() ? l.description : l.description + u' ' + l.nonCash,
+                               l.units, l.rate, l.amount};
+            if (m_currency.hasSecondary())
+                row << l.secondary;
+            row << l.oper;
+            t.rows.push_back(row);
+        }
+    return t;
+}
+
+QString TPayslipRep::exportText() const
+{
+    QString out;
+    auto line = [&out](const QString& t) {
+        QString s = t;
+        while (s.endsWith(u' '))
+            s.chop(1);
+        out += s + u'\n';
+    };
+    const bool second = m_currency.hasSecondary();
+    for (const PrintedSlip& s : m_slips) {
+        line(s.companyLine);
+        line(s.processLine + (s.notFinalised ? QStringLiteral("   Run NOT FINALISED") : QString()));
+        line(s.employeeLine);
+        for (const QString& a : s.addressLines)
+            line(a);
+        line(padLeft(u'(' + m_currency.primary + u')', 30 + 1 + 8 + 1 + 10 + 1 + 10) +
+             (second ? u' ' + padLeft(u'(' + m_currency.secondary + u')', 10) : QString()));
+        line(m_currency.rateNote());
+        for (const PrintedLine& l : s.lines) {
+            for (int i = 0; i < l.padBefore; ++i)
+                line({});
+            line(padRight(l.description, 30) + u' ' + padLeft(l.units, 8) + u' ' + padLeft(l.rate, 10) + u' ' +
+                 padLeft(l.amount, 10) + (second ? u' ' + padLeft(l.secondary, 10) : QString()) + u' ' + l.oper);
+            if (!l.nonCash.isEmpty())
+                line(l.nonCash);
+        }
+        for (const QStringList* box : {&s.overtimeBox, &s.yearToDateBox, &s.leaveBox})
+            if (!box->isEmpty()) {
+                line({});
+                for (const QString& b : *box)
+                    line(b);
+            }
+        line(QStringLiteral("=").repeated(72));
+    }
+    return out;
+}
+
+}  // namespace lark::reports::payslip
