@@ -587,7 +587,21 @@ Sheet XlsxSheetReader::read(const QString& path) const
     PartReader x(zip.read(sheetPart), path, sheetPart);
     int row = 0;
     int nextColumn = 0;
+    // The cells are the <c> of the <row>s of <sheetData>; what follows it
+    // (merged cells, formatting, extensions) is no concern here.
+    bool inData = false;
     while (x.nextStart()) {
+        if (x.name() == u"sheetData") {
+            inData = true;
+            break;
+        }
+    }
+    while (inData && !x.atEnd()) {
+        const auto token = x.readNext();
+        if (token == QXmlStreamReader::EndElement && x.name() == u"sheetData")
+            break;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
         if (x.name() == u"row") {
             const QString r = x.attr(u"r");
             bool ok = true;
@@ -684,6 +698,7 @@ Sheet XlsxSheetReader::read(const QString& path) const
         }
         sheet.set(column, cellRow, std::move(cell));
     }
+    x.check();
     return sheet;
 }
 

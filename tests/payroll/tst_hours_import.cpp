@@ -325,6 +325,8 @@ private Q_SLOTS:
         for (int i = 60; i < 90; ++i)
             damaged[i] = char(damaged[i] ^ 0x5A);
         QTest::newRow("damaged xlsx") << "damaged.xlsx" << damaged << "Cannot read damaged.xlsx";
+        QTest::newRow("cut-off sheet xlsx") << "broken.xlsx" << readBytes(fixture("hours-broken.xlsx"))
+                                            << "\"xl/worksheets/hours.xml\" is not well-formed XML";
         QTest::newRow("truncated xls") << "cut.xls" << xls.left(1200) << "not a readable Excel 97-2003 workbook";
         QTest::newRow("text named xls") << "text.xls" << QByteArray("1,2,3\n") << "not an Excel workbook";
         QTest::newRow("unclosed quote") << "quote.csv" << QByteArray("1,2\n\"3,4\n5,6\n") << "line 2 opens a quoted";
@@ -510,6 +512,7 @@ private Q_SLOTS:
             const char* tag = b == db::Backend::SQLite ? "sqlite" : "postgres";
             QTest::addRow("%s truncated xlsx", tag) << b << "cut.xlsx" << xlsx.left(xlsx.size() - 200);
             QTest::addRow("%s truncated xls", tag) << b << "cut.xls" << xls.left(2000);
+            QTest::addRow("%s cut-off sheet xlsx", tag) << b << "broken.xlsx" << readBytes(fixture("hours-broken.xlsx"));
             QTest::addRow("%s csv with an open quote", tag) << b << "open.csv" << csv + "\"8,1,2\n";
             QTest::addRow("%s empty xls", tag) << b << "empty.xls" << QByteArray();
         }
