@@ -7,7 +7,9 @@
 // the hours of the columns mapped to "OT1".."OT5" and "PYD". Each value is
 // written to tblRuns.Hrs of the line of the same field, to two decimals;
 // the "PYD" value goes to the line "PRTD", at the employee's OT1 rate of the
-// run. The caller then processes again every employee changed.
+// run. The caller then processes again every employee changed. An empty
+// cell reads as 0 hours; a text that is a plain number reads as that number;
+// a date, a time, another text, a truth value or an error is no number.
 //
 // All or nothing: a sheet that cannot be read, a column setting that names
 // no column, or any cell of a run employee's row that is not a number means

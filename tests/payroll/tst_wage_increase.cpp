@@ -313,6 +313,17 @@ private Q_SLOTS:
         QCOMPARE(w.focusWidget(), date);
         QCOMPARE(salaryRows(*db), before);
 
+        // A date but no amount: the list shows the salaries as they are; OK refuses.
+        typeInto(date, "01072026");
+        QCOMPARE(gridRows(grid).first(), QStringLiteral("1|Name1|Surname1|5,000.00|5,000.00|"));
+        m_script.clear();
+        ok->click();
+        QCOMPARE(m_script.texts(),
+                 QStringList{"Invalid Weekly Increase !\r\rAt most two whole digits and two decimals."});
+        QCOMPARE(w.focusWidget(), amount);
+        QCOMPARE(salaryRows(*db), before);
+        typeInto(date, "31022026");
+
         // The amount box takes two whole digits and two decimals.
         typeInto(amount, "123.456");
         QCOMPARE(amount->text(), QStringLiteral("12.45"));

@@ -267,7 +267,7 @@ void TfrmBWInc::btnOKClick()
         return;
     }
     const auto amount = weekly();
-    if (!amount) {
+    if (!amount || m_amount->text().trimmed().isEmpty()) {
         prompter().error(QStringLiteral("Invalid Weekly Increase !\r\rAt most two whole digits and two decimals."),
                          caption);
         m_amount->setFocus();
