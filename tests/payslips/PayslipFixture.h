@@ -2,6 +2,7 @@
 // A small company with processed monthly runs, made by the payroll engine,
 // for the payslip tests:
 //
+//   Departments 1 Production, 2 Sales; sections 1 Bakery, 2 Shop.
 //   1 Maria Camilleri    12000 a year, dept 1 sect 1, e-mail maria.camilleri@example.com,
 //                        8 overtime hours at x1.5 and leave in March (run 3)
 //   2 Ġużeppi Borg       18000, dept 2 sect 1, no e-mail, a fixed shift
@@ -44,8 +45,18 @@ struct PayslipFixture {
     {
         PayslipFixture f;
         f.db = db::createDatabase(dbs.fresh(backend), db::DatabaseKind::Payroll);
-        db::Database& d = *f.db;
+        populate(*f.db, settingsPath, eurState);
+        return f;
+    }
+
+    // The company's rows and runs in a new company database `d`.
+    static void populate(db::Database& d, const QString& settingsPath, int eurState = 2)
+    {
         d.exec("update tblCmp set CmpName = ?, Eur_State = ?", {QStringLiteral("Ħal Qormi Bakery Ltd"), eurState});
+        for (const char* dep : {"Production", "Sales"})
+            d.exec("insert into tblDep (Department, DepAbv) values (?, ?)", {dep, QString::fromLatin1(dep).left(4)});
+        for (const char* sec : {"Bakery", "Shop"})
+            d.exec("insert into tblSection (Section, SecAbv) values (?, ?)", {sec, QString::fromLatin1(sec).left(4)});
         for (int month = 1; month <= 4; ++month) {
             const QDate from(2026, month, 1);
             d.exec("insert into tblPayrun (FRQ, RYear, RunNo, Datefrom, Dateto, Final, Decoy) values (?,?,?,?,?,?,?)",
@@ -116,7 +127,6 @@ struct PayslipFixture {
                 engine.processEmployee(ctx, 2);
             }
         }
-        return f;
     }
 
     // One run line's amount as the engine stored it.

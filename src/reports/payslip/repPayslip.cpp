@@ -67,7 +67,9 @@ constexpr qreal kUnitsLeft = 150, kUnitsWidth = 44;
 constexpr qreal kRateLeft = 196, kRateWidth = 56;
 constexpr qreal kAmountLeft = 254, kAmountWidth = 60;
 constexpr qreal kSecondLeft = 316, kSecondWidth = 56;
-constexpr qreal kOperLeft = 375, kOperWidth = 10;
+constexpr qreal kOperWidth = 10;
+// The operator follows the last amount column.
+constexpr qreal operLeft(bool secondary) { return secondary ? 376 : 316; }
 constexpr qreal kLinesRight = 385;
 constexpr qreal kBoxLeft = 396;  // the boxes beside the lines, to the right margin
 constexpr qreal kBoxLine = 10;   // a line of a box
@@ -414,7 +416,7 @@ PayslipPages TPayslipRep::build() const
         c.text({kAmountLeft, top, kAmountWidth, kLine}, l.amount, st.right());
         if (second)
             c.text({kSecondLeft, top, kSecondWidth, kLine}, l.secondary, st.right());
-        c.text({kOperLeft, top, kOperWidth, kLine}, l.oper, st.centred());
+        c.text({operLeft(second), top, kOperWidth, kLine}, l.oper, st.centred());
         if (!l.nonCash.isEmpty())
             c.text({kDescLeft, top + kLine, kDescWidth + kUnitsWidth, kLine}, l.nonCash, body.withItalic());
     };
