@@ -8,6 +8,7 @@
 #include "database/SchemaManager.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -21,6 +22,8 @@ namespace lark::ctl {
 // The payroll commands (larkctl_payroll.cpp).
 int ratesCommand(const QStringList& words, const db::ConnectionSpec& company);
 int yearCommand(const QStringList& words, const db::ConnectionSpec& company);
+// The report command (larkctl_reports.cpp).
+int reportCommand(const QStringList& words, const db::ConnectionSpec& company);
 }  // namespace lark::ctl
 
 namespace {
@@ -208,7 +211,13 @@ void usage()
                "  template write PATH\n"
                "  rates load FILE... [--yes]                      (with --company CODE)\n"
                "  year init YEAR --frq M,F,W,K [--first-monday dd/mm/yyyy] [--week-start Sunday|Monday]\n"
-               "            [--k-start dd/mm/yyyy] [--yes]       (with --company CODE)\n",
+               "            [--k-start dd/mm/yyyy] [--yes]       (with --company CODE)\n"
+               "  report NAME [--frq X --year Y --run R] [options] --pdf FILE   (with --company CODE)\n"
+               "         NAME: employees [--as-at dd/mm/yyyy] [--layout detailed|list|salary|contact]\n"
+               "                 [--type ID|NAME] [--department ID|NAME] [--section ID|NAME]\n"
+               "                 [--engaged-from dd/mm/yyyy] [--engaged-to dd/mm/yyyy] [--group FIELD|none]\n"
+               "                 [--sort FIELD] [--month-terminations] [--no-email]   (--frq: payroll type)\n"
+               "               birthdays --month 1..12 [--year Y]; demo [--rows N]\n",
                stderr);
 }
 
@@ -216,7 +225,16 @@ void usage()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Reports are drawn with fonts: the report command runs a GUI application,
+    // on the offscreen platform unless one is set.
+    bool drawing = false;
+    for (int i = 1; i < argc; ++i)
+        drawing = drawing || qstrcmp(argv[i], "report") == 0;
+    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        drawing ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QStringList words = app.arguments().mid(1);
     std::optional<QString> company;
     QString home;
@@ -255,6 +273,11 @@ int main(int argc, char** argv)
                 throw UsageError("name the company: --company CODE");
             const db::ConnectionSpec spec = companySpec(*company);
             return command == u"rates" ? ctl::ratesCommand(words, spec) : ctl::yearCommand(words, spec);
+        }
+        if (command == u"report") {
+            if (!company)
+                throw UsageError("name the company: --company CODE");
+            return ctl::reportCommand(words, companySpec(*company));
         }
         usage();
         return 2;

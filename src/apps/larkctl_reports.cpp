@@ -1,0 +1,265 @@
+// larkctl's report command: writes a built report of the company to a PDF.
+//
+//   report NAME [--frq X] [--year Y] [--run R] [options] --pdf FILE
+//
+// Reports of a run take --frq, --year and --run; the reports here need no
+// run, so the run options are optional: a report that has no use for one
+// says so on standard error and goes on.
+//
+//   employees   the employee list
+//       [--as-at dd/mm/yyyy]                 (default today)
+//       [--layout detailed|list|salary|contact]   (default detailed)
+//       [--frq M|F|W|K]                      (default all payroll types)
+//       [--type ID|NAME] [--department ID|NAME] [--section ID|NAME]
+//       [--engaged-from dd/mm/yyyy] [--engaged-to dd/mm/yyyy]
+//       [--group FIELD|none] [--sort FIELD]  (titles as in the window: "Locality", "Employee No.", ...)
+//       [--month-terminations] [--no-email]
+//   birthdays   the birthdays of a month
+//       --month 1..12|NAME [--year Y]        (default this year)
+//   demo        the engine's demonstration list [--rows N]
+//
+// Rendering needs the offscreen platform of a QGuiApplication (larkctl.cpp).
+#include "core/Format.h"
+#include "database/SchemaManager.h"
+#include "reports/DemoReport.h"
+#include "reports/Render.h"
+#include "reports/lists/Birthdays.h"
+#include "reports/lists/EmpList.h"
+#include "shell/Session.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+namespace lark::ctl {
+namespace {
+
+using namespace lark::reports;
+using namespace lark::reports::lists;
+
+struct Usage : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void out(const QString& text) { std::fprintf(stdout, "%s\n", qUtf8Printable(text)); }
+void err(const QString& text) { std::fprintf(stderr, "larkctl: %s\n", qUtf8Printable(text)); }
+
+// The words after the report's name: "--name value" options and flags.
+class Options {
+public:
+    explicit Options(QStringList words) : m_words(std::move(words)) {}
+
+    std::optional<QString> value(const char* name)
+    {
+        const QString opt = QStringLiteral("--") + QLatin1String(name);
+        const qsizetype i = m_words.indexOf(opt);
+        if (i < 0)
+            return std::nullopt;
+        if (i + 1 >= m_words.size() || m_words.at(i + 1).startsWith(u"--"))
+            throw Usage((opt + QStringLiteral(" needs a value")).toStdString());
+        const QString v = m_words.at(i + 1);
+        m_words.remove(i, 2);
+        return v;
+    }
+    bool flag(const char* name) { return m_words.removeAll(QStringLiteral("--") + QLatin1String(name)) > 0; }
+    std::optional<QDate> date(const char* name)
+    {
+        const auto text = value(name);
+        if (!text)
+            return std::nullopt;
+        const auto d = Format::parseDate(*text);
+        if (!d)
+            throw Usage(QStringLiteral("--%1 takes a date dd/mm/yyyy, not %2").arg(QLatin1String(name), *text).toStdString());
+        return d;
+    }
+    std::optional<int> number(const char* name)
+    {
+        const auto text = value(name);
+        if (!text)
+            return std::nullopt;
+        bool ok = false;
+        const int n = text->toInt(&ok);
+        if (!ok)
+            throw Usage(QStringLiteral("--%1 takes a number, not %2").arg(QLatin1String(name), *text).toStdString());
+        return n;
+    }
+    void done() const
+    {
+        if (!m_words.isEmpty())
+            throw Usage("unexpected: " + m_words.join(u' ').toStdString());
+    }
+
+private:
+    QStringList m_words;
+};
+
+// The run options every report takes; the reports here use none of them
+// (the employee list reads --frq as its payroll-type filter).
+struct RunOptions {
+    std::optional<QString> frq;
+    std::optional<int> year;
+    std::optional<int> run;
+};
+
+void ignoreRunOptions(const QString& report, const RunOptions& run, bool usesYear)
+{
+    QStringList ignored;
+    if (run.year && !usesYear)
+        ignored << QStringLiteral("--year");
+    if (run.run)
+        ignored << QStringLiteral("--run");
+    if (!ignored.isEmpty())
+        err(QStringLiteral("the %1 report needs no run; %2 ignored").arg(report, ignored.join(QStringLiteral(" and "))));
+}
+
+// A filter given as an id or as the name in its table.
+std::optional<int> lookup(db::Database& db, Options& opts, const char* option, const char* what, const QString& table,
+                          const QString& idColumn, const QString& nameColumn, const QString& abbrColumn)
+{
+    const auto text = opts.value(option);
+    if (!text)
+        return std::nullopt;
+    bool isNumber = false;
+    const int id = text->toInt(&isNumber);
+    db::Query q = db.query(QStringLiteral("select %1 from %2 where %3 = ? or %4 = ? or %5 = ?")
+                               .arg(idColumn, table, idColumn, nameColumn, abbrColumn));
+    q.bind(isNumber ? QVariant(id) : QVariant()).bind(*text).bind(*text).exec();
+    if (!q.next())
+        throw Usage(QStringLiteral("--%1: there is no %2 %3").arg(QLatin1String(option), QLatin1String(what), *text).toStdString());
+    return q.value(0).toInt();
+}
+
+ListHeading headingOf(db::Database& db)
+{
+    const CompanyRow c = readCompany(db);
+    shell::CurrencyState currency;
+    currency.apply(c.eurState);
+    ListHeading h;
+    h.companyName = c.name;
+    h.currencySymbol = currency.primary;
+    h.printedOn = QDate::currentDate();
+    return h;
+}
+
+PageModel employeesReport(Options& opts, const RunOptions& run, const db::ConnectionSpec& company)
+{
+    ignoreRunOptions(QStringLiteral("employees"), run, false);
+    auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
+    EmpListOptions o;
+    o.asAt = opts.date("as-at").value_or(QDate::currentDate());
+    if (const auto layout = opts.value("layout")) {
+        const auto l = layoutFromName(*layout);
+        if (!l)
+            throw Usage(("--layout is detailed, list, salary or contact, not " + *layout).toStdString());
+        o.layout = *l;
+    }
+    if (run.frq)
+        o.frequency = run.frq->toUpper();
+    o.typeId = lookup(*db, opts, "type", "employee type", QStringLiteral("tblEmpType"), QStringLiteral("TypId"), QStringLiteral("Type"),
+                      QStringLiteral("TypeAbv"));
+    o.depId = lookup(*db, opts, "department", "department", QStringLiteral("tblDep"), QStringLiteral("DepId"),
+                     QStringLiteral("Department"), QStringLiteral("DepAbv"));
+    o.secId = lookup(*db, opts, "section", "section", QStringLiteral("tblSection"), QStringLiteral("SecId"), QStringLiteral("Section"),
+                     QStringLiteral("SecAbv"));
+    o.engagedFrom = opts.date("engaged-from");
+    o.engagedTo = opts.date("engaged-to");
+    if (const auto g = opts.value("group"))
+        o.groupBy = g->compare(QLatin1String("none"), Qt::CaseInsensitive) == 0 ? QLatin1String(kNoGrouping) : *g;
+    if (const auto s = opts.value("sort"))
+        o.sortBy = *s;
+    o.monthTerminations = opts.flag("month-terminations");
+    o.showEmail = !opts.flag("no-email");
+    opts.done();
+    if (const QString p = optionsProblem(o); !p.isEmpty())
+        throw Usage(p.toStdString() + " (fields: " + listFieldTitles().join(QStringLiteral(", ")).toStdString() + ")");
+    return buildEmpListReport(loadEmpList(*db, o), o, headingOf(*db));
+}
+
+int monthOption(const QString& text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (ok && n >= 1 && n <= 12)
+        return n;
+    const QStringList names = monthNames();
+    for (int i = 0; i < 12; ++i)
+        if (names.at(i).startsWith(text, Qt::CaseInsensitive) && text.size() >= 3)
+            return i + 1;
+    throw Usage(("--month is 1 to 12 or a month's name, not " + text).toStdString());
+}
+
+PageModel birthdaysReport(Options& opts, const RunOptions& run, const db::ConnectionSpec& company)
+{
+    if (run.frq)
+        err(QStringLiteral("the birthdays report has no payroll type; --frq ignored"));
+    ignoreRunOptions(QStringLiteral("birthdays"), run, true);
+    const auto month = opts.value("month");
+    if (!month)
+        throw Usage("the birthdays report needs --month 1..12");
+    const int m = monthOption(*month);
+    const int year = run.year.value_or(QDate::currentDate().year());
+    opts.done();
+    auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
+    return buildBirthdaysReport(loadBirthdays(*db, m), m, year, headingOf(*db));
+}
+
+PageModel demoReportOf(Options& opts, const RunOptions& run)
+{
+    ignoreRunOptions(QStringLiteral("demo"), run, false);
+    const int rows = opts.number("rows").value_or(200);
+    if (rows < 0 || rows > 1000000)
+        throw Usage("--rows is 0 to 1000000");
+    opts.done();
+    return buildDemoReport(rows, QDate::currentDate());
+}
+
+}  // namespace
+
+int reportCommand(const QStringList& words, const db::ConnectionSpec& company)
+{
+    try {
+        QStringList rest = words;
+        if (rest.isEmpty() || rest.first().startsWith(u"--"))
+            throw Usage("report NAME ... --pdf FILE (NAME: employees, birthdays, payslips, demo)");
+        const QString name = rest.takeFirst().toLower();
+        Options opts(rest);
+        const auto pdf = opts.value("pdf");
+        if (!pdf)
+            throw Usage("report needs --pdf FILE");
+        RunOptions run;
+        run.frq = opts.value("frq");
+        run.year = opts.number("year");
+        run.run = opts.number("run");
+        PageModel model;
+        if (name == u"employees" || name == u"emplist")
+            model = employeesReport(opts, run, company);
+        else if (name == u"birthdays" || name == u"bdayrep")
+            model = birthdaysReport(opts, run, company);
+        else if (name == u"demo")
+            model = demoReportOf(opts, run);
+        else
+            throw Usage(("unknown report " + name + " (employees, birthdays, payslips, demo)").toStdString());
+        QString error;
+        if (!writePdf(model, *pdf, &error)) {
+            err(error);
+            return 1;
+        }
+        out(QStringLiteral("Report written: %1 (%2 %3)")
+                .arg(QFileInfo(*pdf).absoluteFilePath())
+                .arg(model.pageCount())
+                .arg(model.pageCount() == 1 ? QStringLiteral("page") : QStringLiteral("pages")));
+        return 0;
+    } catch (const Usage& u) {
+        std::fprintf(stderr, "larkctl: %s\n", u.what());
+        return 2;
+    } catch (const ReportError& e) {
+        err(QString::fromUtf8(e.what()));
+        return 1;
+    }
+}
+
+}  // namespace lark::ctl

@@ -1,0 +1,182 @@
+// larkctl's report command, run as a user would run it: the employee list
+// and the birthdays report of a company of each backend written to PDF, read
+// back with pdftotext; the refusals of bad requests.
+#include "ListFixture.h"
+#include "support/TestDatabases.h"
+
+#include "database/DataSources.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace lark;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class Ctl {
+public:
+    explicit Ctl(const QString& dir) : m_home(dir + "/home")
+    {
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("XDG_CONFIG_HOME", dir + "/cfg");
+        m_env.remove("QT_QPA_PLATFORM");  // larkctl picks the offscreen platform itself
+        QDir().mkpath(m_home);
+    }
+    Result run(const QStringList& args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start(QCoreApplication::applicationDirPath() + "/larkctl", QStringList{"--home", m_home} + args);
+        p.waitForFinished(120000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    Result report(const QStringList& args) const { return run(QStringList{"--company", "LISTS", "report"} + args); }
+    QString home() const { return m_home; }
+    QString cfg() const { return m_env.value("XDG_CONFIG_HOME"); }
+
+private:
+    QString m_home;
+    QProcessEnvironment m_env;
+};
+
+// The text of a PDF, as pdftotext lays it out.
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+class TestListsLarkctl : public QObject {
+    Q_OBJECT
+    test::TestDatabases m_dbs;
+    int m_counter = 0;
+
+    // The fixture company LISTS on the backend.
+    bool makeCompany(const Ctl& ctl, db::Backend backend)
+    {
+        Result r;
+        db::ConnectionSpec spec;
+        if (backend == db::Backend::SQLite) {
+            r = ctl.run({"company", "create", "LISTS", "Lists Ltd"});
+            spec.database = ctl.home() + "/db/LISTS/lark.db";
+        } else {
+            spec = m_dbs.fresh(backend);
+            db::DataSourceRegistry(ctl.cfg() + "/lark/datasources.ini").write({"LISTS", spec});
+            r = ctl.run({"company", "create", "LISTS", "Lists Ltd", "--datasource", "LISTS"});
+        }
+        if (r.code != 0) {
+            qWarning("%s", qPrintable(r.err));
+            return false;
+        }
+        auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+        test::fillListCompany(*db);
+        return true;
+    }
+    QString freshDir() { return m_dbs.dir() + QStringLiteral("/ctl%1").arg(++m_counter); }
+
+private Q_SLOTS:
+    void employeeList_data() { test::TestDatabases::addBackendRows(); }
+    void employeeList()
+    {
+        QFETCH(db::Backend, backend);
+        Ctl ctl(freshDir());
+        QVERIFY(makeCompany(ctl, backend));
+        const QString pdf = ctl.home() + "/salary.pdf";
+        Result r = ctl.report({"employees", "--as-at", "15/03/2024", "--layout", "salary", "--group", "none", "--pdf", pdf});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.startsWith(QStringLiteral("Report written: ")), qPrintable(r.out));
+        QVERIFY(r.out.contains(QStringLiteral("(1 page)")));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Employees as at 15/03/2024")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Fixture Trading Ltd")));
+        QVERIFY(text.contains(QStringLiteral("€ 18000.00")));
+        QVERIFY(QRegularExpression(QStringLiteral(R"(Total Employees :\s+6)")).match(text).hasMatch());
+
+        // Filters by name or number, the frequency as the payroll type.
+        const QString plant = ctl.home() + "/plant.pdf";
+        r = ctl.report({"employees", "--frq", "M", "--as-at", "15/03/2024", "--section", "Plant", "--layout", "list",
+                        "--pdf", plant});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QString plantText = pdfText(plant);
+        QVERIFY(plantText.contains(QStringLiteral("Rita Żammit")));
+        QVERIFY(!plantText.contains(QStringLiteral("O'Brien")));  // weekly
+        QVERIFY(QRegularExpression(QStringLiteral(R"(Total Employees :\s+3)")).match(plantText).hasMatch());
+
+        // The run options are taken and said to be of no use here.
+        r = ctl.report({"employees", "--frq", "W", "--year", "2024", "--run", "11", "--as-at", "15/03/2024", "--pdf",
+                        ctl.home() + "/weekly.pdf"});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.err.contains(QStringLiteral("needs no run; --year and --run ignored")), qPrintable(r.err));
+        QVERIFY(pdfText(ctl.home() + "/weekly.pdf").contains(QStringLiteral("Pawlu O'Brien")));
+    }
+
+    void birthdays_data() { test::TestDatabases::addBackendRows(); }
+    void birthdays()
+    {
+        QFETCH(db::Backend, backend);
+        Ctl ctl(freshDir());
+        QVERIFY(makeCompany(ctl, backend));
+        const QString pdf = ctl.home() + "/bday.pdf";
+        Result r = ctl.report({"birthdays", "--month", "3", "--year", "2005", "--pdf", pdf});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("March 2005")), qPrintable(text));
+        QVERIFY(QRegularExpression(QStringLiteral(R"(15/03/2010\s+-5)")).match(text).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral(R"(Total Birthdays :\s+4)")).match(text).hasMatch());
+    }
+
+    void refusals()
+    {
+        Ctl ctl(freshDir());
+        QVERIFY(makeCompany(ctl, db::Backend::SQLite));
+        const QString pdf = ctl.home() + "/x.pdf";
+        struct Case {
+            QStringList args;
+            int code;
+            const char* message;
+        };
+        const Case cases[] = {
+            {{"wages", "--pdf", pdf}, 2, "unknown report wages"},
+            {{"employees"}, 2, "report needs --pdf FILE"},
+            {{"employees", "--layout", "wide", "--pdf", pdf}, 2, "--layout is detailed, list, salary or contact"},
+            {{"employees", "--as-at", "32/01/2024", "--pdf", pdf}, 2, "--as-at takes a date dd/mm/yyyy"},
+            {{"employees", "--sort", "Shoe Size", "--pdf", pdf}, 2, "The list cannot be sorted by \"Shoe Size\""},
+            {{"employees", "--department", "Catering", "--pdf", pdf}, 2, "there is no department Catering"},
+            {{"employees", "--frq", "Q", "--pdf", pdf}, 2, "\"Q\" is not a payroll type"},
+            {{"employees", "--colour", "red", "--pdf", pdf}, 2, "unexpected: --colour red"},
+            {{"birthdays", "--pdf", pdf}, 2, "needs --month"},
+            {{"birthdays", "--month", "Smarch", "--pdf", pdf}, 2, "--month is 1 to 12"},
+        };
+        for (const Case& c : cases) {
+            const Result r = ctl.report(c.args);
+            QVERIFY2(r.code == c.code, qPrintable(c.args.join(' ') + ": " + r.err));
+            QVERIFY2(r.err.contains(QString::fromUtf8(c.message)), qPrintable(c.args.join(' ') + ": " + r.err));
+            QVERIFY(!QFile::exists(pdf));
+        }
+        // Without a company.
+        const Result r = ctl.run({"report", "employees", "--pdf", pdf});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains(QStringLiteral("name the company")));
+        // A file that cannot be written is reported and nothing is left.
+        const Result w = ctl.report({"employees", "--pdf", ctl.home() + "/no/such/folder/x.pdf"});
+        QCOMPARE(w.code, 1);
+        QVERIFY(!w.err.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListsLarkctl)
+#include "tst_lists_larkctl.moc"
