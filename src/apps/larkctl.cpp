@@ -24,6 +24,8 @@ int ratesCommand(const QStringList& words, const db::ConnectionSpec& company);
 int yearCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The report command (larkctl_reports.cpp).
 int reportCommand(const QStringList& words, const db::ConnectionSpec& company);
+// The payslips report (larkctl_payslips.cpp).
+int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company);
 }  // namespace lark::ctl
 
 namespace {
@@ -217,7 +219,11 @@ void usage()
                "                 [--type ID|NAME] [--department ID|NAME] [--section ID|NAME]\n"
                "                 [--engaged-from dd/mm/yyyy] [--engaged-to dd/mm/yyyy] [--group FIELD|none]\n"
                "                 [--sort FIELD] [--month-terminations] [--no-email]   (--frq: payroll type)\n"
-               "               birthdays --month 1..12 [--year Y]; demo [--rows N]\n",
+               "               birthdays --month 1..12 [--year Y]; demo [--rows N]\n"
+               "         payslips --frq X --year Y --run R [--emp E | --from A --to B] [--department ID]\n"
+               "                 [--section ID] [--no-zero-pay] [--exclude-email] [--one-per-page] [--address]\n"
+               "                 [--watermark] [--sick-leave] [--special-leave] [--whole-year-leave]\n"
+               "                 [--min-lines N] [--pdf FILE] [--csv FILE] [--text FILE]\n",
                stderr);
 }
 
@@ -277,6 +283,8 @@ int main(int argc, char** argv)
         if (command == u"report") {
             if (!company)
                 throw UsageError("name the company: --company CODE");
+            if (!words.isEmpty() && words.first() == u"payslips")
+                return ctl::payslipsCommand(words.mid(1), companySpec(*company));
             return ctl::reportCommand(words, companySpec(*company));
         }
         usage();

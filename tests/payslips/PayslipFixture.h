@@ -7,12 +7,13 @@
 //                        8 overtime hours at x1.5 and leave in March (run 3)
 //   2 Ġużeppi Borg       18000, dept 2 sect 1, no e-mail, a fixed shift
 //                        allowance of 100.00 every run, "Tools allowance" 30.00 in run 3
-//   3 Rita Vella         no salary (net pay 0), dept 1 sect 2, e-mail "a@b.mt" (too short to use)
+//   3 Rita Vella         no salary, no tax or NI (net pay 0), dept 1 sect 2, e-mail "a@b.mt" (too short to use)
 //   4 Joe Mifsud         9600, dept 2 sect 2, e-mail "jo@b.mt", fringe benefits
 //                        (25.00 taxable cash, 40.00 taxable non-cash), study leave only
 //
-// Runs 1, 2 and 3 of 2026 (January to March) are processed; runs 1 and 2
-// are final. No statutory bonus is paid (PayBon off).
+// The monthly calendar of 2026; runs 1, 2 and 3 (January to March) are processed; runs 1 and 2
+// are final. Everybody else pays tax and NI (amounts as the rate tables in the
+// database give: none when they are empty); no statutory bonus is paid.
 
 #include "core/Money.h"
 #include "core/Settings.h"
@@ -57,7 +58,7 @@ struct PayslipFixture {
             d.exec("insert into tblDep (Department, DepAbv) values (?, ?)", {dep, QString::fromLatin1(dep).left(4)});
         for (const char* sec : {"Bakery", "Shop"})
             d.exec("insert into tblSection (Section, SecAbv) values (?, ?)", {sec, QString::fromLatin1(sec).left(4)});
-        for (int month = 1; month <= 4; ++month) {
+        for (int month = 1; month <= 12; ++month) {  // the year's calendar
             const QDate from(2026, month, 1);
             d.exec("insert into tblPayrun (FRQ, RYear, RunNo, Datefrom, Dateto, Final, Decoy) values (?,?,?,?,?,?,?)",
                    {"M", 2026, month, from, from.addMonths(1).addDays(-1), month <= 2, month <= 3});
@@ -70,19 +71,21 @@ struct PayslipFixture {
             const char* email;
             int dep, sec;
             const char* salary;
+            bool paysTaxAndNi;
         };
         const Emp emps[] = {
-            {1, "Maria", "Camilleri", "123456M", "maria.camilleri@example.com", 1, 1, "12000"},
-            {2, "Ġużeppi", "Borg", "234567M", "", 2, 1, "18000"},
-            {3, "Rita", "Vella", "345678M", "a@b.mt", 1, 2, "0"},
-            {4, "Joe", "Mifsud", "456789M", "jo@b.mt", 2, 2, "9600"},
+            {1, "Maria", "Camilleri", "123456M", "maria.camilleri@example.com", 1, 1, "12000", true},
+            {2, "Ġużeppi", "Borg", "234567M", "", 2, 1, "18000", true},
+            {3, "Rita", "Vella", "345678M", "a@b.mt", 1, 2, "0", false},
+            {4, "Joe", "Mifsud", "456789M", "jo@b.mt", 2, 2, "9600", true},
         };
         for (const Emp& e : emps) {
-            d.exec("insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo, DOE, TypId, weekhours, TaxStat, "
-                   "PayBon, Email, DepId, SecId, address, street, Locality, PostCode) "
-                   "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            d.exec("insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo, DOE, DOB, TypId, weekhours, "
+                   "TaxStat, PayTax, PayNI, PayBon, Email, DepId, SecId, address, street, Locality, PostCode) "
+                   "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                    {e.no, QString::fromLatin1(e.id), QString::fromUtf8(e.name), QString::fromUtf8(e.surname), "Single",
-                    "M", QStringLiteral("N%1").arg(e.no), QDate(2020, 1, 1), 1, 40.0, "Single", false,
+                    "M", QStringLiteral("N%1").arg(e.no), QDate(2020, 1, 1), QDate(1985, 5, e.no), 1, 40.0, "Single",
+                    e.paysTaxAndNi, e.paysTaxAndNi, false,
                     QString::fromLatin1(e.email), e.dep, e.sec, QStringLiteral("%1, Triq il-Kbira").arg(e.no * 10),
                     QStringLiteral("Tal-Ħandaq"), QStringLiteral("Qormi"), QStringLiteral("QRM 100%1").arg(e.no)});
             d.exec("insert into tblSalaries (EmpNo, ASal, EDate) values (?,?,?)",

@@ -676,13 +676,13 @@ private Q_SLOTS:
         QFETCH(db::Backend, backend);
         PayslipRequest req;
         req.year = 2026;
-        req.runNo = 9;
+        req.runNo = 13;
         req.frq = "M";
         try {
             loadPayslipRun(company(backend), req, -1, -1, false);
             QFAIL("no error for a run that does not exist");
         } catch (const db::DbError& e) {
-            QCOMPARE(e.message(), QStringLiteral("There is no payroll run 9 of 2026 for the frequency \"M\"."));
+            QCOMPARE(e.message(), QStringLiteral("There is no payroll run 13 of 2026 for the frequency \"M\"."));
         }
         // Run 4 exists but is not processed: nobody to print.
         PayslipRequest april = req;

@@ -418,8 +418,8 @@ private Q_SLOTS:
 
         QVERIFY(!ShowPayslips(ctx, -1, 2026, 4, "M", -1, -1, false));  // run 4 is not processed
         QCOMPARE(m_script.lastText(), QStringLiteral("There are no payslips to print for this selection."));
-        QVERIFY(!ShowPayslips(ctx, -1, 2026, 9, "M", -1, -1, false));
-        QCOMPARE(m_script.lastText(), QStringLiteral("There is no payroll run 9 of 2026 for the frequency \"M\"."));
+        QVERIFY(!ShowPayslips(ctx, -1, 2026, 13, "M", -1, -1, false));
+        QCOMPARE(m_script.lastText(), QStringLiteral("There is no payroll run 13 of 2026 for the frequency \"M\"."));
 
         // The employee window's call: one employee, no dialog, the dialog's defaults.
         int pages = -1;

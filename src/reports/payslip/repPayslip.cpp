@@ -409,7 +409,7 @@ PayslipPages TPayslipRep::build() const
         const qreal top = l.padBefore * kLine;
         const TextStyle st = body.withBold(l.bold);
         if (l.bold)
-            c.line({0, top + 0.5}, {kLinesRight, top + 0.5}, {0.6});
+            c.line({0, top + 0.5}, {second ? kLinesRight : operLeft(false) + kOperWidth, top + 0.5}, {0.6});
         c.text({kDescLeft, top, kDescWidth, kLine}, l.description, st);
         c.text({kUnitsLeft, top, kUnitsWidth, kLine}, l.units, st.right());
         c.text({kRateLeft, top, kRateWidth, kLine}, l.rate, st.right());

@@ -1,0 +1,191 @@
+// larkctl's payslips report: the standard payslips of one run, written to
+// files instead of the preview.
+//
+//   report payslips --frq X --year Y --run R [--emp E | --from A --to B]
+//          [--department ID] [--section ID] [--no-zero-pay] [--exclude-email]
+//          [--one-per-page] [--address] [--watermark] [--sick-leave]
+//          [--special-leave] [--whole-year-leave] [--min-lines N]
+//          [--pdf FILE] [--csv FILE] [--text FILE]
+//
+// At least one of --pdf (the pages), --csv (one row per printed line, with
+// the employee) and --text (every payslip as text) is needed. "Min. Lines"
+// defaults to larkset.ini [PaySlip] minlines; the currency columns follow
+// the company's Eur_State. Nothing is e-mailed from here.
+//
+// Rendering needs the offscreen platform of a QGuiApplication (larkctl.cpp).
+#include "core/Settings.h"
+#include "database/SchemaManager.h"
+#include "reports/BandedReport.h"
+#include "reports/Export.h"
+#include "reports/Render.h"
+#include "reports/payslip/PayslipData.h"
+#include "reports/payslip/repPayslip.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+namespace lark::ctl {
+namespace {
+
+using namespace lark::reports;
+using namespace lark::reports::payslip;
+
+struct Usage : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void out(const QString& text) { std::fprintf(stdout, "%s\n", qUtf8Printable(text)); }
+void err(const QString& text) { std::fprintf(stderr, "larkctl: %s\n", qUtf8Printable(text)); }
+
+class Words {
+public:
+    explicit Words(QStringList words) : m_words(std::move(words)) {}
+    std::optional<QString> value(const char* name)
+    {
+        const QString opt = QStringLiteral("--") + QLatin1String(name);
+        const qsizetype i = m_words.indexOf(opt);
+        if (i < 0)
+            return std::nullopt;
+        if (i + 1 >= m_words.size() || m_words.at(i + 1).startsWith(u"--"))
+            throw Usage((opt + QStringLiteral(" needs a value")).toStdString());
+        const QString v = m_words.at(i + 1);
+        m_words.remove(i, 2);
+        return v;
+    }
+    std::optional<int> number(const char* name)
+    {
+        const auto text = value(name);
+        if (!text)
+            return std::nullopt;
+        bool ok = false;
+        const int n = text->toInt(&ok);
+        if (!ok)
+            throw Usage(QStringLiteral("--%1 takes a whole number, not %2").arg(QLatin1String(name), *text).toStdString());
+        return n;
+    }
+    int required(const char* name)
+    {
+        const auto n = number(name);
+        if (!n)
+            throw Usage(QStringLiteral("the payslips report needs --%1").arg(QLatin1String(name)).toStdString());
+        return *n;
+    }
+    bool flag(const char* name) { return m_words.removeAll(QStringLiteral("--") + QLatin1String(name)) > 0; }
+    void done() const
+    {
+        if (!m_words.isEmpty())
+            throw Usage("unexpected: " + m_words.join(u' ').toStdString());
+    }
+
+private:
+    QStringList m_words;
+};
+
+bool writeText(const QByteArray& bytes, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        err(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company)
+{
+    try {
+        Words w(words);
+        PayslipRequest request;
+        const auto frq = w.value("frq");
+        if (!frq || !QStringList{"M", "F", "W", "K"}.contains(frq->toUpper()))
+            throw Usage("the payslips report needs --frq M, F, W or K");
+        request.frq = frq->toUpper();
+        request.year = w.required("year");
+        request.runNo = w.required("run");
+        request.depId = w.number("department").value_or(-1);
+        request.secId = w.number("section").value_or(-1);
+
+        const Settings settings;
+        PayslipOptions options;
+        options.minLines = settings.get(Keys::PayslipMinLines);
+        if (const auto emp = w.number("emp")) {
+            options.allEmployees = false;
+            options.empFrom = options.empTo = *emp;
+        }
+        const auto from = w.number("from");
+        const auto to = w.number("to");
+        if (from || to) {
+            if (!from || !to || !options.allEmployees)
+                throw Usage("give --from and --to together, or --emp");
+            options.allEmployees = false;
+            options.empFrom = *from;
+            options.empTo = *to;
+        }
+        options.printZeroPay = !w.flag("no-zero-pay");
+        options.excludeIfEmail = w.flag("exclude-email");
+        options.onePerPage = w.flag("one-per-page");
+        options.printAddress = w.flag("address");
+        options.watermark = w.flag("watermark");
+        options.showSickLeave = w.flag("sick-leave");
+        options.showSpecialLeave = w.flag("special-leave");
+        options.leaveWholeYear = w.flag("whole-year-leave");
+        if (const auto lines = w.number("min-lines"))
+            options.minLines = *lines;
+        const auto pdf = w.value("pdf");
+        const auto csv = w.value("csv");
+        const auto text = w.value("text");
+        w.done();
+        if (!pdf && !csv && !text)
+            throw Usage("the payslips report needs --pdf FILE, --csv FILE or --text FILE");
+
+        auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
+        PayslipRun run =
+            loadPayslipRun(*db, request, options.firstEmployee(), options.lastEmployee(), options.leaveWholeYear);
+        const PayslipCurrency currency = PayslipCurrency::forState(run.eurState);
+        const TPayslipRep report(std::move(run), options, currency);
+        if (report.slips().empty()) {
+            err(QStringLiteral("There are no payslips to print for this selection."));
+            return 1;
+        }
+        if (csv && !writeText(toCsv(report.exportTable()).toUtf8(), *csv))
+            return 1;
+        if (text && !writeText(report.exportText().toUtf8(), *text))
+            return 1;
+        if (pdf) {
+            if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+                err(QStringLiteral("drawing the payslips needs the graphical application of \"larkctl report\""));
+                return 1;
+            }
+            const PayslipPages pages = report.build();
+            QString error;
+            if (!writePdf(pages.model, *pdf, &error)) {
+                err(error);
+                return 1;
+            }
+            out(QStringLiteral("Payslips written: %1 (%2 payslips on %3 %4)")
+                    .arg(QFileInfo(*pdf).absoluteFilePath())
+                    .arg(report.slips().size())
+                    .arg(pages.model.pageCount())
+                    .arg(pages.model.pageCount() == 1 ? QStringLiteral("page") : QStringLiteral("pages")));
+        } else {
+            out(QStringLiteral("Payslips exported: %1 payslips").arg(report.slips().size()));
+        }
+        return 0;
+    } catch (const Usage& u) {
+        std::fprintf(stderr, "larkctl: %s\n", u.what());
+        return 2;
+    } catch (const ReportError& e) {
+        err(QString::fromUtf8(e.what()));
+        return 1;
+    }
+}
+
+}  // namespace lark::ctl

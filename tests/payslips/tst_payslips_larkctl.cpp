@@ -1,0 +1,216 @@
+// larkctl's payslips report, run as a script would run it, against golden
+// files: the CSV and text exports of run 3 of the fixture company (with the
+// 2009 default tax bands and NI rates loaded) must match
+// tests/fixtures/payslips/ byte for byte, on both backends. A missing
+// reference is reported with the command that writes it.
+#include "PayslipFixture.h"
+
+#include "core/ProgramFolder.h"
+#include "database/DataSources.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace lark;
+using lark::test::PayslipFixture;
+using lark::test::TestDatabases;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class Ctl {
+public:
+    explicit Ctl(const QString& dir) : m_home(dir + "/home"), m_cfg(dir + "/cfg")
+    {
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("XDG_CONFIG_HOME", m_cfg);
+        m_env.insert("LANG", "C");
+        m_env.insert("LC_ALL", "C");
+        m_env.insert("QT_QPA_PLATFORM", "offscreen");
+        QDir().mkpath(m_home);
+    }
+    Result run(const QStringList& args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start(QCoreApplication::applicationDirPath() + "/larkctl", QStringList{"--home", m_home} + args);
+        p.waitForFinished(120000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    Result company(const QStringList& args) const { return run(QStringList{"--company", "QRM"} + args); }
+    QString home() const { return m_home; }
+    QString cfg() const { return m_cfg; }
+
+private:
+    QString m_home;
+    QString m_cfg;
+    QProcessEnvironment m_env;
+};
+
+QString source(const QString& relative) { return QDir(qEnvironmentVariable("LARK_SOURCE_DIR")).filePath(relative); }
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int pdfPages(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    p.waitForFinished(60000);
+    const auto m = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+}  // namespace
+
+class TestPayslipsLarkctl : public QObject {
+    Q_OBJECT
+    TestDatabases m_dbs;
+    int m_counter = 0;
+
+    // The fixture company QRM on `backend`, made through larkctl, with the
+    // default rates loaded and runs 1 to 3 processed.
+    db::ConnectionSpec makeCompany(const Ctl& ctl, db::Backend backend)
+    {
+        Result r;
+        db::ConnectionSpec spec;
+        if (backend == db::Backend::SQLite) {
+            r = ctl.run({"company", "create", "QRM", "Ħal Qormi Bakery Ltd"});
+            spec.database = ctl.home() + "/db/QRM/lark.db";
+        } else {
+            spec = m_dbs.fresh(backend);
+            db::DataSourceRegistry(ctl.cfg() + "/lark/datasources.ini").write({"QRM", spec});
+            r = ctl.run({"company", "create", "QRM", "Ħal Qormi Bakery Ltd", "--datasource", "QRM"});
+        }
+        if (r.code != 0)
+            qFatal("company create: %s", qPrintable(r.err));
+        r = ctl.company({"rates", "load", source("data/rates/2009/Singletax.lrk"), source("data/rates/2009/Marriedtax.lrk"),
+                         source("data/rates/2009/NIDef.lrk"), source("data/rates/2009/BonDef.lrk"), "--yes"});
+        if (r.code != 0)
+            qFatal("rates load: %s", qPrintable(r.err));
+        auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+        PayslipFixture::populate(*db, ctl.home() + "/larkset.ini");
+        return spec;
+    }
+    QString freshDir() { return m_dbs.dir() + QStringLiteral("/ctl%1").arg(++m_counter); }
+
+    // Compares `got` with the reference, or writes the reference when asked.
+    void golden(const QString& name, const QByteArray& got)
+    {
+        const QString path = source("tests/fixtures/payslips/" + name);
+        if (qEnvironmentVariableIntValue("LARK_REGENERATE_GOLDEN") == 1) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(got);
+            qInfo("wrote %s", qPrintable(path));
+            return;
+        }
+        if (!QFile::exists(path))
+            QFAIL(qPrintable(QStringLiteral("The reference %1 is missing; write it with:\n  cd %2 && "
+                                            "LARK_REGENERATE_GOLDEN=1 ctest -R tst_payslips_larkctl")
+                                 .arg(path, QDir::currentPath())));
+        const QByteArray want = readAll(path);
+        if (got != want) {
+            const QList<QByteArray> a = got.split('\n');
+            const QList<QByteArray> b = want.split('\n');
+            for (int i = 0; i < std::max(a.size(), b.size()); ++i)
+                if (a.value(i) != b.value(i))
+                    QFAIL(qPrintable(QStringLiteral("%1 differs at line %2:\n  got:  %3\n  want: %4")
+                                         .arg(name)
+                                         .arg(i + 1)
+                                         .arg(QString::fromUtf8(a.value(i)), QString::fromUtf8(b.value(i)))));
+        }
+        QCOMPARE(got, want);
+    }
+
+private Q_SLOTS:
+    void goldenExports_data() { TestDatabases::addBackendRows(); }
+    void goldenExports()
+    {
+        QFETCH(db::Backend, backend);
+        Ctl ctl(freshDir());
+        makeCompany(ctl, backend);
+        const QString csv = ctl.home() + "/slips.csv";
+        const QString txt = ctl.home() + "/slips.txt";
+        const QString pdf = ctl.home() + "/slips.pdf";
+        const Result r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--sick-leave",
+                                     "--csv", csv, "--text", txt, "--pdf", pdf});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains("(4 payslips on 2 pages)"), qPrintable(r.out));
+        QCOMPARE(pdfPages(pdf), 2);
+        golden("payslips-M-2026-3.csv", readAll(csv));
+        golden("payslips-M-2026-3.txt", readAll(txt));
+        if (backend == db::Backend::SQLite) {  // kept to look at
+            const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath("report-output");
+            QDir().mkpath(dir);
+            QFile::remove(dir + "/larkctl-payslips.pdf");
+            QVERIFY(QFile::copy(pdf, dir + "/larkctl-payslips.pdf"));
+            QProcess png;
+            png.start("pdftoppm", {"-png", "-r", "70", pdf, dir + "/larkctl-payslips"});
+            QVERIFY(png.waitForFinished(60000));
+        }
+    }
+
+    // Options and refusals.
+    void optionsAndErrors()
+    {
+        Ctl ctl(freshDir());
+        const db::ConnectionSpec spec = makeCompany(ctl, db::Backend::SQLite);
+        const QString pdf = ctl.home() + "/one.pdf";
+        Result r = ctl.company({"report", "payslips", "--frq", "m", "--year", "2026", "--run", "3", "--emp", "4",
+                                "--one-per-page", "--pdf", pdf});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains("(1 payslips on 1 page)"));
+        QCOMPARE(pdfPages(pdf), 1);
+
+        const QString csv = ctl.home() + "/range.csv";
+        r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--from", "2", "--to", "3",
+                         "--no-zero-pay", "--csv", csv});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QByteArray rows = readAll(csv);
+        QVERIFY(rows.contains("\r\n2,"));
+        QVERIFY(!rows.contains("\r\n3,"));  // Rita has no net pay
+        QVERIFY(!rows.contains("\r\n1,"));
+
+        // The currency columns follow the company.
+        db::openDatabase(spec, db::DatabaseKind::Payroll)->exec("update tblCmp set Eur_State = 0");
+        r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--csv", csv});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(readAll(csv).startsWith("EmpNo,Name,Surname,Line,Description,Units,Rate,Amount (Lm),Amount (€),Oper\r\n"));
+
+        r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--pdf", pdf});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains("the payslips report needs --run"));
+        r = ctl.company({"report", "payslips", "--frq", "X", "--year", "2026", "--run", "3", "--pdf", pdf});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains("--frq M, F, W or K"));
+        r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3"});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains("needs --pdf FILE, --csv FILE or --text FILE"));
+        r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "13", "--pdf", pdf});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("There is no payroll run 13 of 2026 for the frequency \"M\"."), qPrintable(r.err));
+        r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "4", "--pdf", pdf});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("There are no payslips to print for this selection."));
+        r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--from", "2", "--pdf", pdf});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains("give --from and --to together"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPayslipsLarkctl)
+#include "tst_payslips_larkctl.moc"
