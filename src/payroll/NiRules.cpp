@@ -2,6 +2,8 @@
 // walks the days, and the "NI" line.
 #include "payroll/NiRules.h"
 
+#include "core/Format.h"
+
 #include <stdexcept>
 
 namespace lark::payroll {
@@ -223,6 +225,36 @@ std::vector<NiLine> niLinesOfStoredRun(const RunContext& ctx, const EmployeeInpu
         run(niAt, "NI");
     }
     return niBreakdownRows(w.niLines);
+}
+
+std::vector<NiLine> readNiBreakdown(db::Database& db, int empNo, int year, int runNo)
+{
+    db::Query q = db.query(QStringLiteral("select Mon, EmpRate, EmployersRate, ASal, Cat, Extra from tblRunsNi "
+                                          "where EmpNo = ? and RYear = ? and RunNo = ? order by Mon, Id"));
+    q.bind(empNo).bind(year).bind(runNo).exec();
+    std::vector<NiLine> out;
+    while (q.next()) {
+        NiLine l;
+        l.monday = q.date(QStringLiteral("Mon"));
+        l.employee = q.money(QStringLiteral("EmpRate"));
+        l.employer = q.money(QStringLiteral("EmployersRate"));
+        l.annualWage = q.money(QStringLiteral("ASal"));
+        l.category = q.text(QStringLiteral("Cat")).trimmed();
+        l.extra = q.boolean(QStringLiteral("Extra"));
+        out.push_back(l);
+    }
+    return out;
+}
+
+QStringList niBreakdownCsv(const std::vector<NiLine>& rows)
+{
+    QStringList out{QStringLiteral("Mon,Cat,EmpRate,EmployersRate,ASal,Extra")};
+    for (const NiLine& l : rows)
+        out << QStringList{Format::date(l.monday), l.category, Format::amount(l.employee, 2),
+                           Format::amount(l.employer, 2), Format::amount(l.annualWage, 2),
+                           l.extra ? QStringLiteral("1") : QStringLiteral("0")}
+                   .join(u',');
+    return out;
 }
 
 }  // namespace lark::payroll

@@ -10,6 +10,7 @@
 // employees) and the break-down check all go through it.
 
 #include "core/Money.h"
+#include "database/Database.h"
 #include "payroll/Engine.h"
 #include "payroll/RateTables.h"
 
@@ -66,5 +67,12 @@ NiPerson niPerson(const Work& w);
 // Monday exactly as the engine did. Throws as the engine does (no date of
 // birth, too many lines).
 std::vector<NiLine> niLinesOfStoredRun(const RunContext& ctx, const EmployeeInputs& in);
+
+// An employee's NI break-down of a run as stored (tblRunsNi), by date.
+std::vector<NiLine> readNiBreakdown(db::Database& db, int empNo, int year, int runNo);
+// The break-down as CSV for scripts: the header
+// "Mon,Cat,EmpRate,EmployersRate,ASal,Extra", dates "dd/mm/yyyy", amounts
+// with two decimals, Extra 1 or 0.
+QStringList niBreakdownCsv(const std::vector<NiLine>& rows);
 
 }  // namespace lark::payroll

@@ -668,6 +668,13 @@ private Q_SLOTS:
         QCOMPARE(one.data.estAnnualIncome, m("12000"));
         QCOMPARE(one.inputs.runsInYear, 12);
 
+        // The stored break-down as larkctl prints it.
+        QCOMPARE(niBreakdownCsv(readNiBreakdown(*db, 1, 2009, 3)),
+                 (QStringList{"Mon,Cat,EmpRate,EmployersRate,ASal,Extra", "02/02/2009,C,23.08,23.08,12000.00,1",
+                              "02/03/2009,C,23.08,23.08,12000.00,0", "09/03/2009,C,0.00,0.00,12000.00,0",
+                              "16/03/2009,C,23.08,23.08,12000.00,0", "23/03/2009,C,23.08,23.08,12000.00,0",
+                              "30/03/2009,C,23.08,23.08,12000.00,0"}));
+
         // Processing the employee again gives the same break-down, not a second one.
         engine.processEmployee(engine.loadRun(Frequency::Monthly, 2009, 3), 1);
         QCOMPARE(db->scalar("select count(*) from tblRunsNi where EmpNo = 1 and RunNo = 3").toInt(), 6);
