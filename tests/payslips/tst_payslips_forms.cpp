@@ -440,6 +440,37 @@ private Q_SLOTS:
         QCOMPARE(first, QStringLiteral("Emp. Ref: 2  -  Ġużeppi Borg  [234567M]"));
     }
 
+    // The employee window's call: each run of the range in turn, no dialog;
+    // runs without his payslip are passed over.
+    void employeePayslips_data() { TestDatabases::addBackendRows(); }
+    void employeePayslips()
+    {
+        QFETCH(db::Backend, backend);
+        PayslipFixture f = PayslipFixture::make(m_dbs, backend, settingsPath());
+        Settings settings(settingsPath());
+        PayslipContext ctx{f.db.get(), &settings, PayslipCurrency::forState(2), 1.0, nullptr, nullptr};
+        QStringList titles;
+        QStringList employees;
+        std::function<void(QWidget*)> look = [&](QWidget* w) {
+            titles << w->windowTitle();
+            for (const auto& t : qobject_cast<ReportPreview*>(w)->model().texts())
+                if (t.text.startsWith("Emp. Ref:"))
+                    employees << t.text;
+            w->close();
+            if (titles.size() < 3)
+                whenShown("frmPreview", look);
+        };
+        whenShown("frmPreview", look);
+        QCOMPARE(ShowEmployeePayslips(ctx, 2, "M", 2026, 1, 4), 3);
+        QCOMPARE(titles, (QStringList{"LARK - Payslips - Year: 2026  Process No. 1", "LARK - Payslips - Year: 2026  Process No. 2",
+                                      "LARK - Payslips - Year: 2026  Process No. 3"}));
+        QCOMPARE(employees, QStringList(3, "Emp. Ref: 2  -  Ġużeppi Borg  [234567M]"));
+        QVERIFY(m_script.shown().empty());
+        // An employee with no payslip in the range: one message.
+        QCOMPARE(ShowEmployeePayslips(ctx, 9, "M", 2026, 1, 3), 0);
+        QCOMPARE(m_script.texts(), (QStringList{"There are no payslips to print for this selection."}));
+    }
+
     // The preview's CSV and text exports carry whole payslips.
     void previewExports()
     {

@@ -116,31 +116,22 @@ std::optional<PayslipOptions> payslipOptions(const Settings& settings, int empNo
     return dialog.options();
 }
 
-bool ShowPayslips(const PayslipContext& ctx, int EmpNo, int Year, int RunNo, const QString& Frq, int DepId, int SecId,
-                  bool ShowOptions, QWidget* parent)
+namespace {
+
+// Loads, previews and (when asked) mails the payslips of one run. With
+// `quietWhenEmpty` a run without payslips is passed over without a word.
+bool previewPayslips(const PayslipContext& ctx, const Settings& settings, const PayslipRequest& request,
+                     const PayslipOptions& options, bool quietWhenEmpty, QWidget* parent)
 {
-    const Settings fallback;
-    const Settings& settings = ctx.settings ? *ctx.settings : fallback;
-    const auto options = payslipOptions(settings, EmpNo, ShowOptions, parent);
-    if (!options)
-        return false;
-
-    PayslipRequest request;
-    request.empNo = EmpNo;
-    request.year = Year;
-    request.runNo = RunNo;
-    request.frq = Frq;
-    request.depId = DepId;
-    request.secId = SecId;
-
     std::unique_ptr<TPayslipRep> report;
     PayslipPages pages;
     try {
-        PayslipRun run = loadPayslipRun(*ctx.db, request, options->firstEmployee(), options->lastEmployee(),
-                                        options->leaveWholeYear);
-        report = std::make_unique<TPayslipRep>(std::move(run), *options, ctx.currency, ctx.fontRatio);
+        PayslipRun run = loadPayslipRun(*ctx.db, request, options.firstEmployee(), options.lastEmployee(),
+                                        options.leaveWholeYear);
+        report = std::make_unique<TPayslipRep>(std::move(run), options, ctx.currency, ctx.fontRatio);
         if (report->slips().empty()) {
-            prompter().information(QStringLiteral("There are no payslips to print for this selection."));
+            if (!quietWhenEmpty)
+                prompter().information(QStringLiteral("There are no payslips to print for this selection."));
             return false;
         }
         pages = report->build();
@@ -182,6 +173,47 @@ bool ShowPayslips(const PayslipContext& ctx, int EmpNo, int Year, int RunNo, con
             mailPayslips(*report, pages, *sender, prompter(), [] { QCoreApplication::processEvents(); });
     }
     return true;
+}
+
+}  // namespace
+
+bool ShowPayslips(const PayslipContext& ctx, int EmpNo, int Year, int RunNo, const QString& Frq, int DepId, int SecId,
+                  bool ShowOptions, QWidget* parent)
+{
+    const Settings fallback;
+    const Settings& settings = ctx.settings ? *ctx.settings : fallback;
+    const auto options = payslipOptions(settings, EmpNo, ShowOptions, parent);
+    if (!options)
+        return false;
+    PayslipRequest request;
+    request.empNo = EmpNo;
+    request.year = Year;
+    request.runNo = RunNo;
+    request.frq = Frq;
+    request.depId = DepId;
+    request.secId = SecId;
+    return previewPayslips(ctx, settings, request, *options, false, parent);
+}
+
+int ShowEmployeePayslips(const PayslipContext& ctx, int empNo, const QString& frq, int year, int firstRun, int lastRun,
+                         QWidget* parent)
+{
+    const Settings fallback;
+    const Settings& settings = ctx.settings ? *ctx.settings : fallback;
+    const auto options = payslipOptions(settings, empNo, false, parent);
+    int shown = 0;
+    for (int run = std::min(firstRun, lastRun); run <= std::max(firstRun, lastRun); ++run) {
+        PayslipRequest request;
+        request.empNo = empNo;
+        request.year = year;
+        request.runNo = run;
+        request.frq = frq;
+        if (previewPayslips(ctx, settings, request, *options, true, parent))
+            ++shown;
+    }
+    if (shown == 0)
+        prompter().information(QStringLiteral("There are no payslips to print for this selection."));
+    return shown;
 }
 
 }  // namespace lark::reports::payslip

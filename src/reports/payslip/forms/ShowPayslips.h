@@ -3,9 +3,9 @@
 // run in the preview window (print to the payroll printer, PDF, CSV and
 // text export from there), and, with "Send E-Mail After Preview", the
 // e-mail once the preview is closed. Every caller goes through here: the
-// menu's "Payslips" -> "Standard", the run screen's "Print Payslip" (one
-// employee) and the employee window's "Payslips" (one employee, one call
-// per run, without the dialog).
+// menu's "Payslips" -> "Standard", the run screen's "Print Payslip"
+// (ShowPayslips for one employee of the open run, with the dialog) and the
+// employee window's "Payslips" (ShowEmployeePayslips).
 
 #include "core/Settings.h"
 #include "database/Database.h"
@@ -40,5 +40,13 @@ std::optional<PayslipOptions> payslipOptions(const Settings& settings, int empNo
 // to print, the run unreadable: the user is told why).
 bool ShowPayslips(const PayslipContext& ctx, int EmpNo, int Year, int RunNo, const QString& Frq, int DepId, int SecId,
                   bool ShowOptions, QWidget* parent = nullptr);
+
+// The employee window's "Payslips": the employee's payslip of each run from
+// `firstRun` to `lastRun` of the year and frequency, one preview after the
+// other, with the dialog's defaults (no dialog). Runs without his payslip
+// are passed over; when there is none at all the user is told. Returns the
+// number of previews shown.
+int ShowEmployeePayslips(const PayslipContext& ctx, int empNo, const QString& frq, int year, int firstRun, int lastRun,
+                         QWidget* parent = nullptr);
 
 }  // namespace lark::reports::payslip
