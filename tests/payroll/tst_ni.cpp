@@ -678,6 +678,28 @@ private Q_SLOTS:
         // Processing the employee again gives the same break-down, not a second one.
         engine.processEmployee(engine.loadRun(Frequency::Monthly, 2009, 3), 1);
         QCOMPARE(db->scalar("select count(*) from tblRunsNi where EmpNo = 1 and RunNo = 3").toInt(), 6);
+
+        // A break-down row that cannot be written fails the employee, with
+        // the reason; nothing of his processing is written.
+        if (backend == db::Backend::SQLite) {
+            db->exec("CREATE TRIGGER refuse_ni BEFORE INSERT ON tblRunsNi WHEN NEW.EmpNo = 4 "
+                     "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        } else {
+            db->exec("CREATE FUNCTION refuse_ni() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'disk full'; END $$ "
+                     "LANGUAGE plpgsql");
+            db->exec("CREATE TRIGGER refuse_ni BEFORE INSERT ON tblRunsNi FOR EACH ROW WHEN (NEW.empno = 4) "
+                     "EXECUTE FUNCTION refuse_ni()");
+        }
+        db->exec("update tblSalaries set ASal = ? where EmpNo = 4", {db::moneyValue(m("36000"))});
+        try {
+            engine.processEmployee(engine.loadRun(Frequency::Monthly, 2009, 3), 4);
+            QFAIL("a break-down that could not be written was taken");
+        } catch (const db::DbError& e) {
+            QVERIFY2(e.message().startsWith("Error Filing NI BreakDown !\r\r"), qPrintable(e.message()));
+            QVERIFY(e.message().contains("disk full"));
+        }
+        QCOMPARE(amount(4, "GROSS"), m("2500.00"));  // the lines of before stay
+        QCOMPARE(db->scalar("select count(*) from tblRunsNi where EmpNo = 4 and RunNo = 3").toInt(), 5);
     }
 };
 

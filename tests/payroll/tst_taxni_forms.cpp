@@ -482,6 +482,31 @@ private Q_SLOTS:
         QCOMPARE(w.status(), QStringLiteral(" Scan Complete. No Errors Found !"));
     }
 
+    // The functions the run screen calls open each window for the employee.
+    void runScreenWindows()
+    {
+        fresh(db::Backend::SQLite);
+        const TaxNiWindows windows = taxNiWindows(*m_db, Frequency::Monthly, 2009, 3, false, nullptr);
+        QStringList opened;
+        auto closeNext = [&] {
+            QTimer::singleShot(0, this, [&] {
+                if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    opened << dlg->objectName() + ":" + dlg->windowTitle();
+                    dlg->accept();
+                }
+            });
+        };
+        for (const auto& open : {windows.niBreakdown, windows.taxInformation, windows.extraNi, windows.noPayMondays}) {
+            closeNext();
+            open(1);
+        }
+        closeNext();
+        windows.lessThan8Hours(2);
+        QCOMPARE(opened, (QStringList{"frmNIBD:N.I Breakdown", "frmFSSInfo:FSS Tax Calculation Information",
+                                      "frmExtraNI:Insert Extra N.I. Contributions", "frmNoPayMon:Mondays without PAY",
+                                      "frmPTNONI:Part-Timers Mondays with No N.I."}));
+    }
+
     // The menu command: administrators only.
     void menuCommand()
     {
