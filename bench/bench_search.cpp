@@ -2,10 +2,11 @@
 // employees (SQLite, and PostgreSQL too when LARK_TEST_PG names a server):
 //
 // - search latency per keystroke: a name and a surname typed one letter at a
-//   time into the search window (each keystroke runs the search and refills
-//   the grid), beside the caller's bare statement read whole, the floor of
-//   any search that shows every row; the same with an index on the search
-//   column, to see whether one would help;
+//   time into the search window (each keystroke runs the search, reads the
+//   rows the grid shows first and paints), beside the caller's bare
+//   statement read whole; the logic alone; and the same typing with indexes
+//   on (Name, EmpNo) and (Surname, EmpNo), which the schema does not have,
+//   to see whether they would help;
 // - the employee list of 1,000 employees: read, laid out and written to PDF,
 //   beside the same texts drawn by hand onto a PDF and the raw select of the
 //   same rows.
@@ -159,9 +160,27 @@ void searchBench(db::Database& db, const char* backend)
     std::snprintf(name, sizeof name, "search per keystroke (%s)", backend);
     bench::report(name, typed, "bare statement read whole", bare);
 
-    // The logic alone (no grid), for the share the window takes.
+    // The logic alone (no grid): the search run and its first 100 rows read.
+    w.done(QDialog::Rejected);  // closes the window's statement
     search::SearchQuery q(db, kSelect, QStringLiteral("empno"));
+    auto first = [&](int column, const QString& text) {
+        search::SearchRows rows;
+        q.open(column, text, false, kAsAt)->fetch(100, rows);
+        bench::keep(rows);
+    };
     const double logic = bench::timePerItem(
+        keystrokes(),
+        [&] {
+            for (const Typing& t : kTyping) {
+                for (qsizetype k = 1; k <= t.word.size(); ++k)
+                    first(t.column, t.word.left(k));
+                first(t.column, QString());
+            }
+        },
+        3);
+    std::snprintf(name, sizeof name, "search logic, first rows (%s)", backend);
+    bench::report(name, logic, "bare statement read whole", bare);
+    const double everyRow = bench::timePerItem(
         keystrokes(),
         [&] {
             for (const Typing& t : kTyping) {
@@ -171,21 +190,23 @@ void searchBench(db::Database& db, const char* backend)
             }
         },
         3);
-    std::snprintf(name, sizeof name, "search logic only (%s)", backend);
-    bench::report(name, logic, "bare statement read whole", bare);
+    std::snprintf(name, sizeof name, "search logic, every row read (%s)", backend);
+    bench::report(name, everyRow, "bare statement read whole", bare);
 
     // With indexes on the searched columns (not in the schema: measured here
     // to see whether they would pay).
+    // (Name, EmpNo) matches the search's order (column, then key), so the
+    // first rows come off the index without sorting every match.
     db.exec(QStringLiteral("create index bench_name on tblEmp (Name, EmpNo)"));
     db.exec(QStringLiteral("create index bench_surname on tblEmp (Surname, EmpNo)"));
-    db.exec(QStringLiteral("create index bench_dot on tblEmp (DOT)"));
     db.exec(db.backend() == db::Backend::SQLite ? QStringLiteral("analyze") : QStringLiteral("analyze tblEmp"));
+    w.show();
     const double indexed = searchPerKeystroke(w, *box, 3);
-    std::snprintf(name, sizeof name, "  with indexes Name, Surname, DOT (%s)", backend);
+    w.done(QDialog::Rejected);
+    std::snprintf(name, sizeof name, "  with indexes (Name, EmpNo), (Surname, EmpNo) (%s)", backend);
     bench::report(name, indexed, "search per keystroke, no index", typed);
     db.exec(QStringLiteral("drop index bench_name"));
     db.exec(QStringLiteral("drop index bench_surname"));
-    db.exec(QStringLiteral("drop index bench_dot"));
     std::printf("search latency per keystroke over %d employees (%s): %.2f ms (target under 30 ms); "
                 "bare statement %.2f ms; with indexes %.2f ms\n",
                 kEmployees, backend, typed / 1e6, bare / 1e6, indexed / 1e6);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <limits>
@@ -131,6 +132,44 @@ ColumnKind kindOfField(const QSqlField& f)
     }
 }
 
+// "dd/mm/yyyy" without the date parser: the search shows thousands of dates.
+QString dayMonthYear(int d, int m, int y)
+{
+    QString out(10, u'/');
+    out[0] = QChar(u'0' + d / 10);
+    out[1] = QChar(u'0' + d % 10);
+    out[3] = QChar(u'0' + m / 10);
+    out[4] = QChar(u'0' + m % 10);
+    for (int i = 9; i >= 6; --i, y /= 10)
+        out[i] = QChar(u'0' + y % 10);
+    return out;
+}
+
+QString dateText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate) {
+        const QDate d = v.toDate();
+        return d.isValid() ? dayMonthYear(d.day(), d.month(), d.year()) : QString();
+    }
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDate d = v.toDateTime().date();
+        return d.isValid() ? dayMonthYear(d.day(), d.month(), d.year()) : QString();
+    }
+    // SQLite: "yyyy-MM-dd" (perhaps with a time after it).
+    const QString t = v.toString();
+    if (t.size() >= 10 && t.at(4) == u'-' && t.at(7) == u'-') {
+        QString out(10, u'/');
+        out[0] = t.at(8);
+        out[1] = t.at(9);
+        out[3] = t.at(5);
+        out[4] = t.at(6);
+        for (int i = 0; i < 4; ++i)
+            out[6 + i] = t.at(i);
+        return out;
+    }
+    return t;
+}
+
 QDate dateOf(const QVariant& v)
 {
     if (v.isNull())
@@ -155,7 +194,7 @@ QString cellText(const QVariant& v, ColumnKind kind)
         return {};
     switch (kind) {
     case ColumnKind::Date:
-        return Format::date(dateOf(v));
+        return dateText(v);
     case ColumnKind::Money:
         return Format::amount(Money::fromRaw(v.toLongLong()), 2);
     case ColumnKind::Bool:
@@ -257,6 +296,13 @@ void prepareConnection(db::Database& db)
 {
     if (db.backend() != db::Backend::SQLite)
         return;
+    {
+        // Once per connection: SQLite refuses to change a function while
+        // a statement of the connection is running.
+        QSqlQuery probe(db.handle());
+        if (probe.exec(QStringLiteral("select lark_fold('A')")) && probe.next() && probe.value(0).toString() == u"a")
+            return;
+    }
     const QVariant v = db.handle().driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         throw db::DbError(QStringLiteral("The SQLite connection cannot be prepared for searching."));
@@ -323,39 +369,78 @@ SearchQuery::Statement SearchQuery::statement(int column, const QString& text, b
     return st;
 }
 
-SearchRows SearchQuery::run(int column, const QString& text, bool showTerminated, const QDate& today) const
+std::unique_ptr<SearchCursor> SearchQuery::open(int column, const QString& text, bool showTerminated,
+                                               const QDate& today) const
 {
     const Statement st = statement(column, text, showTerminated, today);
-    db::Query q = m_db.query(st.sql);
+    auto q = std::make_unique<db::Query>(m_db, st.sql);
     for (const QVariant& v : st.values)
-        q.bind(v);
-    q.exec();
-    return read(q);
+        q->bind(v);
+    q->exec();
+    return std::make_unique<SearchCursor>(*this, std::move(q));
+}
+
+std::unique_ptr<SearchCursor> SearchQuery::openBare() const
+{
+    auto q = std::make_unique<db::Query>(m_db, m_select);
+    q->exec();
+    return std::make_unique<SearchCursor>(*this, std::move(q));
+}
+
+SearchRows SearchQuery::run(int column, const QString& text, bool showTerminated, const QDate& today) const
+{
+    SearchRows rows;
+    const auto cursor = open(column, text, showTerminated, today);
+    while (cursor->fetch(4096, rows)) {
+    }
+    return rows;
 }
 
 SearchRows SearchQuery::runBare() const
 {
-    db::Query q = m_db.query(m_select);
-    q.exec();
-    return read(q);
+    SearchRows rows;
+    const auto cursor = openBare();
+    while (cursor->fetch(4096, rows)) {
+    }
+    return rows;
 }
 
-SearchRows SearchQuery::read(db::Query& q) const
+SearchCursor::SearchCursor(const SearchQuery& query, std::unique_ptr<db::Query> statement)
+    : m_query(query), m_statement(std::move(statement))
 {
-    SearchRows rows;
-    const int n = int(m_columns.size());
-    while (q.next()) {
+}
+
+SearchCursor::~SearchCursor() = default;
+
+bool SearchCursor::fetch(int count, SearchRows& into)
+{
+    if (!m_statement)
+        return false;
+    const auto& columns = m_query.m_columns;
+    const int n = int(columns.size());
+    const int keyColumn = m_query.m_keyColumn;
+    const int dotColumn = m_query.m_dotColumn;
+    db::Query& q = *m_statement;
+    for (int read = 0; read < count; ++read) {
+        if (!q.next()) {
+            m_statement.reset();  // read to the end: the statement is closed
+            return false;
+        }
         QStringList cells;
         cells.reserve(n);
         for (int i = 0; i < n; ++i)
-            cells << cellText(q.value(i), m_columns[std::size_t(i)].kind);
-        rows.keys.push_back(m_keyColumn >= 0 ? keyValue(q.value(m_keyColumn), m_columns[std::size_t(m_keyColumn)].kind)
-                                             : QVariant());
-        rows.terminated.push_back(m_dotColumn >= 0 && !q.value(m_dotColumn).isNull() &&
-                                  !q.value(m_dotColumn).toString().isEmpty());
-        rows.cells.push_back(std::move(cells));
+            cells << cellText(q.value(i), columns[std::size_t(i)].kind);
+        into.keys.push_back(keyColumn >= 0 ? keyValue(q.value(keyColumn), columns[std::size_t(keyColumn)].kind)
+                                           : QVariant());
+        bool gone = false;
+        if (dotColumn >= 0) {
+            const QVariant dot = q.value(dotColumn);
+            gone = !dot.isNull() && !dot.toString().isEmpty();
+        }
+        into.terminated.push_back(gone);
+        into.cells.push_back(std::move(cells));
     }
-    return rows;
+    return true;
 }
 
 }  // namespace lark::search

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 namespace lark::search {
@@ -56,6 +57,25 @@ struct SearchRows {
     std::vector<QVariant> keys;      // the key field's value per row (invalid when there is no key column)
     std::vector<bool> terminated;    // a DOT is filled in
     int rowCount() const { return int(cells.size()); }
+    void clear() { *this = {}; }
+};
+
+class SearchQuery;
+
+// A search that has run and whose rows are read as they are needed, so a
+// keystroke costs the rows shown rather than every row found. It keeps its
+// statement open on the connection until it is read to the end or dropped.
+class SearchCursor {
+public:
+    SearchCursor(const SearchQuery& query, std::unique_ptr<db::Query> statement);
+    ~SearchCursor();
+    // Appends up to `count` more rows to `into`; false once no row is left.
+    bool fetch(int count, SearchRows& into);
+    bool atEnd() const { return !m_statement; }
+
+private:
+    const SearchQuery& m_query;
+    std::unique_ptr<db::Query> m_statement;
 };
 
 // One caller's statement and what it searches by.
@@ -79,13 +99,16 @@ public:
     };
     Statement statement(int column, const QString& text, bool showTerminated, const QDate& today) const;
 
-    // Runs the search; throws db::DbError.
-    SearchRows run(int column, const QString& text, bool showTerminated, const QDate& today) const;
+    // Runs the search; its rows are read through the cursor. Throws db::DbError.
+    std::unique_ptr<SearchCursor> open(int column, const QString& text, bool showTerminated, const QDate& today) const;
     // Runs the caller's bare statement (what is shown when a search fails).
+    std::unique_ptr<SearchCursor> openBare() const;
+    // The same, every row read at once.
+    SearchRows run(int column, const QString& text, bool showTerminated, const QDate& today) const;
     SearchRows runBare() const;
 
 private:
-    SearchRows read(db::Query& q) const;
+    friend class SearchCursor;
 
     db::Database& m_db;
     QString m_select;

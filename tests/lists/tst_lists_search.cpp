@@ -342,6 +342,33 @@ private Q_SLOTS:
         QVERIFY(typed);
     }
 
+    void rowsAreReadAsTheGridNeedsThem_data() { test::TestDatabases::addBackendRows(); }
+    void rowsAreReadAsTheGridNeedsThem()
+    {
+        auto db = company();
+        for (int i = 0; i < 600; ++i)
+            test::addEmployee(*db, {2000 + i, "Many", "Rows", "Mosta", "M", {2020, 1, 1}, {}, {}});
+        TfrmSearch w;
+        w.setToday(kToday);
+        QVERIFY(w.prepare(*db, kSelect, QStringLiteral("empno")));
+        child<QLineEdit>(w, "edtSearchText")->clear();
+        w.resize(900, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int first = w.rowCount();
+        QVERIFY2(first > 20 && first < 609, qPrintable(QString::number(first)));
+        QCOMPARE(w.currentKey(), QVariant(104));  // Anton, the first by name
+        child<QTableView>(w, "grdSearch")->scrollToBottom();
+        QTRY_VERIFY(w.rowCount() > first);
+        w.fetchAll();
+        QCOMPARE(w.rowCount(), 609);  // 9 of the fixture and the 600, none terminated
+        QCOMPARE(w.cellText(608, 0), QStringLiteral("Ġorġ"));
+        // A narrower search starts again from its own first row.
+        QTest::keyClicks(child<QLineEdit>(w, "edtSearchText"), "rit");
+        QCOMPARE(column(w, 0), QStringList{"Rita"});
+        QCOMPARE(w.currentKey(), QVariant(103));
+    }
+
     void screenshot()
     {
         auto db = test::makeListCompany(m_dbs.fresh(db::Backend::SQLite));

@@ -34,19 +34,55 @@ class SearchModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
+    // The rows read at once after a search, and then per scroll.
+    static constexpr int kFirstRows = 100;
+    static constexpr int kMoreRows = 250;
+
     void setColumns(QStringList titles)
     {
         beginResetModel();
+        m_cursor.reset();
         m_titles = std::move(titles);
-        m_rows = {};
+        m_rows.clear();
         m_searchColumn = 0;
         endResetModel();
     }
-    void setRows(SearchRows rows)
+    // Shows a search's rows (none when `cursor` is null), the first ones read now.
+    void setCursor(std::unique_ptr<SearchCursor> cursor)
     {
         beginResetModel();
-        m_rows = std::move(rows);
+        m_rows.clear();
+        m_cursor = std::move(cursor);
+        if (m_cursor && !m_cursor->fetch(kFirstRows, m_rows))
+            m_cursor.reset();
         endResetModel();
+    }
+    // Stops reading: the rows read so far stay.
+    void closeCursor() { m_cursor.reset(); }
+    void fetchAll()
+    {
+        while (canFetchMore({}))
+            fetchMore({});
+    }
+
+    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && m_cursor != nullptr; }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (parent.isValid() || !m_cursor)
+            return;
+        SearchRows more;
+        if (!m_cursor->fetch(kMoreRows, more))
+            m_cursor.reset();
+        if (more.rowCount() == 0)
+            return;
+        const int first = m_rows.rowCount();
+        beginInsertRows({}, first, first + more.rowCount() - 1);
+        for (int i = 0; i < more.rowCount(); ++i) {
+            m_rows.cells.push_back(std::move(more.cells[std::size_t(i)]));
+            m_rows.keys.push_back(std::move(more.keys[std::size_t(i)]));
+            m_rows.terminated.push_back(more.terminated[std::size_t(i)]);
+        }
+        endInsertRows();
     }
     void setSearchColumn(int column)
     {
@@ -97,6 +133,7 @@ public:
 private:
     QStringList m_titles;
     SearchRows m_rows;
+    std::unique_ptr<SearchCursor> m_cursor;
     int m_searchColumn = 0;
 };
 
@@ -212,8 +249,8 @@ TfrmSearch::~TfrmSearch() = default;
 
 bool TfrmSearch::prepare(db::Database& db, const QString& select, const QString& keyField)
 {
+    m_model->setColumns({});  // drops the last search's rows first: they read through m_query
     m_query.reset();
-    m_model->setColumns({});
     if (!statementAllowed(select)) {
         prompter().error(QLatin1String(kGuardMessage));
         return false;
@@ -237,8 +274,8 @@ bool TfrmSearch::prepare(db::Database& db, const QString& select, const QString&
         m_grid->setColumnWidth(c, std::clamp(m_grid->columnWidth(c) + 12, 90, 240));
     if (m_query->keyColumn() < 0) {
         prompter().error(keyNotFoundMessage(keyField));
-        m_query.reset();
         m_model->setColumns({});
+        m_query.reset();
         return false;
     }
     m_text->setFocus();
@@ -254,12 +291,6 @@ void TfrmSearch::setSearchColumn(int column)
     m_model->setSearchColumn(column);
     m_field->setText(QStringLiteral("Searching by Field: ") + m_query->columns()[std::size_t(column)].title);
     runSearch();
-    const int row = qMax(0, m_grid->currentIndex().row());
-    if (rowCount() > 0) {
-        const QModelIndex at = m_model->index(row, column);
-        m_grid->setCurrentIndex(at);
-        m_grid->scrollTo(at);
-    }
 }
 
 void TfrmSearch::textEdited()
@@ -272,39 +303,32 @@ void TfrmSearch::runSearch()
 {
     if (!m_query)
         return;
-    const QVariant keep = currentKey();
-    SearchRows rows;
+    std::unique_ptr<SearchCursor> rows;
     try {
-        rows = m_query->run(m_column, m_text->text(), m_showTerminated->isChecked(), today());
+        rows = m_query->open(m_column, m_text->text(), m_showTerminated->isChecked(), today());
     } catch (const db::DbError& e) {
         prompter().error(QStringLiteral("ERROR: ") + firstLine(e.message()));
         try {
-            rows = m_query->runBare();
+            rows = m_query->openBare();
         } catch (const db::DbError& bare) {
             prompter().error(QStringLiteral("ERROR: ") + firstLine(bare.message()));
         }
     }
-    m_model->setRows(std::move(rows));
-    selectKey(keep);
+    m_model->setCursor(std::move(rows));
+    // As a query re-opened: on its first row.
+    if (rowCount() > 0) {
+        const QModelIndex first = m_model->index(0, m_column);
+        m_grid->setCurrentIndex(first);
+        m_grid->scrollTo(first);
+    }
 }
 
-void TfrmSearch::selectKey(const QVariant& key)
+void TfrmSearch::fetchAll() { m_model->fetchAll(); }
+
+void TfrmSearch::done(int result)
 {
-    const SearchRows& rows = m_model->rows();
-    if (rows.rowCount() == 0)
-        return;
-    int row = 0;
-    if (key.isValid() && !(key.typeId() == QMetaType::Int && key.toInt() == -1)) {
-        for (int i = 0; i < rows.rowCount(); ++i) {
-            if (rows.keys[std::size_t(i)] == key) {
-                row = i;
-                break;
-            }
-        }
-    }
-    const QModelIndex at = m_model->index(row, m_column);
-    m_grid->setCurrentIndex(at);
-    m_grid->scrollTo(at);
+    m_model->closeCursor();  // the chosen row is read; the statement need not stay open
+    QDialog::done(result);
 }
 
 QVariant TfrmSearch::currentKey() const

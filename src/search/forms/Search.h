@@ -51,7 +51,10 @@ public:
     // The key of the current row; -1 when there is none.
     QVariant currentKey() const;
     int searchColumn() const { return m_column; }
+    // The rows read so far: a search reads its first rows at once and the
+    // rest as the grid is scrolled to them.
     int rowCount() const;
+    void fetchAll();
     // What the grid shows in a cell (tests and the benchmark read it).
     QString cellText(int row, int column) const;
     bool rowTerminated(int row) const;
@@ -60,18 +63,18 @@ public:
     void setToday(const QDate& today) { m_today = today; }
 
 public Q_SLOTS:
-    // Runs the search with the window's text, column and boxes. A failing
-    // search is shown as "ERROR: " + the reason, and the bare statement's
-    // rows are shown instead.
+    // Runs the search with the window's text, column and boxes and puts
+    // the grid on its first row. A failing search is shown as "ERROR: " +
+    // the reason, and the bare statement's rows are shown instead.
     void runSearch();
     void setSearchColumn(int column);
+    void done(int result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void textEdited();
-    void selectKey(const QVariant& key);
     QDate today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
 
     db::Database* m_db = nullptr;
