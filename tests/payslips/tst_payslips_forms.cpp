@@ -133,6 +133,12 @@ private Q_SLOTS:
         QCOMPARE(o.firstEmployee(), -1);
         QCOMPARE(box(&d, "chkSign1")->text(), QStringLiteral("Processed By"));
         QCOMPARE(box(&d, "chkSign4")->text(), QStringLiteral("Received By"));
+        // A picture of the dialog to look at.
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath("report-output");
+        QDir().mkpath(dir);
+        QVERIFY(d.grab().save(dir + "/payslip-options.png"));
         settings.set(Keys::PayslipMinLines, 17);
         TfrmPayslipOp standard(settings);
         QCOMPARE(standard.options().minLines, 17);

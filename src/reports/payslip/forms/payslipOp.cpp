@@ -58,6 +58,7 @@ TfrmPayslipOp::TfrmPayslipOp(const Settings& settings, QWidget* parent) : QDialo
     for (QLineEdit* e : {m_empFrom, m_empTo}) {
         e->setValidator(digits);
         e->setMaxLength(9);
+        e->setMaximumWidth(90);
         e->installEventFilter(this);
     }
     m_allEmp = check(employees, "chkAllEmp", QStringLiteral("All"), true);
@@ -69,8 +70,10 @@ TfrmPayslipOp::TfrmPayslipOp(const Settings& settings, QWidget* parent) : QDialo
     m_payDate = new QLineEdit(Format::date(QDate::currentDate()), employees);
     m_payDate->setObjectName(QStringLiteral("edtPayDate"));
     m_payDate->setReadOnly(true);
+    m_payDate->setMaximumWidth(110);
     eg->addWidget(new QLabel(QStringLiteral("Pay Date"), employees), 1, 0);
     eg->addWidget(m_payDate, 1, 1);
+    eg->setColumnStretch(5, 1);
     box->addWidget(employees);
 
     // Printing.
@@ -96,6 +99,7 @@ TfrmPayslipOp::TfrmPayslipOp(const Settings& settings, QWidget* parent) : QDialo
     m_minLines = new QLineEdit(QString::number(settings.get(Keys::PayslipMinLines)), printing);
     m_minLines->setObjectName(QStringLiteral("edtMinLines"));
     m_minLines->setMaxLength(4);
+    m_minLines->setMaximumWidth(60);
     m_minLines->installEventFilter(this);
     auto* minRow = new QHBoxLayout;
     minRow->addWidget(new QLabel(QStringLiteral("Min. Lines"), printing));
