@@ -22,6 +22,8 @@ namespace lark::ctl {
 // The payroll commands (larkctl_payroll.cpp).
 int ratesCommand(const QStringList& words, const db::ConnectionSpec& company);
 int yearCommand(const QStringList& words, const db::ConnectionSpec& company);
+// The run commands (larkctl_run.cpp).
+int runCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The report command (larkctl_reports.cpp).
 int reportCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The payslips report (larkctl_payslips.cpp).
@@ -212,6 +214,8 @@ void usage()
                "  db check|upgrade [--registry] (--company CODE | --file PATH | --connection TEXT)\n"
                "  template write PATH\n"
                "  rates load FILE... [--yes]                      (with --company CODE)\n"
+               "  run process|finalise|undo --frq X [--year Y --run R] [--yes]   (with --company CODE)\n"
+               "  run show --frq X --year Y --run R [--emp E]     (with --company CODE)\n"
                "  year init YEAR --frq M,F,W,K [--first-monday dd/mm/yyyy] [--week-start Sunday|Monday]\n"
                "            [--k-start dd/mm/yyyy] [--yes]       (with --company CODE)\n"
                "  report NAME [--frq X --year Y --run R] [options] --pdf FILE   (with --company CODE)\n"
@@ -274,6 +278,11 @@ int main(int argc, char** argv)
             return dbCommand(args, company);
         if (command == u"template")
             return templateCommand(args);
+        if (command == u"run") {
+            if (!company)
+                throw UsageError("name the company: --company CODE");
+            return ctl::runCommand(words, companySpec(*company));
+        }
         if (command == u"rates" || command == u"year") {
             if (!company)
                 throw UsageError("name the company: --company CODE");

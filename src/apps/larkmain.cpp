@@ -1,16 +1,33 @@
 // larkmain: the payroll program.
 #include "core/ProgramFolder.h"
 #include "core/forms/MessageBoxPrompter.h"
+#include "payroll/forms/PayrollCommands.h"
+#include "payroll/forms/TaxNiCommands.h"
+#include "payroll/forms/WageIncreaseCommand.h"
+#include "records/forms/RecordCommands.h"
+#include "reports/payslip/forms/PayslipCommands.h"
 #include "shell/forms/Startup.h"
 
 #include <QApplication>
+
+using namespace lark;
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LARK"));
-    lark::ProgramFolder::init();
-    lark::MessageBoxPrompter messageBoxes;
-    lark::setPrompter(&messageBoxes);
-    return lark::shell::runLarkMain();
+    ProgramFolder::init();
+    MessageBoxPrompter messageBoxes;
+    setPrompter(&messageBoxes);
+
+    shell::StartupOptions options;
+    // Every part of the program attaches its windows to the main menu.
+    options.installCommands = [](shell::TfrmMain& main, shell::DataModule& data, Settings& settings) {
+        payroll::installPayrollCommands(main, data, settings);
+        payroll::installWageIncreaseCommand(main, data);
+        payroll::installTaxNiCommands(main, data);
+        records::installRecordCommands(main, data, settings);
+        reports::installPayslipCommands(main, data);
+    };
+    return shell::runLarkMain(options);
 }

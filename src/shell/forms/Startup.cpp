@@ -61,6 +61,8 @@ int runLarkMain(const StartupOptions& options)
     ctx.login = options.login ? options.login : &passwords;
     ctx.selectCompany = [&](CompanyChoice& c) { return chooser(selection, c); };
     TfrmMain main(ctx);
+    if (options.installCommands)
+        options.installCommands(main, data, settings);
     main.show();
     splash.reset();
     if (!main.logIn(false))

@@ -6,6 +6,7 @@
 #include "shell/CompanySelection.h"
 #include "shell/Login.h"
 #include "shell/Session.h"
+#include "core/Settings.h"
 
 #include <functional>
 
@@ -19,6 +20,9 @@ struct StartupOptions {
     std::function<bool(CompanySelection&, CompanyChoice&)> selectCompany;
     // The log-in; by default the log-in dialog.
     Authenticator* login = nullptr;
+    // Attaches the commands of the other parts of the program to the main
+    // window's menu (called once, when the main window is made).
+    std::function<void(TfrmMain&, DataModule&, Settings&)> installCommands;
     // Called once the main window is up and logged in; by default the
     // message loop runs until the main window closes.
     std::function<int(TfrmMain&)> run;

@@ -1,0 +1,264 @@
+// The run screen, finalising and undo, and larkctl's run commands.
+#include "core/ProgramFolder.h"
+#include "core/Prompter.h"
+#include "database/Companies.h"
+#include "database/SchemaManager.h"
+#include "payroll/RunSession.h"
+#include "payroll/forms/Run.h"
+#include "support/TestDatabases.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace lark;
+using namespace lark::payroll;
+using lark::test::TestDatabases;
+
+namespace {
+
+Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
+
+// A company with monthly runs for 2026 and `employees` monthly employees on
+// 20,800.00 a year (10.00 an hour at 40 hours).
+void fixture(db::Database& db, int employees, int eurState = 2)
+{
+    db.exec("update tblCmp set Eur_State = ?", {eurState});
+    db::Transaction tx(db);
+    for (int month = 1; month <= 12; ++month)
+        db.exec("insert into tblPayrun (FRQ, RYear, RunNo, Datefrom, Dateto) values (?,?,?,?,?)",
+                {"M", 2026, month, QDate(2026, month, 1), QDate(2026, month, QDate(2026, month, 1).daysInMonth())});
+    db::Query emp = db.query("insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo, DOE, TypId, weekhours, "
+                             "TaxStat, PayBon, PayTax, PayNI, DOB) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    db::Query sal = db.query("insert into tblSalaries (EmpNo, ASal, EDate) values (?,?,?)");
+    for (int e = 1; e <= employees; ++e) {
+        emp.bind(e).bind(QString("%1M").arg(e)).bind("Name").bind(QString("Surname%1").arg(e)).bind("Single").bind("M")
+            .bind("N").bind(QDate(2020, 1, 1)).bind(1).bind(40.0).bind("Single").bind(true).bind(true).bind(true)
+            .bind(QDate(1980, 5, 17)).exec();
+        sal.bind(e).bind(m("20800")).bind(QDate(2020, 1, 1)).exec();
+    }
+    tx.commit();
+}
+
+Money amount(db::Database& db, int emp, int run, const char* code)
+{
+    return Money::fromRaw(db.scalar("select Amount from tblRuns where EmpNo = ? and RunYear = 2026 and RunNo = ? and "
+                                    "FieldCode = ?",
+                                    {emp, run, code})
+                              .toLongLong());
+}
+
+PayrunRow runRow(db::Database& db, int runNo) { return *PayrunRepository(db).find(Frequency::Monthly, 2026, runNo); }
+
+}  // namespace
+
+class TestRun : public QObject {
+    Q_OBJECT
+    TestDatabases m_dbs;
+    QTemporaryDir m_tmp;
+    ScriptedPrompter m_script;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_script.clear();
+        setPrompter(&m_script);
+    }
+    void cleanup() { setPrompter(nullptr); }
+
+    void processThroughTheWindowAndEditALine_data() { TestDatabases::addBackendRows(); }
+    void processThroughTheWindowAndEditALine()
+    {
+        QFETCH(db::Backend, backend);
+        auto db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
+        fixture(*db, 3);
+        Settings settings(m_tmp.filePath("larkset.ini"));
+        TfrmRun screen(*db, settings, RunMode::Process, runRow(*db, 1));
+        screen.show();
+        QVERIFY2(screen.processRun(false), qPrintable(m_script.lastText()));
+        QCOMPARE(m_script.texts(),
+                 QStringList{"This process will update all posted Vacation and Sick Leave as Paid Leave. Make sure "
+                             "that all Vacation and Sick Leave has been posted !"});
+        QVERIFY(runRow(*db, 1).decoy);
+        QCOMPARE(screen.findChild<QLabel*>("lblRunType")->text(), QStringLiteral("Monthly Payroll - (Decoy)"));
+        QCOMPARE(screen.findChild<QLabel*>("lblEmployee")->text(), QStringLiteral("Employee: (1) Name Surname1"));
+        QCOMPARE(screen.gridRow("BASIC").at(3), QStringLiteral("1733.33"));
+        const Money netBefore = amount(*db, 1, 1, "NET");
+
+        // Two hours of OT2 at 15.00: the line, GROSS and NET follow at once.
+        auto* grid = screen.findChild<QTableWidget*>("grdRun");
+        const int row = screen.gridRowOf("OT2");
+        QVERIFY(row >= 0);
+        grid->item(row, 1)->setText("2");
+        QCOMPARE(screen.gridRow("OT2").at(3), QStringLiteral("30.00"));
+        QCOMPARE(amount(*db, 1, 1, "OT2"), m("30.00"));
+        QCOMPARE(amount(*db, 1, 1, "GROSS"), m("1733.33") + m("30.00"));
+        QCOMPARE(amount(*db, 1, 1, "NET"), amount(*db, 1, 1, "GROSS") - amount(*db, 1, 1, "FSS") -
+                                               amount(*db, 1, 1, "ATAX") - amount(*db, 1, 1, "NI"));
+        QVERIFY(amount(*db, 1, 1, "NET") > netBefore);
+        screen.grab().save(QDir::tempPath() + "/lark-screens/run-screen.png");
+
+        // Bad input is refused and changes nothing.
+        grid->item(row, 2)->setText("ten");
+        QVERIFY(m_script.lastText().contains("is not a number"));
+        QCOMPARE(amount(*db, 1, 1, "OT2"), m("30.00"));
+
+        // Opening it again for editing only keeps every line.
+        RunSession again(*db, settings, RunMode::Process, runRow(*db, 1));
+        QVERIFY(again.hasLines() && again.fullyProcessed());
+        again.markProcessedEditingOnly();
+        QCOMPARE(amount(*db, 1, 1, "OT2"), m("30.00"));
+    }
+
+    void liraCompanyAnsweringNoProcessesNothing()
+    {
+        auto db = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
+        fixture(*db, 2, 0);
+        Settings settings(m_tmp.filePath("larkset.ini"));
+        TfrmRun screen(*db, settings, RunMode::Process, runRow(*db, 1));
+        m_script.answer(Answer::No);
+        QVERIFY(!screen.processRun(false));
+        QVERIFY(m_script.texts().at(0).startsWith("This database is not in EURO Currency !"));
+        QCOMPARE(m_script.lastText(), QStringLiteral("Aborted !"));
+        QVERIFY(!runRow(*db, 1).decoy);
+        QCOMPARE(db->scalar("select count(*) from tblRuns").toInt(), 0);
+    }
+
+    void finaliseUndoAndTheBonusChain_data() { TestDatabases::addBackendRows(); }
+    void finaliseUndoAndTheBonusChain()
+    {
+        QFETCH(db::Backend, backend);
+        auto db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
+        fixture(*db, 2);
+        Settings settings(m_tmp.filePath("larkset.ini"));
+        // Runs 1 to 8 are final; run 9 (September) issues SEP.
+        db->exec("update tblPayrun set Decoy = ?, Final = ? where RunNo < 9", {true, true});
+        auto process = [&] {
+            RunSession s(*db, settings, RunMode::Process, *RunSession::runToProcess(*db, Frequency::Monthly));
+            const bool ok = s.processAll();
+            if (!ok)
+                qWarning("%s", qPrintable(m_script.lastText()));
+            return ok;
+        };
+        QVERIFY(process());
+        QCOMPARE(runRow(*db, 9).bonCode, QStringLiteral("d-SEP"));
+        const Money sep = amount(*db, 1, 9, "GBON");
+        QVERIFY(sep > Money());
+
+        // Finalise asks twice; No at either aborts.
+        m_script.answer(Answer::Yes).answer(Answer::No);
+        QVERIFY(!finalisePayroll(*db, Frequency::Monthly));
+        QCOMPARE(m_script.lastText(), QStringLiteral("FINAL RUN ABORTED by User !"));
+        QVERIFY(!runRow(*db, 9).final);
+        m_script.answer(Answer::Yes).answer(Answer::Yes);
+        QVERIFY(finalisePayroll(*db, Frequency::Monthly));
+        QCOMPARE(m_script.texts().at(m_script.texts().size() - 2),
+                 QStringLiteral("Please Re-Confirm !\r\rYou are about to Finalise Payroll Run No.9 / 2026\r\rAre you Sure ?"));
+        QCOMPARE(m_script.lastText(), QStringLiteral("Payroll Run No.9 / 2026 has been Finalised !"));
+        QCOMPARE(runRow(*db, 9).bonCode, QStringLiteral("SEP"));
+        QCOMPARE(RunSession::runToProcess(*db, Frequency::Monthly)->runNo, 10);
+
+        // Undo: "u-SEP", and processing again pays SEP again.
+        m_script.answer(Answer::Yes).answer(Answer::Yes);
+        QVERIFY(undoLastFinalRun(*db, Frequency::Monthly));
+        QCOMPARE(m_script.lastText(), QStringLiteral("UNDO OPERATION COMPLETE !"));
+        QCOMPARE(runRow(*db, 9).bonCode, QStringLiteral("u-SEP"));
+        QCOMPARE(RunSession::runToProcess(*db, Frequency::Monthly)->runNo, 9);
+        QVERIFY(process());
+        QCOMPARE(runRow(*db, 9).bonCode, QStringLiteral("d-SEP"));
+        QCOMPARE(amount(*db, 1, 9, "GBON"), sep);
+    }
+
+    void aFailingEmployeeStopsThePass()
+    {
+        auto db = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
+        fixture(*db, 3);
+        db->exec("update tblBonuses set IssueDay = 31 where BonCode = 'JUN'");  // no 31 June
+        db->exec("update tblEmp set PayBon = ? where EmpNo = 1", {true});
+        Settings settings(m_tmp.filePath("larkset.ini"));
+        RunSession s(*db, settings, RunMode::Process, runRow(*db, 6));
+        QVERIFY(!s.processAll());
+        QVERIFY(m_script.lastText().startsWith("Error Processing Employee !\r\rEmployee No. 1:"));
+        QVERIFY(!runRow(*db, 6).decoy);
+        QCOMPARE(db->scalar("select count(*) from tblRuns where RunNo = 6").toInt(), 0);
+    }
+
+    void larkctlRunsAndSurvivesAKill()
+    {
+        const QString home = m_tmp.filePath("ctl");
+        QDir().mkpath(home);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home + "/cfg");
+        auto larkctl = [&](const QStringList& args, QString* output = nullptr) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QCoreApplication::applicationDirPath() + "/larkctl", QStringList{"--home", home} + args);
+            p.waitForFinished(300000);
+            if (output)
+                *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+            return p.exitCode();
+        };
+        QCOMPARE(larkctl({"company", "create", "RUN", "Run Ltd"}), 0);
+        const QString file = home + "/db/RUN/lark.db";
+        db::ConnectionSpec spec;
+        spec.database = file;
+        const int employees = 1500;
+        {
+            auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+            fixture(*db, employees);
+        }
+        // Kill a pass in the middle.
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationDirPath() + "/larkctl",
+                {"--home", home, "--company", "RUN", "run", "process", "--frq", "M"});
+        QVERIFY(p.waitForStarted());
+        auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+        const int fields = db->scalar("select count(*) from tblFields").toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(db->scalar("select count(*) from tblRuns").toInt() > fields * 20, 60000);
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished();
+        // Every employee is complete or untouched; the run is not processed.
+        db::Query q = db->query("select EmpNo, count(*) as n from tblRuns where RunNo = 1 group by EmpNo");
+        q.exec();
+        int done = 0;
+        while (q.next()) {
+            QCOMPARE(q.integer("n"), fields);
+            ++done;
+        }
+        QVERIFY2(done > 0 && done < employees, qPrintable(QString::number(done)));
+        QCOMPARE(db->scalar("select count(*) from tblRunsEmpSet where RunNo = 1").toInt(), done);
+        QVERIFY(!runRow(*db, 1).decoy);
+        // A new pass completes it.
+        QString out;
+        QCOMPARE(larkctl({"--company", "RUN", "run", "process", "--frq", "M"}, &out), 0);
+        QCOMPARE(db->scalar("select count(distinct EmpNo) from tblRuns where RunNo = 1").toInt(), employees);
+        QVERIFY(runRow(*db, 1).decoy);
+
+        // Re-processing, finalising and undo need their answers.
+        QCOMPARE(larkctl({"--company", "RUN", "run", "process", "--frq", "M"}, &out), 1);
+        QVERIFY2(out.contains("Do you want to Re-Process ?"), qPrintable(out));
+        QCOMPARE(larkctl({"--company", "RUN", "run", "finalise", "--frq", "M"}, &out), 1);
+        QVERIFY(!runRow(*db, 1).final);
+        QCOMPARE(larkctl({"--company", "RUN", "run", "finalise", "--frq", "M", "--yes"}, &out), 0);
+        QVERIFY(runRow(*db, 1).final);
+        QCOMPARE(larkctl({"--company", "RUN", "run", "undo", "--frq", "M", "--yes"}, &out), 0);
+        QVERIFY(!runRow(*db, 1).final);
+
+        QCOMPARE(larkctl({"--company", "RUN", "run", "show", "--frq", "M", "--year", "2026", "--run", "1", "--emp", "7"},
+                         &out),
+                 0);
+        const QStringList lines = out.trimmed().split('\n');
+        QCOMPARE(lines.first(), QStringLiteral("EmpNo,FieldCode,Hrs,Rate,Amount"));
+        QCOMPARE(lines.size(), fields + 1);
+        QVERIFY(lines.filter("7,BASIC,").first().endsWith(",1733.33"));
+    }
+};
+
+QTEST_MAIN(TestRun)
+#include "tst_run.moc"
