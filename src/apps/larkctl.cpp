@@ -28,6 +28,9 @@ int runCommand(const QStringList& words, const db::ConnectionSpec& company);
 int reportCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The payslips report (larkctl_payslips.cpp).
 int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company);
+// The demo company and the demo template (larkctl_demo.cpp).
+int demoCommand(const QStringList& words);
+int demoTemplateCommand(const QStringList& words);
 }  // namespace lark::ctl
 
 namespace {
@@ -213,6 +216,8 @@ void usage()
                "  company list [--all]\n"
                "  db check|upgrade [--registry] (--company CODE | --file PATH | --connection TEXT)\n"
                "  template write PATH\n"
+               "  template write-demo PATH [--employees N] [--history-years Y] [--seed S]\n"
+               "  demo --employees N --history-years Y [--seed S] CODE \"NAME\"\n"
                "  rates load FILE... [--yes]                      (with --company CODE)\n"
                "  run process|finalise|undo --frq X [--year Y --run R] [--yes]   (with --company CODE)\n"
                "  run show --frq X --year Y --run R [--emp E]     (with --company CODE)\n"
@@ -276,8 +281,12 @@ int main(int argc, char** argv)
             return companyCommand(args);
         if (command == u"db")
             return dbCommand(args, company);
+        if (command == u"template" && !words.isEmpty() && words.first() == u"write-demo")
+            return ctl::demoTemplateCommand(words.mid(1));
         if (command == u"template")
             return templateCommand(args);
+        if (command == u"demo")
+            return ctl::demoCommand(words);
         if (command == u"run") {
             if (!company)
                 throw UsageError("name the company: --company CODE");

@@ -1,0 +1,285 @@
+#include "apps/DemoCompany.h"
+
+#include "payroll/DefaultRateFiles.h"
+#include "payroll/RateTables.h"
+#include "payroll/YearInit.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace lark::demo {
+namespace {
+
+using namespace lark::payroll;
+
+// A small generator of our own (SplitMix64) so that a seed gives the same
+// numbers on every compiler and library.
+class Random {
+public:
+    explicit Random(quint64 seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
+    quint64 next()
+    {
+        quint64 z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // From lo to hi, both included.
+    int between(int lo, int hi) { return lo + int(next() % quint64(hi - lo + 1)); }
+    bool chance(int percent) { return between(1, 100) <= percent; }
+    template <class T, std::size_t N>
+    const T& pick(const std::array<T, N>& from)
+    {
+        return from[std::size_t(between(0, int(N) - 1))];
+    }
+
+private:
+    quint64 m_state;
+};
+
+struct Unit {
+    const char* name;
+    const char* abbreviation;
+};
+
+constexpr std::array<Unit, 4> kDepartments{{{"Administration", "ADM"},
+                                            {"Production", "PROD"},
+                                            {"Sales", "SALE"},
+                                            {"Logistics", "LOG"}}};
+constexpr std::array<Unit, 3> kSections{{{"Head Office", "HO"}, {"Factory Floor", "FACT"}, {"Warehouse", "WHS"}}};
+
+constexpr std::array<const char*, 24> kNames{"Maria",  "Joseph", "Carmen", "Paul",   "Rita",   "John",
+                                             "Doris",  "Anthony", "Grace", "Mark",   "Josette", "Charles",
+                                             "Antonella", "Kevin", "Claire", "Daniel", "Marthese", "Luke",
+                                             "Sarah", "Matthew", "Roberta", "Karl",   "Elaine", "Stephen"};
+constexpr std::array<const char*, 20> kSurnames{"Borg",   "Camilleri", "Vella",   "Farrugia", "Zammit",
+                                                "Galea",  "Micallef",  "Grech",   "Attard",   "Spiteri",
+                                                "Azzopardi", "Mifsud", "Agius",  "Cassar",   "Caruana",
+                                                "Pace",   "Fenech",    "Debono",  "Schembri", "Bonello"};
+constexpr std::array<const char*, 8> kLocalities{"Birkirkara", "Mosta",  "Qormi",   "Zabbar",
+                                                 "Sliema",     "Naxxar", "Rabat",   "Zejtun"};
+constexpr std::array<const char*, 8> kPositions{"Clerk",      "Operator",   "Technician", "Sales Executive",
+                                                "Supervisor", "Accountant", "Driver",     "Storekeeper"};
+
+QString frequencyFor(Random& r)
+{
+    const int p = r.between(1, 100);
+    if (p <= 70)
+        return QStringLiteral("M");
+    if (p <= 80)
+        return QStringLiteral("F");
+    if (p <= 92)
+        return QStringLiteral("W");
+    return QStringLiteral("K");
+}
+
+// The first Monday of `year`.
+QDate firstMonday(int year)
+{
+    QDate d(year, 1, 1);
+    while (d.dayOfWeek() != Qt::Monday)
+        d = d.addDays(1);
+    return d;
+}
+
+}  // namespace
+
+DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
+{
+    if (options.employees < 1)
+        throw db::DbError(QStringLiteral("A demo company needs at least one employee."));
+    if (options.historyYears < 1 || options.historyYears > 40)
+        throw db::DbError(QStringLiteral("The history is from 1 to 40 years."));
+    const int year = options.year > 0 ? options.year : QDate::currentDate().year();
+    Random r(options.seed);
+    DemoSummary s;
+    s.year = year;
+
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("update tblCmp set CmpName = ?, Address = ?, Location = ?, Eur_State = ?"),
+            {QStringLiteral("Demo Trading Ltd"), QStringLiteral("12, Triq il-Kbira"), QStringLiteral("Birkirkara"), 2});
+
+    // Departments and sections: as many as the company's size warrants, at
+    // least two of each.
+    const int departments = options.employees >= 100 ? int(kDepartments.size()) : 2;
+    const int sections = options.employees >= 100 ? int(kSections.size()) : 2;
+    std::vector<qint64> depIds, secIds;
+    for (int i = 0; i < departments; ++i)
+        depIds.push_back(db.insert(QStringLiteral("tblDep"), {QStringLiteral("Department"), QStringLiteral("DepAbv"), QStringLiteral("Glac")},
+                                   {QString::fromLatin1(kDepartments[std::size_t(i)].name),
+                                    QString::fromLatin1(kDepartments[std::size_t(i)].abbreviation),
+                                    QStringLiteral("7%1000").arg(i + 1)},
+                                   QStringLiteral("DepId")));
+    for (int i = 0; i < sections; ++i)
+        secIds.push_back(db.insert(QStringLiteral("tblSection"), {QStringLiteral("Section"), QStringLiteral("SecAbv")},
+                                   {QString::fromLatin1(kSections[std::size_t(i)].name),
+                                    QString::fromLatin1(kSections[std::size_t(i)].abbreviation)},
+                                   QStringLiteral("SecId")));
+    s.departments = departments;
+    s.sections = sections;
+
+    db::Query emp = db.query(QStringLiteral(
+        "insert into tblEmp (EmpNo, IDno, Name, Surname, Status, Sex, address, Locality, Country, Email, DepId, SecId, "
+        "EmpPos, DOB, DOE, ASal, TaxStat, TypId, weekhours, WeekDays, PayBon, PayNI, PayTax, FRQ, NINo) "
+        "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    db::Query sal = db.query(QStringLiteral("insert into tblSalaries (EmpNo, ASal, EDate) values (?,?,?)"));
+    db::Query fixed = db.query(QStringLiteral("insert into tblFixedData (EmpNo, FieldCode, Amount, isRate) values (?,?,?,?)"));
+    db::Query fbv = db.query(QStringLiteral("insert into tblFBV (EmpNo, FbCat, FbDesc, Amount, Taxable, FbYear, FbRunNo, "
+                                            "PayType, Recurs) values (?,?,?,?,?,?,?,?,?)"));
+    db::Query leave = db.query(QStringLiteral("insert into tblLveTrans (EmpNo, Oper, LeaveDate, Vac, Sick, Locked, "
+                                              "Third_Party) values (?,?,?,?,?,?,?)"));
+
+    const QDate historyStart(year - options.historyYears, 1, 1);
+    const int historyDays = int(historyStart.daysTo(QDate(year - 1, 12, 31)));
+    for (int n = 1; n <= options.employees; ++n) {
+        const QString name = QString::fromLatin1(r.pick(kNames));
+        const QString surname = QString::fromLatin1(r.pick(kSurnames));
+        const bool married = r.chance(45);
+        const QString status = married ? QStringLiteral("Married") : QStringLiteral("Single");
+        const QString frq = frequencyFor(r);
+        const QDate dob = QDate(year - r.between(19, 62), 1, 1).addDays(r.between(0, 364));
+        const QDate doe = historyStart.addDays(r.between(0, historyDays));
+        const int typId = r.chance(85) ? 1 : 2;
+        // The salary when engaged, in whole euro a year, and a raise on
+        // every 1 January after.
+        qint64 annual = r.between(13000, 42000);
+        emp.bind(n)
+            .bind(QStringLiteral("%1%2M").arg(r.between(10000, 999999), 6, 10, QLatin1Char('0')).arg(r.between(10, 99)))
+            .bind(name)
+            .bind(surname)
+            .bind(status)
+            .bind(r.chance(50) ? QStringLiteral("Female") : QStringLiteral("Male"))
+            .bind(QStringLiteral("%1, Triq %2").arg(r.between(1, 150)).arg(surname))
+            .bind(QString::fromLatin1(r.pick(kLocalities)))
+            .bind(QStringLiteral("Malta"))
+            .bind(QStringLiteral("%1.%2%3@example.com").arg(name.toLower(), surname.toLower()).arg(n))
+            .bind(depIds[std::size_t(n % departments)])
+            .bind(secIds[std::size_t((n / departments) % sections)])
+            .bind(QString::fromLatin1(r.pick(kPositions)))
+            .bind(dob)
+            .bind(doe);
+        std::vector<std::pair<QDate, qint64>> history{{doe, annual}};
+        for (int y = doe.year() + 1; y <= year; ++y) {
+            annual += annual * r.between(2, 6) / 100;
+            history.emplace_back(QDate(y, 1, 1), annual);
+        }
+        emp.bind(Money::fromUnits(annual))
+            .bind(status)
+            .bind(typId)
+            .bind(40.0)
+            .bind(5)
+            .bind(true)
+            .bind(true)
+            .bind(true)
+            .bind(frq)
+            .bind(QStringLiteral("%1%2").arg(QLatin1Char(char('A' + r.between(0, 25)))).arg(r.between(100000, 999999)))
+            .exec();
+        for (const auto& [from, amount] : history) {
+            sal.bind(n).bind(Money::fromUnits(amount)).bind(from).exec();
+            ++s.salaryRows;
+        }
+        // Fixed data: a shift allowance for some, a pre-tax deduction
+        // (a union fee) for others.
+        if (r.chance(20)) {
+            fixed.bind(n).bind(QStringLiteral("SA")).bind(Money::fromUnits(r.between(20, 80))).bind(false).exec();
+            ++s.fixedRows;
+        }
+        if (r.chance(10)) {
+            fixed.bind(n).bind(QStringLiteral("PTD")).bind(Money::fromUnits(r.between(2, 10))).bind(false).exec();
+            ++s.fixedRows;
+        }
+        // Fringe benefits: a company car (taxable, non-cash) and a telephone
+        // allowance (cash, not taxable), every run.
+        if (r.chance(10)) {
+            fbv.bind(n).bind(QStringLiteral("A")).bind(QStringLiteral("Company car")).bind(Money::fromUnits(r.between(80, 250)))
+                .bind(true).bind(0).bind(0).bind(QStringLiteral("Non-Cash")).bind(true).exec();
+            ++s.fringeRows;
+        }
+        if (r.chance(15)) {
+            fbv.bind(n).bind(QStringLiteral("C")).bind(QStringLiteral("Telephone allowance")).bind(Money::fromUnits(r.between(10, 40)))
+                .bind(false).bind(0).bind(0).bind(QStringLiteral("Cash")).bind(true).exec();
+            ++s.fringeRows;
+        }
+        // Leave taken this year: vacation days (8 hours, stored negative)
+        // and now and then a sick day.
+        const int days = r.between(0, 4);
+        for (int d = 0; d < days; ++d) {
+            QDate day(year, r.between(1, 12), r.between(1, 28));
+            while (day.dayOfWeek() > 5)
+                day = day.addDays(1);
+            const bool sick = r.chance(20);
+            leave.bind(n).bind(QStringLiteral("APP")).bind(day).bind(sick ? 0.0 : -8.0).bind(sick ? -8.0 : 0.0)
+                .bind(false).bind(false).exec();
+            ++s.leaveRows;
+        }
+    }
+    tx.commit();
+    s.employees = options.employees;
+    return s;
+}
+
+QStringList loadDefaultRates(db::Database& db)
+{
+    QStringList done;
+    auto read = [](const QString& fileName) -> std::optional<std::pair<QString, QString>> {
+        const QString path = locateDefaultsFile(fileName);
+        if (path.isEmpty())
+            return std::nullopt;
+        QString error;
+        const auto text = readRateFile(path, &error);
+        if (!text)
+            throw db::DbError(error);
+        return std::make_pair(path, *text);
+    };
+    db::Transaction tx(db);
+    TaxBandRepository taxes(db);
+    for (const char* band : {"Single", "Married"}) {
+        if (const auto f = read(taxDefaultsFileName(QString::fromLatin1(band)))) {
+            auto p = parseTaxDefaults(f->second);
+            if (!p.ok())
+                throw db::DbError(f->first + QStringLiteral(": ") + p.error);
+            taxes.replaceSet(p.value->bandType, p.value->eDate, p.value->bands);
+            done << QStringLiteral("%1: %2 tax bands (%3 bands)").arg(QFileInfo(f->first).fileName(), p.value->bandType)
+                        .arg(p.value->bands.size());
+        }
+    }
+    if (const auto f = read(niDefaultsFileName(false))) {
+        auto p = parseNiDefaults(f->second);
+        if (!p.ok())
+            throw db::DbError(f->first + QStringLiteral(": ") + p.error);
+        NiRateRepository(db).replaceDate(p.value->eDate, p.value->rows);
+        done << QStringLiteral("%1: N.I. rates").arg(QFileInfo(f->first).fileName());
+    }
+    if (const auto f = read(QString::fromLatin1(kBonusDefaultsFileName))) {
+        auto p = parseBonusDefaults(f->second);
+        if (!p.ok())
+            throw db::DbError(f->first + QStringLiteral(": ") + p.error);
+        BonusRepository(db).applyDefaults(p.value->rows);
+        done << QStringLiteral("%1: %2 bonus definitions").arg(QFileInfo(f->first).fileName()).arg(p.value->rows.size());
+    }
+    tx.commit();
+    return done;
+}
+
+void initialiseYear(db::Database& db, int year)
+{
+    CalendarInputs dates;
+    dates.fortnightlyMonday = dates.weeklyMonday = dates.fourWeeklyStart = firstMonday(year);
+    YearInitialiser(db).apply(year, std::vector<Frequency>(kFrequencies.begin(), kFrequencies.end()), dates);
+}
+
+DemoSummary fillDemoCompany(db::Database& db, const DemoOptions& options)
+{
+    DemoSummary s = fillDemoRows(db, options);
+    s.ratesLoaded = loadDefaultRates(db);
+    initialiseYear(db, s.year);
+    return s;
+}
+
+}  // namespace lark::demo

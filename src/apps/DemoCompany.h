@@ -1,0 +1,54 @@
+#pragma once
+// A generated company for a first look at the suite, for tests and for
+// benchmarks: departments and sections, employees over the four frequencies
+// with salary histories and raises, fixed data, fringe benefits and leave,
+// the default rates loaded and the calendar of the year initialised.
+//
+// Everything comes from the seed: the same seed, employee count, history and
+// year make the same rows.
+
+#include "database/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace lark::demo {
+
+struct DemoOptions {
+    int employees = 40;
+    int historyYears = 3;  // salary history and engagements reach back this far
+    quint32 seed = 1;
+    int year = 0;          // the year initialised; 0: the current year
+};
+
+struct DemoSummary {
+    int employees = 0;
+    int departments = 0;
+    int sections = 0;
+    int salaryRows = 0;
+    int fixedRows = 0;
+    int fringeRows = 0;
+    int leaveRows = 0;
+    QStringList ratesLoaded;  // one line per default-rate file
+    int year = 0;
+};
+
+// Fills a payroll database (an empty company made from the template): the
+// company rows in one transaction, then the default rates found by
+// locateDefaultsFile and the calendar of the year (every frequency). Throws
+// DbError; nothing of the company rows is written when they fail.
+DemoSummary fillDemoCompany(db::Database& db, const DemoOptions& options);
+
+// Only the rows of the company (no rates, no calendar), in one transaction.
+DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options);
+
+// Loads the default-rate files (single and married tax bands, N.I. rates,
+// bonus definitions) found by locateDefaultsFile, in one transaction. A file
+// that is not found is skipped; one that cannot be read throws DbError.
+QStringList loadDefaultRates(db::Database& db);
+
+// Creates the calendar of `year` for the four frequencies (weekly and
+// fortnightly from the year's first Monday, 4-weekly from the same day).
+void initialiseYear(db::Database& db, int year);
+
+}  // namespace lark::demo

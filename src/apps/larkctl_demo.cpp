@@ -1,0 +1,152 @@
+// larkctl's demo commands:
+//   demo --employees N --history-years Y [--seed S] CODE "NAME"
+//       creates the company CODE (as "company create" does) and fills it
+//       from the seed: departments and sections, employees over the four
+//       frequencies with salary histories, fixed data, fringe benefits and
+//       leave, the default rates loaded and the current year initialised.
+//   template write-demo PATH [--employees N] [--history-years Y] [--seed S]
+//       writes the demo template: a payroll database of the same kind
+//       (40 employees, 3 years of history, seed 1 by default).
+#include "apps/DemoCompany.h"
+#include "core/Settings.h"
+#include "database/Companies.h"
+#include "database/SchemaManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace lark::ctl {
+namespace {
+
+struct Usage : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void out(const QString& text) { std::fprintf(stdout, "%s\n", qUtf8Printable(text)); }
+
+std::optional<QString> takeOption(QStringList& words, const QString& name)
+{
+    const qsizetype i = words.indexOf(QStringLiteral("--") + name);
+    if (i < 0)
+        return std::nullopt;
+    if (i + 1 >= words.size() || words.at(i + 1).startsWith(u"--"))
+        throw Usage(("--" + name + " needs a value").toStdString());
+    const QString v = words.at(i + 1);
+    words.remove(i, 2);
+    return v;
+}
+
+int numberOption(QStringList& words, const QString& name, int fallback, int lo, int hi)
+{
+    const auto text = takeOption(words, name);
+    if (!text)
+        return fallback;
+    bool ok = false;
+    const int v = text->toInt(&ok);
+    if (!ok || v < lo || v > hi)
+        throw Usage(QStringLiteral("--%1 takes a number from %2 to %3").arg(name).arg(lo).arg(hi).toStdString());
+    return v;
+}
+
+demo::DemoOptions demoOptions(QStringList& words, int employees, int history)
+{
+    demo::DemoOptions o;
+    o.employees = numberOption(words, QStringLiteral("employees"), employees, 1, 1000000);
+    o.historyYears = numberOption(words, QStringLiteral("history-years"), history, 1, 40);
+    o.seed = quint32(numberOption(words, QStringLiteral("seed"), 1, 0, 2147483647));
+    for (const QString& w : words)
+        if (w.startsWith(u"--"))
+            throw Usage("unexpected: " + w.toStdString());
+    return o;
+}
+
+void report(const demo::DemoSummary& s)
+{
+    out(QStringLiteral("%1 employees, %2 departments, %3 sections, %4 salary rows, %5 fixed data rows, "
+                       "%6 fringe benefits, %7 leave rows")
+            .arg(s.employees)
+            .arg(s.departments)
+            .arg(s.sections)
+            .arg(s.salaryRows)
+            .arg(s.fixedRows)
+            .arg(s.fringeRows)
+            .arg(s.leaveRows));
+    for (const QString& line : s.ratesLoaded)
+        out(line);
+    out(QStringLiteral("Year %1 initialised: Monthly, Fortnightly, Weekly, 4-Weekly").arg(s.year));
+}
+
+template <typename F>
+int guarded(F&& body)
+{
+    try {
+        return body();
+    } catch (const Usage& u) {
+        std::fprintf(stderr, "larkctl: %s\n", u.what());
+        return 2;
+    }
+}
+
+}  // namespace
+
+int demoCommand(const QStringList& words)
+{
+    return guarded([&] {
+        QStringList rest = words;
+        const demo::DemoOptions o = demoOptions(rest, 0, 0);
+        if (o.employees == 0 || o.historyYears == 0)
+            throw Usage("demo needs --employees N and --history-years Y");
+        if (rest.size() != 2)
+            throw Usage("demo needs CODE and \"NAME\"");
+        db::NewCompany c;
+        c.code = rest.at(0);
+        c.name = rest.at(1);
+        Settings settings;
+        auto registryDb = db::CompanyRegistry::openOrCreate(settings.registryDatabasePath());
+        db::DataSourceRegistry sources;
+        db::createCompany(*registryDb, sources, c);
+        out(QStringLiteral("Company %1 created: %2").arg(c.code, c.name));
+        const auto entry = db::CompanyRegistry(*registryDb).findByCode(c.code);
+        if (!entry)
+            throw db::DbError(QStringLiteral("There is no company %1.").arg(c.code));
+        const db::ConnectionSpec spec =
+            db::ConnectionText::resolve(db::ConnectionText::forDataSource(entry->dbPath), sources);
+        auto d = db::openDatabase(spec, db::DatabaseKind::Payroll);
+        report(demo::fillDemoCompany(*d, o));
+        return 0;
+    });
+}
+
+int demoTemplateCommand(const QStringList& words)
+{
+    return guarded([&] {
+        QStringList rest = words;
+        const demo::DemoOptions o = demoOptions(rest, 40, 3);
+        if (rest.size() != 1)
+            throw Usage("template write-demo needs PATH");
+        const QString path = rest.first();
+        const QString tmp = path + QStringLiteral(".new");
+        QFile::remove(tmp);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        {
+            db::ConnectionSpec s;
+            s.database = tmp;
+            auto d = db::createDatabase(s, db::DatabaseKind::Payroll);
+            report(demo::fillDemoCompany(*d, o));
+            // A template is a single file: fold the write-ahead log back in.
+            d->exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        }
+        QFile::remove(path);
+        if (!QFile::rename(tmp, path))
+            throw db::DbError(QStringLiteral("Cannot write %1").arg(path));
+        out(QStringLiteral("Demo template written: %1").arg(path));
+        return 0;
+    });
+}
+
+}  // namespace lark::ctl
