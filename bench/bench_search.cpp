@@ -161,7 +161,7 @@ void searchBench(db::Database& db, const char* backend)
     bench::report(name, typed, "bare statement read whole", bare);
 
     // The logic alone (no grid): the search run and its first 100 rows read.
-    w.done(QDialog::Rejected);  // closes the window's statement
+    w.hide();
     search::SearchQuery q(db, kSelect, QStringLiteral("empno"));
     auto first = [&](int column, const QString& text) {
         search::SearchRows rows;
@@ -202,7 +202,7 @@ void searchBench(db::Database& db, const char* backend)
     db.exec(db.backend() == db::Backend::SQLite ? QStringLiteral("analyze") : QStringLiteral("analyze tblEmp"));
     w.show();
     const double indexed = searchPerKeystroke(w, *box, 3);
-    w.done(QDialog::Rejected);
+    w.hide();
     std::snprintf(name, sizeof name, "  with indexes (Name, EmpNo), (Surname, EmpNo) (%s)", backend);
     bench::report(name, indexed, "search per keystroke, no index", typed);
     db.exec(QStringLiteral("drop index bench_name"));

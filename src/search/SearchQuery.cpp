@@ -372,60 +372,57 @@ SearchQuery::Statement SearchQuery::statement(int column, const QString& text, b
 std::unique_ptr<SearchCursor> SearchQuery::open(int column, const QString& text, bool showTerminated,
                                                const QDate& today) const
 {
-    const Statement st = statement(column, text, showTerminated, today);
-    auto q = std::make_unique<db::Query>(m_db, st.sql);
-    for (const QVariant& v : st.values)
-        q->bind(v);
-    q->exec();
-    return std::make_unique<SearchCursor>(*this, std::move(q));
+    return std::make_unique<SearchCursor>(*this, statement(column, text, showTerminated, today), true);
 }
 
 std::unique_ptr<SearchCursor> SearchQuery::openBare() const
 {
-    auto q = std::make_unique<db::Query>(m_db, m_select);
-    q->exec();
-    return std::make_unique<SearchCursor>(*this, std::move(q));
+    return std::make_unique<SearchCursor>(*this, Statement{m_select, {}}, false);
 }
 
 SearchRows SearchQuery::run(int column, const QString& text, bool showTerminated, const QDate& today) const
 {
     SearchRows rows;
-    const auto cursor = open(column, text, showTerminated, today);
-    while (cursor->fetch(4096, rows)) {
-    }
+    SearchCursor(*this, statement(column, text, showTerminated, today), false).fetch(0, rows);
     return rows;
 }
 
 SearchRows SearchQuery::runBare() const
 {
     SearchRows rows;
-    const auto cursor = openBare();
-    while (cursor->fetch(4096, rows)) {
-    }
+    openBare()->fetch(0, rows);
     return rows;
 }
 
-SearchCursor::SearchCursor(const SearchQuery& query, std::unique_ptr<db::Query> statement)
-    : m_query(query), m_statement(std::move(statement))
+SearchCursor::SearchCursor(const SearchQuery& query, Statement statement, bool paged)
+    : m_query(query), m_statement(std::move(statement)), m_paged(paged)
 {
 }
 
-SearchCursor::~SearchCursor() = default;
-
 bool SearchCursor::fetch(int count, SearchRows& into)
 {
-    if (!m_statement)
+    if (m_done)
         return false;
     const auto& columns = m_query.m_columns;
     const int n = int(columns.size());
     const int keyColumn = m_query.m_keyColumn;
     const int dotColumn = m_query.m_dotColumn;
-    db::Query& q = *m_statement;
-    for (int read = 0; read < count; ++read) {
-        if (!q.next()) {
-            m_statement.reset();  // read to the end: the statement is closed
-            return false;
+    // One row more than asked tells whether more are left.
+    const bool paged = m_paged && count > 0;
+    db::Query q = m_query.m_db.query(paged ? m_statement.sql + QStringLiteral(" limit ? offset ?") : m_statement.sql);
+    for (const QVariant& v : m_statement.values)
+        q.bind(v);
+    if (paged)
+        q.bind(count + 1).bind(m_offset);
+    q.exec();
+    int read = 0;
+    bool more = false;
+    while (q.next()) {  // read to the end, so the statement is finished with
+        if (paged && read == count) {
+            more = true;
+            continue;
         }
+        ++read;
         QStringList cells;
         cells.reserve(n);
         for (int i = 0; i < n; ++i)
@@ -440,7 +437,9 @@ bool SearchCursor::fetch(int count, SearchRows& into)
         into.terminated.push_back(gone);
         into.cells.push_back(std::move(cells));
     }
-    return true;
+    m_offset += read;
+    m_done = !more;
+    return more;
 }
 
 }  // namespace lark::search

@@ -62,20 +62,29 @@ struct SearchRows {
 
 class SearchQuery;
 
-// A search that has run and whose rows are read as they are needed, so a
-// keystroke costs the rows shown rather than every row found. It keeps its
-// statement open on the connection until it is read to the end or dropped.
+// The rows of a search, read as they are needed so that a keystroke costs
+// the rows shown rather than every row found: each fetch runs the search
+// for its next rows ("limit ? offset ?"), so no statement stays open on the
+// connection between fetches. The caller's bare statement has no order to
+// page by and is read whole at the first fetch.
 class SearchCursor {
 public:
-    SearchCursor(const SearchQuery& query, std::unique_ptr<db::Query> statement);
-    ~SearchCursor();
-    // Appends up to `count` more rows to `into`; false once no row is left.
+    struct Statement {
+        QString sql;
+        QVariantList values;
+    };
+    SearchCursor(const SearchQuery& query, Statement statement, bool paged);
+    // Appends up to `count` more rows to `into` (every row when not paged,
+    // or when `count` is 0); true while more are left. Throws db::DbError.
     bool fetch(int count, SearchRows& into);
-    bool atEnd() const { return !m_statement; }
+    bool atEnd() const { return m_done; }
 
 private:
     const SearchQuery& m_query;
-    std::unique_ptr<db::Query> m_statement;
+    Statement m_statement;
+    bool m_paged;
+    int m_offset = 0;
+    bool m_done = false;
 };
 
 // One caller's statement and what it searches by.
@@ -93,15 +102,12 @@ public:
     const QString& keyField() const { return m_keyField; }
 
     // The statement and its values for a search by column `column`.
-    struct Statement {
-        QString sql;
-        QVariantList values;
-    };
+    using Statement = SearchCursor::Statement;
     Statement statement(int column, const QString& text, bool showTerminated, const QDate& today) const;
 
-    // Runs the search; its rows are read through the cursor. Throws db::DbError.
+    // The search, its rows read a page at a time through the cursor.
     std::unique_ptr<SearchCursor> open(int column, const QString& text, bool showTerminated, const QDate& today) const;
-    // Runs the caller's bare statement (what is shown when a search fails).
+    // The caller's bare statement (what is shown when a search fails).
     std::unique_ptr<SearchCursor> openBare() const;
     // The same, every row read at once.
     SearchRows run(int column, const QString& text, bool showTerminated, const QDate& today) const;

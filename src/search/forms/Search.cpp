@@ -47,18 +47,15 @@ public:
         m_searchColumn = 0;
         endResetModel();
     }
-    // Shows a search's rows (none when `cursor` is null), the first ones read now.
-    void setCursor(std::unique_ptr<SearchCursor> cursor)
+    // Shows a search's first rows; `more` reads the rest as they are needed
+    // (null when there is no more).
+    void setResult(SearchRows first, std::unique_ptr<SearchCursor> more)
     {
         beginResetModel();
-        m_rows.clear();
-        m_cursor = std::move(cursor);
-        if (m_cursor && !m_cursor->fetch(kFirstRows, m_rows))
-            m_cursor.reset();
+        m_rows = std::move(first);
+        m_cursor = std::move(more);
         endResetModel();
     }
-    // Stops reading: the rows read so far stay.
-    void closeCursor() { m_cursor.reset(); }
     void fetchAll()
     {
         while (canFetchMore({}))
@@ -71,8 +68,13 @@ public:
         if (parent.isValid() || !m_cursor)
             return;
         SearchRows more;
-        if (!m_cursor->fetch(kMoreRows, more))
+        try {
+            if (!m_cursor->fetch(kMoreRows, more))
+                m_cursor.reset();
+        } catch (const db::DbError& e) {
             m_cursor.reset();
+            prompter().error(QStringLiteral("ERROR: ") + firstLine(e.message()));
+        }
         if (more.rowCount() == 0)
             return;
         const int first = m_rows.rowCount();
@@ -303,18 +305,23 @@ void TfrmSearch::runSearch()
 {
     if (!m_query)
         return;
-    std::unique_ptr<SearchCursor> rows;
+    SearchRows first;
+    std::unique_ptr<SearchCursor> more;
     try {
-        rows = m_query->open(m_column, m_text->text(), m_showTerminated->isChecked(), today());
+        more = m_query->open(m_column, m_text->text(), m_showTerminated->isChecked(), today());
+        if (!more->fetch(SearchModel::kFirstRows, first))
+            more.reset();
     } catch (const db::DbError& e) {
         prompter().error(QStringLiteral("ERROR: ") + firstLine(e.message()));
+        first.clear();
+        more.reset();
         try {
-            rows = m_query->openBare();
+            m_query->openBare()->fetch(0, first);
         } catch (const db::DbError& bare) {
             prompter().error(QStringLiteral("ERROR: ") + firstLine(bare.message()));
         }
     }
-    m_model->setCursor(std::move(rows));
+    m_model->setResult(std::move(first), std::move(more));
     // As a query re-opened: on its first row.
     if (rowCount() > 0) {
         const QModelIndex first = m_model->index(0, m_column);
@@ -325,11 +332,6 @@ void TfrmSearch::runSearch()
 
 void TfrmSearch::fetchAll() { m_model->fetchAll(); }
 
-void TfrmSearch::done(int result)
-{
-    m_model->closeCursor();  // the chosen row is read; the statement need not stay open
-    QDialog::done(result);
-}
 
 QVariant TfrmSearch::currentKey() const
 {

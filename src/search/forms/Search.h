@@ -68,7 +68,6 @@ public Q_SLOTS:
     // the reason, and the bare statement's rows are shown instead.
     void runSearch();
     void setSearchColumn(int column);
-    void done(int result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
