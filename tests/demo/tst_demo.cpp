@@ -1,0 +1,173 @@
+// The demo company: the generator is deterministic, a generated company
+// processes a monthly run without failures, larkctl demo creates one, and the
+// demo template holds the demo company.
+#include "apps/DemoCompany.h"
+#include "core/Settings.h"
+#include "database/SchemaManager.h"
+#include "payroll/PayrollEngine.h"
+#include "support/TestDatabases.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lark;
+using namespace lark::payroll;
+using lark::test::TestDatabases;
+
+namespace {
+
+// A fingerprint of the generated rows: counts and sums over every table the
+// generator fills.
+QStringList fingerprint(db::Database& db)
+{
+    QStringList f;
+    for (const char* sql :
+         {"select count(*) from tblEmp", "select count(*) from tblDep", "select count(*) from tblSection",
+          "select sum(ASal) from tblSalaries", "select count(*) from tblSalaries", "select sum(ASal) from tblEmp",
+          "select sum(EmpNo * length(Surname || Name || IDno || NINo)) from tblEmp",
+          "select group_concat(FRQ || TaxStat || TypId || DOB || DOE, ',') from tblEmp",
+          "select sum(Amount) from tblFixedData", "select count(*) from tblFixedData", "select sum(Amount) from tblFBV",
+          "select sum(Vac) + sum(Sick) from tblLveTrans", "select group_concat(LeaveDate, ',') from tblLveTrans"})
+        f << db.scalar(QString::fromLatin1(sql)).toString();
+    return f;
+}
+
+}  // namespace
+
+class TestDemo : public QObject {
+    Q_OBJECT
+    TestDatabases m_dbs;
+    QTemporaryDir m_tmp;
+
+private Q_SLOTS:
+    void theSameSeedMakesTheSameCompany()
+    {
+        demo::DemoOptions o;
+        o.employees = 150;
+        o.historyYears = 4;
+        o.seed = 7;
+        o.year = 2026;
+        auto a = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
+        auto b = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
+        auto c = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
+        const demo::DemoSummary sa = demo::fillDemoRows(*a, o);
+        demo::fillDemoRows(*b, o);
+        o.seed = 8;
+        demo::fillDemoRows(*c, o);
+        QCOMPARE(fingerprint(*a), fingerprint(*b));
+        QVERIFY(fingerprint(*a) != fingerprint(*c));
+
+        // What the company holds.
+        QCOMPARE(a->scalar("select count(*) from tblEmp").toInt(), 150);
+        QCOMPARE(sa.salaryRows, a->scalar("select count(*) from tblSalaries").toInt());
+        QCOMPARE(a->scalar("select count(distinct FRQ) from tblEmp").toInt(), 4);
+        QVERIFY(a->scalar("select count(*) from tblEmp where FRQ = 'M'").toInt() > 75);
+        QCOMPARE(a->scalar("select count(*) from tblEmp where DOB is null or DOE is null or weekhours <> 40").toInt(), 0);
+        QCOMPARE(a->scalar("select count(distinct TaxStat) from tblEmp").toInt(), 2);
+        // Raises: more salary rows than employees, each later row higher.
+        QVERIFY(sa.salaryRows > 150);
+        QCOMPARE(a->scalar("select count(*) from tblSalaries s join tblSalaries t on s.EmpNo = t.EmpNo and "
+                           "t.EDate > s.EDate and t.ASal <= s.ASal")
+                     .toInt(),
+                 0);
+        QVERIFY(sa.fixedRows > 0 && sa.fringeRows > 0 && sa.leaveRows > 0);
+        QCOMPARE(a->scalar("select count(*) from tblLveTrans where Oper <> 'APP' or Vac > 0 or Sick > 0").toInt(), 0);
+    }
+
+    void aGeneratedCompanyProcessesItsMonthlyRun_data() { TestDatabases::addBackendRows(); }
+    void aGeneratedCompanyProcessesItsMonthlyRun()
+    {
+        QFETCH(db::Backend, backend);
+        auto db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
+        demo::DemoOptions o;
+        o.employees = 120;
+        o.historyYears = 3;
+        o.seed = 11;
+        const demo::DemoSummary s = demo::fillDemoCompany(*db, o);
+        QVERIFY(!s.ratesLoaded.isEmpty());
+        QVERIFY(db->scalar("select count(*) from tblPayrun where RYear = ? and FRQ = 'M'", {s.year}).toInt() == 12);
+        for (const char* frq : {"F", "W", "K"})
+            QVERIFY(db->scalar("select count(*) from tblPayrun where RYear = ? and FRQ = ?", {s.year, frq}).toInt() > 0);
+
+        Settings settings(m_tmp.filePath("larkset.ini"));
+        PayrollEngine engine(*db, settings);
+        const RunContext run = engine.loadRun(Frequency::Monthly, s.year, 1);
+        const PassResult r = engine.processRun(run);
+        QString failures;
+        for (const auto& [emp, why] : r.failures)
+            failures += QStringLiteral("%1: %2\n").arg(emp).arg(why);
+        QVERIFY2(r.failures.empty(), qPrintable(failures));
+        const int monthly = db->scalar("select count(*) from tblEmp where FRQ = 'M'").toInt();
+        QCOMPARE(r.processed, monthly);
+        QCOMPARE(db->scalar("select count(distinct EmpNo) from tblRuns where RunYear = ? and RunNo = 1 and "
+                            "FieldCode = 'NET' and Amount > 0",
+                            {s.year})
+                     .toInt(),
+                 monthly);
+        // Fringe benefits and fixed data reached the run.
+        QVERIFY(db->scalar("select count(*) from tblRunsFBV where RYear = ? and RunNo = 1", {s.year}).toInt() > 0);
+    }
+
+    void larkctlCreatesADemoCompany()
+    {
+        const QString home = m_tmp.filePath("ctl");
+        QDir().mkpath(home);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home + "/cfg");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationDirPath() + "/larkctl",
+                {"--home", home, "demo", "--employees", "25", "--history-years", "2", "--seed", "5", "DEMO",
+                 "Demo Trading Ltd"});
+        QVERIFY(p.waitForFinished(300000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        QVERIFY2(p.exitCode() == 0, qPrintable(out));
+        QVERIFY2(out.contains("25 employees"), qPrintable(out));
+        db::ConnectionSpec spec;
+        spec.database = home + "/db/DEMO/lark.db";
+        auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+        QCOMPARE(db->scalar("select count(*) from tblEmp").toInt(), 25);
+        QVERIFY(db->scalar("select count(*) from tblPayrun").toInt() > 12);
+
+        // Without the sizes it refuses and creates nothing.
+        QProcess q;
+        q.setProcessEnvironment(env);
+        q.start(QCoreApplication::applicationDirPath() + "/larkctl", {"--home", home, "demo", "OTHER", "Other Ltd"});
+        QVERIFY(q.waitForFinished(60000));
+        QCOMPARE(q.exitCode(), 2);
+        QVERIFY(!QFileInfo::exists(home + "/db/OTHER"));
+    }
+
+    void theDemoTemplateHoldsTheDemoCompany()
+    {
+        const QString file = QCoreApplication::applicationDirPath() + "/dbi/demolark.dbi";
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        // Read a copy: the template itself stays as built.
+        const QString copy = m_tmp.filePath("demo-copy.db");
+        QVERIFY(QFile::copy(file, copy));
+        db::ConnectionSpec spec;
+        spec.database = copy;
+        auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+        QCOMPARE(db->scalar("select count(*) from tblEmp").toInt(), 40);
+        QCOMPARE(db->scalar("select count(distinct FRQ) from tblEmp").toInt(), 4);
+        QVERIFY(db->scalar("select count(*) from tblSalaries").toInt() > 40);
+        QCOMPARE(db->scalar("select count(*) from tblPayrun where FRQ = 'M'").toInt(), 12);
+
+        // It is the generator's company: the same rows as a fresh one from
+        // the same seed.
+        auto fresh = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
+        demo::DemoOptions o;
+        o.employees = 40;
+        o.historyYears = 3;
+        o.seed = 1;
+        o.year = db->scalar("select max(RYear) from tblPayrun").toInt();
+        demo::fillDemoRows(*fresh, o);
+        QCOMPARE(fingerprint(*db), fingerprint(*fresh));
+    }
+};
+
+QTEST_MAIN(TestDemo)
+#include "tst_demo.moc"
