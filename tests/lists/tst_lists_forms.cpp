@@ -216,6 +216,19 @@ private Q_SLOTS:
         w.preview()->close();
     }
 
+    void birthdaysNeedAYear()
+    {
+        // A clock before 2001 leaves the year list without this year: none
+        // is chosen, and printing asks for one.
+        auto db = test::makeListCompany(m_dbs.fresh(db::Backend::SQLite));
+        Tfrmbdayrep w(*db, nullptr, QDate(1999, 6, 1));
+        QCOMPARE(child<QComboBox>(w, "cmbMonth")->currentText(), QStringLiteral("June"));
+        QCOMPARE(child<QComboBox>(w, "cmbYear")->currentIndex(), -1);
+        QVERIFY(!w.btnPrintClick());
+        QCOMPARE(m_script.texts(), QStringList{"Choose a year."});
+        QVERIFY(!w.preview());
+    }
+
     void menuItems()
     {
         // The main window's items open the two windows.

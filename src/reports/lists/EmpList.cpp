@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <array>
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -341,52 +343,60 @@ std::vector<ListColumn> spread(qreal width, std::vector<ListColumn> cols, qreal 
     return cols;
 }
 
+// The detailed list's four blocks of one employee, each a few lines (empty
+// ones left out); the first line of the number, name and position blocks is
+// bold.
+std::array<QStringList, 4> detailedBlocks(const EmpListRow& e)
+{
+    auto labelled = [](const char* label, const QString& value) {
+        return value.isEmpty() ? QString() : QLatin1String(label) + value;
+    };
+    std::array<QStringList, 4> blocks = {
+        QStringList{QString::number(e.empNo)},
+        QStringList{fullName(e), joined({e.address, e.street}), e.locality,
+                    joined({e.country, e.postCode}, QStringLiteral("  "))},
+        QStringList{labelled("E-mail: ", e.email),
+                    joined({labelled("Tel: ", e.tel), labelled("Mobile: ", e.mobile)}, QStringLiteral("   ")),
+                    joined({labelled("Status: ", e.status), labelled("Sex: ", e.sex)}, QStringLiteral("   ")),
+                    labelled("Born: ", Format::date(e.dob)), labelled("ID Card: ", e.idNo)},
+        QStringList{joined({e.empPos, e.isDirector ? QStringLiteral("DIRECTOR") : QString()}, QStringLiteral("  ~  ")),
+                    joined({e.department, e.section}, QStringLiteral(" / ")), e.type,
+                    labelled("Engaged: ", Format::date(e.doe)), labelled("Terminated: ", Format::date(e.dot))},
+    };
+    for (QStringList& b : blocks)
+        b.removeIf([](const QString& line) { return line.isEmpty(); });
+    return blocks;
+}
+
 void detailedLayout(BandedReport& r, const Rows& rows, qreal width)
 {
-    // Four blocks side by side, each of up to five lines.
+    // Four blocks side by side; each row as tall as its longest block.
     const std::vector<ListColumn> cols = spread(width, {{QStringLiteral("No."), 0, 40},
                                                         {QStringLiteral("Name and Address"), 0, 0},
                                                         {QStringLiteral("Contact and Personal"), 0, 0},
                                                         {QStringLiteral("Employment"), 0, 0}});
     r.columnHeader = columnHeaderBand(cols);
     constexpr qreal kLine = 12.5;
-    r.detail = {5 * kLine + 8, [rows, cols](BandContext& c) {
-                    const EmpListRow& e = (*rows)[std::size_t(c.row())];
-                    const TextStyle s = rowStyle();
-                    const TextStyle b = s.withBold();
-                    // Each block's lines one under the other, empty ones left out.
-                    int next[4] = {0, 0, 0, 0};
-                    auto put = [&](int col, const QString& t, const TextStyle& st) {
-                        if (t.isEmpty())
-                            return;
-                        const int line = next[col]++;
-                        c.text({cols[std::size_t(col)].left, 3 + line * kLine, cols[std::size_t(col)].width, kLine}, t, st);
-                    };
-                    put(0, QString::number(e.empNo), b);
-                    put(1, fullName(e), b);
-                    put(1, joined({e.address, e.street}), s);
-                    put(1, e.locality, s);
-                    put(1, joined({e.country, e.postCode}, QStringLiteral("  ")), s);
-                    put(2, e.email.isEmpty() ? QString() : QStringLiteral("E-mail: ") + e.email, s);
-                    put(2, joined({e.tel.isEmpty() ? QString() : QStringLiteral("Tel: ") + e.tel,
-                                      e.mobile.isEmpty() ? QString() : QStringLiteral("Mobile: ") + e.mobile},
-                                     QStringLiteral("   ")),
-                        s);
-                    put(2, joined({e.status.isEmpty() ? QString() : QStringLiteral("Status: ") + e.status,
-                                      e.sex.isEmpty() ? QString() : QStringLiteral("Sex: ") + e.sex},
-                                     QStringLiteral("   ")),
-                        s);
-                    put(2, e.dob.isValid() ? QStringLiteral("Born: ") + Format::date(e.dob) : QString(), s);
-                    put(2, e.idNo.isEmpty() ? QString() : QStringLiteral("ID Card: ") + e.idNo, s);
-                    put(3, joined({e.empPos, e.isDirector ? QStringLiteral("DIRECTOR") : QString()},
-                                     QStringLiteral("  ~  ")),
-                        b);
-                    put(3, joined({e.department, e.section}, QStringLiteral(" / ")), s);
-                    put(3, e.type, s);
-                    put(3, e.doe.isValid() ? QStringLiteral("Engaged: ") + Format::date(e.doe) : QString(), s);
-                    put(3, e.dot.isValid() ? QStringLiteral("Terminated: ") + Format::date(e.dot) : QString(), s);
-                    c.hline(c.height() - 1, {0.4, QColor(0xbb, 0xbb, 0xbb)});
-                }};
+    r.detail.heightFor = [rows](const BandContext& c) {
+        qsizetype lines = 1;
+        for (const QStringList& b : detailedBlocks((*rows)[std::size_t(c.row())]))
+            lines = std::max(lines, b.size());
+        return qreal(lines) * kLine + 9;
+    };
+    r.detail.paint = [rows, cols](BandContext& c) {
+        const EmpListRow& e = (*rows)[std::size_t(c.row())];
+        const auto blocks = detailedBlocks(e);
+        const TextStyle s = rowStyle();
+        for (std::size_t col = 0; col < blocks.size(); ++col) {
+            // Number, name and position lead their blocks in bold; the
+            // address, contact and employment details follow in plain type.
+            const bool boldFirst = col < 2 || (col == 3 && (!e.empPos.isEmpty() || e.isDirector));
+            for (qsizetype line = 0; line < blocks[col].size(); ++line)
+                c.text({cols[col].left, 3 + qreal(line) * kLine, cols[col].width, kLine}, blocks[col].at(line),
+                       line == 0 && boldFirst ? s.withBold() : s);
+        }
+        c.hline(c.height() - 1, {0.4, QColor(0xbb, 0xbb, 0xbb)});
+    };
 }
 
 void listLayout(BandedReport& r, const Rows& rows, qreal width)
