@@ -5,6 +5,10 @@
 // transaction per employee.
 //
 //   bench_payroll [N...]     companies of N employees (default 1000 10000)
+//
+// On SQLite always; on PostgreSQL too when LARK_BENCH_PG (or LARK_TEST_PG,
+// as the tests use it) holds a libpq connection to a server where databases
+// may be created: each company gets a database of its own, dropped after.
 #include "Harness.h"
 
 #include "apps/DemoCompany.h"
@@ -25,10 +29,10 @@ namespace {
 
 constexpr int kYear = 2026;
 
-void measure(int employees, const QString& folder)
+void measure(int employees, const QString& folder, const db::ConnectionSpec& spec)
 {
-    db::ConnectionSpec spec;
-    spec.database = folder + QStringLiteral("/bench-%1.db").arg(employees);
+    const char* backend = spec.backend == db::Backend::SQLite ? "SQLite" : "PostgreSQL";
+    std::printf("== %s\n", backend);
     auto db = db::createDatabase(spec, db::DatabaseKind::Payroll);
     demo::DemoOptions o;
     o.employees = employees;
@@ -79,7 +83,7 @@ void measure(int employees, const QString& folder)
     std::printf("  pass     %8.0f employees/s  (%.2f s)\n", processed / (passNs / 1e9), passNs / 1e9);
     std::printf("  baseline %8.0f employees/s  (%.2f s)\n", processed / (baseNs / 1e9), baseNs / 1e9);
     char name[64];
-    std::snprintf(name, sizeof name, "monthly pass, %d employees", employees);
+    std::snprintf(name, sizeof name, "%s monthly pass, %d employees", backend, employees);
     bench::report(name, passNs / processed, "tblRuns inserts, 1 tx/employee", baseNs / processed);
 }
 
@@ -95,7 +99,29 @@ int main(int argc, char** argv)
     if (sizes.isEmpty())
         sizes = {1000, 10000};
     QTemporaryDir dir;
-    for (int n : sizes)
-        measure(n, dir.path());
+    QString pg = qEnvironmentVariable("LARK_BENCH_PG");
+    if (pg.isEmpty())
+        pg = qEnvironmentVariable("LARK_TEST_PG");
+    for (int n : sizes) {
+        db::ConnectionSpec file;
+        file.database = dir.filePath(QStringLiteral("bench-%1.db").arg(n));
+        measure(n, dir.path(), file);
+        if (pg.isEmpty())
+            continue;
+        const db::ConnectionSpec admin = db::ConnectionSpec::fromPgConnInfo(pg);
+        const QString name = QStringLiteral("lark_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
+        db::ConnectionSpec spec = admin;
+        spec.database = name;
+        try {
+            db::Database::open(admin)->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+            measure(n, dir.path(), spec);
+        } catch (const db::DbError& e) {
+            std::fprintf(stderr, "PostgreSQL: %s\n", qPrintable(e.message()));
+        }
+        try {
+            db::Database::open(admin)->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        } catch (const db::DbError&) {
+        }
+    }
     return 0;
 }
