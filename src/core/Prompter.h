@@ -18,8 +18,8 @@
 namespace lark {
 
 enum class MessageKind { Information, Warning, Error, Confirmation };
-enum class Buttons { Ok, YesNo, YesCancel, OkCancel };
-enum class Answer { Ok, Yes, No, Cancel };
+enum class Buttons { Ok, YesNo, YesCancel, OkCancel, RetryCancel };
+enum class Answer { Ok, Yes, No, Cancel, Retry };
 
 class Prompter {
 public:

@@ -44,7 +44,7 @@ std::vector<TableDef> parseSchemaText(const QString& text)
 {
     std::vector<TableDef> tables;
     static const QRegularExpression head(QStringLiteral(R"(^table\s+(\w+)\s*:\s*(.*)$)"));
-    static const QRegularExpression index(QStringLiteral(R"(^index\s+(\w+)\s*\(([^)]*)\)$)"));
+    static const QRegularExpression index(QStringLiteral(R"(^(index|unique)\s+(\w+)\s*\(([^)]*)\)$)"));
     for (const QString& raw : text.split(u'\n')) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QStringLiteral("//")))
@@ -72,8 +72,9 @@ std::vector<TableDef> parseSchemaText(const QString& text)
             if (!im.hasMatch())
                 throw std::invalid_argument("bad index in " + t.name.toStdString() + ": " + parts[i].toStdString());
             IndexDef idx;
-            idx.name = im.captured(1);
-            for (const QString& c : im.captured(2).split(u',')) {
+            idx.unique = im.captured(1) == u"unique";
+            idx.name = im.captured(2);
+            for (const QString& c : im.captured(3).split(u',')) {
                 const QString name = c.trimmed();
                 if (!t.column(name))
                     throw std::invalid_argument("index on unknown column " + name.toStdString());

@@ -23,6 +23,7 @@ struct ColumnDef {
 struct IndexDef {
     QString name;  // as the programs name it; stored as <table>_<name>
     QStringList columns;
+    bool unique = false;
     QString storedName(const QString& table) const { return table + u'_' + name; }
 };
 

@@ -100,7 +100,8 @@ QStringList createTableSql(const TableDef& t, Backend backend)
 
 QString createIndexSql(const TableDef& t, const IndexDef& idx, Backend)
 {
-    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(idx.storedName(t.name), t.name, idx.columns.join(u", "));
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(), idx.storedName(t.name), t.name, idx.columns.join(u", "));
 }
 
 int storedVersion(Database& db)

@@ -78,6 +78,10 @@ private Q_SLOTS:
         db->exec("insert into tblemp (EMPNO, idno, name, surname, status, frq, nino) values (?,?,?,?,?,?,?)",
                  {7, "123456M", "Anna", "Borg", "Active", "M", "A1"});
         QCOMPARE(db->scalar("select count(*) from tblPayrun where RYear = ?", {2026}).toInt(), 1);
+        // An employee number is one employee's only.
+        QVERIFY_THROWS_EXCEPTION(db::DbError, db->exec("insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo) "
+                                                       "values (?,?,?,?,?,?,?)",
+                                                       {7, "999M", "Other", "Person", "Single", "M", "A2"}));
         Query q = db->query("select Amount, FIELDCODE from tblRuns r join TBLEMP e on e.EmpNo = r.EMPNO");
         q.exec();
         QVERIFY(q.next());

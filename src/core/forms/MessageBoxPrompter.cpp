@@ -50,12 +50,14 @@ Answer MessageBoxPrompter::ask(MessageKind kind, const QString& text, Buttons bu
     case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesCancel: set = QMessageBox::Yes | QMessageBox::Cancel; break;
     case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::RetryCancel: set = QMessageBox::Retry | QMessageBox::Cancel; break;
     }
     QMessageBox box(iconFor(kind), captionOr(caption, kind), shown(text), set, QApplication::activeWindow());
     switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
+    case QMessageBox::Retry: return Answer::Retry;
     default: return Answer::Cancel;
     }
 }
