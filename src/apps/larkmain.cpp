@@ -6,6 +6,8 @@
 #include "payroll/forms/WageIncreaseCommand.h"
 #include "records/forms/RecordCommands.h"
 #include "reports/payslip/forms/PayslipCommands.h"
+#include "reports/payslip/forms/ShowPayslips.h"
+#include "shell/forms/Main.h"
 #include "shell/forms/Startup.h"
 
 #include <QApplication>
@@ -23,7 +25,22 @@ int main(int argc, char** argv)
     shell::StartupOptions options;
     // Every part of the program attaches its windows to the main menu.
     options.installCommands = [](shell::TfrmMain& main, shell::DataModule& data, Settings& settings) {
-        payroll::installPayrollCommands(main, data, settings);
+        shell::TfrmMain* window = &main;
+        shell::DataModule* company = &data;
+        const Settings* options = &settings;
+        payroll::installPayrollCommands(main, data, settings, [window, company, options] {
+            payroll::RunScreenWindows w;
+            w.printPayslip = [window, company, options](const payroll::RunContext& run, int empNo) {
+                reports::payslip::PayslipContext ctx;
+                ctx.db = &company->pay();
+                ctx.settings = options;
+                ctx.currency = reports::payslip::PayslipCurrency::fromSymbols(window->currency().primary,
+                                                                             window->currency().secondary);
+                ctx.fontRatio = window->fontRatio();
+                reports::payslip::ShowPayslips(ctx, empNo, run.year, run.runNo, run.frq, -1, -1, true, window);
+            };
+            return w;
+        });
         payroll::installWageIncreaseCommand(main, data);
         payroll::installTaxNiCommands(main, data);
         records::installRecordCommands(main, data, settings);

@@ -199,7 +199,7 @@ TfrmRun::TfrmRun(db::Database& db, const Settings& settings, RunMode mode, const
            [this] { m_windows.printAnalysis(); });
     button("btnPrintPayslip", QStringLiteral("Print Payslip"), bool(m_windows.printPayslip), [this] {
         if (currentEmployee() > 0)
-            m_windows.printPayslip(currentEmployee());
+            m_windows.printPayslip(m_session->context(), currentEmployee());
     });
     button("btnLess8", QStringLiteral("Less than 8 Hours ?"), !view && bool(m_windows.lessThan8Hours),
            [this] { afterWindow(m_windows.lessThan8Hours); });

@@ -31,7 +31,7 @@ struct RunScreenWindows {
     std::function<void(int empNo)> niBreakdown;    // the "NI" line
     std::function<void(int empNo)> taxInformation;  // the "FSS" line
     std::function<void(int empNo)> fringeBenefits;  // "TFB" / "NTFB"
-    std::function<void(int empNo)> printPayslip;
+    std::function<void(const RunContext& run, int empNo)> printPayslip;
     std::function<void()> printAnalysis;
 };
 
