@@ -135,6 +135,9 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
     db::Query leave = db.query(QStringLiteral("insert into tblLveTrans (EmpNo, Oper, LeaveDate, Vac, Sick, Locked, "
                                               "Third_Party) values (?,?,?,?,?,?,?)"));
 
+    // Overtime of the year's first run, as time and attendance brings it.
+    db::Query hours = db.query(QStringLiteral("insert into tbleHrs (RunYear, RunNo, RunFrq, Empno, Ot1, Ot15, Ot20, Ot30, "
+                                              "OtLm, Deduct, eUpdated) values (?,?,?,?,?,?,?,?,?,?,?)"));
     const QDate historyStart(year - options.historyYears, 1, 1);
     const int historyDays = int(historyStart.daysTo(QDate(year - 1, 12, 31)));
     for (int n = 1; n <= options.employees; ++n) {
@@ -205,6 +208,11 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
             fbv.bind(n).bind(QStringLiteral("C")).bind(QStringLiteral("Telephone allowance")).bind(Money::fromUnits(r.between(10, 40)))
                 .bind(false).bind(0).bind(0).bind(QStringLiteral("Cash")).bind(true).exec();
             ++s.fringeRows;
+        }
+        if (r.chance(25)) {
+            hours.bind(year).bind(1).bind(frq).bind(n).bind(0.0).bind(double(r.between(2, 12)))
+                .bind(r.chance(30) ? double(r.between(1, 4)) : 0.0).bind(0.0).bind(0.0).bind(0.0).bind(false).exec();
+            ++s.overtimeRows;
         }
         // Leave taken this year: vacation days (8 hours, stored negative)
         // and now and then a sick day.

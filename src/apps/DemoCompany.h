@@ -1,7 +1,8 @@
 #pragma once
 // A generated company for a first look at the suite, for tests and for
 // benchmarks: departments and sections, employees over the four frequencies
-// with salary histories and raises, fixed data, fringe benefits and leave,
+// with salary histories and raises, fixed data, fringe benefits, leave and
+// the overtime hours of the year's first run,
 // the default rates loaded and the calendar of the year initialised.
 //
 // Everything comes from the seed: the same seed, employee count, history and
@@ -29,6 +30,7 @@ struct DemoSummary {
     int fixedRows = 0;
     int fringeRows = 0;
     int leaveRows = 0;
+    int overtimeRows = 0;  // tbleHrs rows of the first run
     QStringList ratesLoaded;  // one line per default-rate file
     int year = 0;
 };

@@ -68,14 +68,15 @@ demo::DemoOptions demoOptions(QStringList& words, int employees, int history)
 void report(const demo::DemoSummary& s)
 {
     out(QStringLiteral("%1 employees, %2 departments, %3 sections, %4 salary rows, %5 fixed data rows, "
-                       "%6 fringe benefits, %7 leave rows")
+                       "%6 fringe benefits, %7 leave rows, %8 overtime rows")
             .arg(s.employees)
             .arg(s.departments)
             .arg(s.sections)
             .arg(s.salaryRows)
             .arg(s.fixedRows)
             .arg(s.fringeRows)
-            .arg(s.leaveRows));
+            .arg(s.leaveRows)
+            .arg(s.overtimeRows));
     for (const QString& line : s.ratesLoaded)
         out(line);
     out(QStringLiteral("Year %1 initialised: Monthly, Fortnightly, Weekly, 4-Weekly").arg(s.year));

@@ -30,7 +30,7 @@ QStringList fingerprint(db::Database& db)
           "select sum(EmpNo * length(Surname || Name || IDno || NINo)) from tblEmp",
           "select group_concat(FRQ || TaxStat || TypId || DOB || DOE, ',') from tblEmp",
           "select sum(Amount) from tblFixedData", "select count(*) from tblFixedData", "select sum(Amount) from tblFBV",
-          "select sum(Vac) + sum(Sick) from tblLveTrans", "select group_concat(LeaveDate, ',') from tblLveTrans"})
+          "select sum(Vac) + sum(Sick) from tblLveTrans", "select sum(Ot15) + sum(Ot20) from tbleHrs", "select group_concat(LeaveDate, ',') from tblLveTrans"})
         f << db.scalar(QString::fromLatin1(sql)).toString();
     return f;
 }
@@ -107,7 +107,27 @@ private Q_SLOTS:
                             {s.year})
                      .toInt(),
                  monthly);
-        // Fringe benefits and fixed data reached the run.
+        // Overtime, fringe benefits and fixed data reached the run.
+        QVERIFY(s.overtimeRows > 0);
+        // Overtime hours arrive as the line's units; as in every new line
+        // the amount follows when the run is processed again.
+        const char* overtime = "select count(*) from tblRuns where RunYear = ? and RunNo = 1 and FieldCode = 'OT2' and "
+                               "Hrs > 0 and Amount > 0";
+        QCOMPARE(db->scalar("select count(*) from tblRuns where RunYear = ? and RunNo = 1 and FieldCode = 'OT2' and "
+                            "Hrs > 0",
+                            {s.year})
+                     .toInt(),
+                 db->scalar("select count(*) from tbleHrs h join tblEmp e on e.EmpNo = h.Empno where e.FRQ = 'M' and "
+                            "h.RunNo = 1 and h.Ot15 > 0")
+                     .toInt());
+        QVERIFY(db->scalar(overtime, {s.year}).toInt() == 0);
+        const PassResult again = engine.processRun(engine.loadRun(Frequency::Monthly, s.year, 1));
+        QVERIFY(again.failures.empty());
+        QVERIFY(db->scalar(overtime, {s.year}).toInt() > 0);
+        QVERIFY(db->scalar("select count(*) from tblRuns where RunYear = ? and RunNo = 1 and FieldCode = 'SA' and "
+                           "Amount > 0",
+                           {s.year})
+                    .toInt() > 0);
         QVERIFY(db->scalar("select count(*) from tblRunsFBV where RYear = ? and RunNo = 1", {s.year}).toInt() > 0);
     }
 
