@@ -1,4 +1,5 @@
 // larkmain: the payroll program.
+#include "DemoCompany.h"
 #include "core/ProgramFolder.h"
 #include "core/forms/MessageBoxPrompter.h"
 #include "payroll/forms/PayrollCommands.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     setPrompter(&messageBoxes);
 
     shell::StartupOptions options;
+    options.demoFiller = [](db::Database& db) { demo::fillDemoCompany(db, demo::DemoOptions()); };
     // Every part of the program attaches its windows to the main menu.
     options.installCommands = [](shell::TfrmMain& main, shell::DataModule& data, Settings& settings) {
         shell::TfrmMain* window = &main;

@@ -7,11 +7,9 @@ namespace {
 
 Money unitsAsMoney(double units) { return Money::fromRaw(qRound64(units * 10000.0)); }
 
-// units x rate, or 0 on a line that is new in this processing.
-void unitsTimesRate(Work& w)
-{
-    w.line.amount = w.isNew() ? Money() : w.line.rate.mul(unitsAsMoney(w.line.units));
-}
+// units x rate. A new line has no typed units: what it has came from the
+// leave ledger or time and attendance, and is paid at once.
+void unitsTimesRate(Work& w) { w.line.amount = w.line.rate.mul(unitsAsMoney(w.line.units)); }
 
 double timeAndAttendanceValue(const Work& w, const QString& code)
 {
@@ -82,14 +80,16 @@ void basic(Work& w)
 Rule overtime(qint64 factorTenths)
 {
     return [factorTenths](Work& w) {
-        w.line.rate = w.hourlyRate().mul(factorTenths).div(10).roundCents();
+        if (!w.rateFromTimeAndAttendance)
+            w.line.rate = w.hourlyRate().mul(factorTenths).div(10).roundCents();
         unitsTimesRate(w);
     };
 }
 
 void overtimeAtHourlyRate(Work& w)  // OT1
 {
-    w.line.rate = w.hourlyRate();
+    if (!w.rateFromTimeAndAttendance)
+        w.line.rate = w.hourlyRate();
     unitsTimesRate(w);
 }
 
@@ -119,7 +119,7 @@ void paidDays(Work& w)  // PYD
 Rule defaultRate(Money RunParams::*rate)
 {
     return [rate](Work& w) {
-        if (!(w.in.params.*rate).isZero())
+        if (!(w.in.params.*rate).isZero() && !w.rateFromTimeAndAttendance)
             w.line.rate = w.in.params.*rate;
         genericRule(w);
     };
@@ -141,6 +141,7 @@ void timeAndAttendanceUnits(Work& w)
     if (w.field->timeAndAttendanceAmount) {
         w.line.rate = unitsAsMoney(value);  // the value is an amount
         w.line.units = 1;
+        w.rateFromTimeAndAttendance = true;
     } else {
         w.line.units = value;
     }

@@ -119,13 +119,15 @@ std::vector<NiLine> niBreakdownRows(const std::vector<NiLine>& lines)
 
 void genericRule(Work& w)
 {
+    if (!w.line.rate.isZero()) {
+        w.line.amount = w.line.rate.mul(Money::fromRaw(qRound64(w.line.units * 10000.0)));
+        return;
+    }
     if (w.isNew()) {
         w.line.amount = Money();
         return;
     }
-    if (!w.line.rate.isZero())
-        w.line.amount = w.line.rate.mul(Money::fromRaw(qRound64(w.line.units * 10000.0)));
-    // A rate of 0 keeps the amount as the user typed it.
+    w.amountKept = true;  // a rate of 0 keeps the amount as the user typed it
 }
 
 namespace {
@@ -138,8 +140,10 @@ void applyFixed(Work& w)
         if (f.isRate) {
             w.line.rate = f.amount;
             w.line.amount = f.amount.mul(Money::fromRaw(qRound64(w.line.units * 10000.0)));
+        } else if (w.amountKept) {
+            w.line.amount = f.amount + w.line.amount - f.posted;  // replaces what it added last time
         } else {
-            w.line.amount = f.amount + w.line.amount - f.posted;
+            w.line.amount = w.line.amount + f.amount;  // the rule worked the amount out afresh
         }
         return;
     }
@@ -166,6 +170,8 @@ EmployeeResult computeEmployee(const RunContext& ctx, const EmployeeInputs& in, 
         w.line.fieldCode = f.code;
         w.line.fieldOrder = f.order;
         w.line.fieldCatCode = f.catCode;
+        w.amountKept = false;
+        w.rateFromTimeAndAttendance = false;
 
         timeAndAttendanceUnits(w);
         if (const Rule* rule = rules.find(f.code))

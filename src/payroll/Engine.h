@@ -210,6 +210,12 @@ public:
     std::optional<RunLine> previous;
     const FieldDef* field = nullptr;
     bool isNew() const { return !previous.has_value(); }
+    // The rule left the stored amount as it was (a typed amount): fixed
+    // data then replaces what it posted before instead of adding again.
+    bool amountKept = false;
+    // The rate came from time and attendance as an amount: rules that set
+    // a rate of their own leave it.
+    bool rateFromTimeAndAttendance = false;
 
     Money salaryOn(const QDate& day) const;  // in force on that day, 0 when none
     Money hourlyRate() const;                // annual / 52 / WeekHours, to cents

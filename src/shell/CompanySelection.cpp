@@ -86,6 +86,22 @@ QString CompanySelection::createSteps(const QString& code, const QString& name)
     return name;
 }
 
+QString CompanySelection::createDemoCompany()
+{
+    const QString name = QStringLiteral("DEMO Ltd.");
+    try {
+        db::createCompany(m_db, m_sources, {QStringLiteral("DEMO"), name, {}});
+        auto db = db::openDatabase(db::ConnectionText::resolve(db::ConnectionText::forDataSource(QStringLiteral("DEMO")),
+                                                               m_sources),
+                                   db::DatabaseKind::Payroll);
+        m_demoFiller(*db);
+        return name;
+    } catch (const std::exception& e) {
+        prompter().error(QString::fromUtf8(e.what()) + QStringLiteral("\r\r") + QStringLiteral("Error Creating New Company !"));
+        return {};
+    }
+}
+
 bool CompanySelection::registerCompanyDataSource(const QString& name)
 {
     if (m_sources.exists(name)) {

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace lark::shell {
 
 class CompanySelection {
@@ -24,6 +26,15 @@ public:
     // or an empty text when nothing was created (cancelled or failed, the
     // reason shown).
     QString createCompany();
+
+    // On a first start the user may take the demo company instead of an
+    // empty one. `fill` puts the demo's rows into a new company database;
+    // without it no demo is offered.
+    void setDemoFiller(std::function<void(db::Database&)> fill) { m_demoFiller = std::move(fill); }
+    bool offersDemo() const { return bool(m_demoFiller); }
+    // Creates the company "DEMO" (its database, data source and registry row)
+    // and fills it; returns its name, or empty (the reason shown).
+    QString createDemoCompany();
 
     // Points the data source `name` at a database folder the user chooses.
     // False when the user declines or cancels.
@@ -52,6 +63,7 @@ private:
     db::Database& m_db;
     Settings& m_settings;
     db::DataSourceRegistry& m_sources;
+    std::function<void(db::Database&)> m_demoFiller;
 };
 
 }  // namespace lark::shell

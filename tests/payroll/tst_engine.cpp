@@ -224,6 +224,26 @@ private Q_SLOTS:
         QCOMPARE(lineOf(r, "OT1").amount, m("45.00"));
     }
 
+    void automaticUnitsArePaidOnTheFirstProcessing()
+    {
+        RunContext c = monthlyRun(2026, 3);
+        for (FieldDef& f : c.fields)
+            if (f.code == "OT2") {
+                f.fromTimeAndAttendance = true;
+                f.timeAndAttendanceAmount = true;
+            }
+        EmployeeInputs in = employee(m("20800"));
+        in.paidLeaveTaken = 8;
+        in.hours = std::map<QString, double>{{"ot15", 25.5}};
+        const EmployeeResult r = computeEmployee(c, in, standardRules());
+        QCOMPARE(lineOf(r, "PLV").amount, m("80.00"));  // new line, leave from the ledger
+        // A time-and-attendance amount: one unit at that rate, not the
+        // overtime rate.
+        QCOMPARE(lineOf(r, "OT2").units, 1.0);
+        QCOMPARE(lineOf(r, "OT2").rate, m("25.50"));
+        QCOMPARE(lineOf(r, "OT2").amount, m("25.50"));
+    }
+
     void paidLeaveFromTheLedger()
     {
         const RunContext c = monthlyRun(2026, 3);
@@ -252,6 +272,12 @@ private Q_SLOTS:
         in.fixed[0].posted = m("50");
         r = computeEmployee(c, in, standardRules());
         QCOMPARE(lineOf(r, "SA").amount, m("60.00"));
+        // On a line whose rule works the amount out (2 units at 10.00) the
+        // fixed amount is added to it, every time.
+        in.previousLines["COM"] = typed("COM", 2, "10.00", "70.00");
+        in.fixed = {{"COM", m("50"), m("50"), false}};
+        r = computeEmployee(c, in, standardRules());
+        QCOMPARE(lineOf(r, "COM").amount, m("70.00"));
         // A fixed rate.
         in.fixed = {{"COM", m("3.00"), Money(), true}};
         in.previousLines["COM"] = typed("COM", 4, "1.00", "4.00");

@@ -1,5 +1,7 @@
 // The company selection dialog and the main window, driven headless.
+#include "DemoCompany.h"
 #include "core/ProgramFolder.h"
+#include "shell/MainState.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
 #include "database/Companies.h"
@@ -86,6 +88,21 @@ private Q_SLOTS:
         QTest::mouseClick(dialog.findChild<QPushButton*>("btnEnter"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(m_settings->get(Keys::LastCompany), QStringLiteral("AB C Ltd"));
+    }
+
+    void firstStartCanTakeTheDemoCompany()
+    {
+        m_logic->setDemoFiller([](db::Database& db) { demo::fillDemoCompany(db, demo::DemoOptions()); });
+        m_script.answer(Answer::Yes);
+        TfrmCmpSel dialog(*m_logic);
+        dialog.show();
+        QTRY_VERIFY(m_script.scriptUsedUp());
+        QCOMPARE(dialog.entries(), QStringList{"DEMO Ltd."});
+        QCOMPARE(dialog.choice().address, QStringLiteral("DEMO"));
+        DataModule data(*m_sources);
+        QVERIFY(data.connect(dialog.choice(), nullptr));
+        QCOMPARE(data.pay().scalar("select count(*) from tblEmp").toInt(), 40);
+        QVERIFY(!currentRunLines(data.pay()).first().startsWith("<<"));  // pending runs to process
     }
 
     void existingFileAndCancelledFolderLeaveNoRow()

@@ -201,6 +201,14 @@ void TfrmCmpSel::showEvent(QShowEvent* e)
         QTimer::singleShot(0, this, [this] {
             prompter().information(
                 QStringLiteral("LARK will guide you to create a new Payroll Company.\r\rClick OK to continue !"));
+            if (m_logic.offersDemo() &&
+                prompter().confirm(QStringLiteral("Would you like to start with the demonstration company DEMO "
+                                                  "(40 employees, this year's runs and rates) ?\r\r"
+                                                  "Click NO to create an empty company of your own."))) {
+                const QString demo = m_logic.createDemoCompany();
+                reopen(demo);
+                return;
+            }
             btnCreateClick();
         });
     }

@@ -29,6 +29,8 @@ int runLarkMain(const StartupOptions& options)
         return 1;
     }
     CompanySelection selection(*registryDb, settings, sources);
+    if (options.demoFiller)
+        selection.setDemoFiller(options.demoFiller);
     auto chooser = options.selectCompany ? options.selectCompany : [](CompanySelection& logic, CompanyChoice& choice) {
         TfrmCmpSel dialog(logic);
         if (dialog.SelectCompany() != QDialog::Accepted)

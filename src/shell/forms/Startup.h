@@ -20,6 +20,8 @@ struct StartupOptions {
     std::function<bool(CompanySelection&, CompanyChoice&)> selectCompany;
     // The log-in; by default the log-in dialog.
     Authenticator* login = nullptr;
+    // Fills a new demo company; offered on a first start when set.
+    std::function<void(db::Database&)> demoFiller;
     // Attaches the commands of the other parts of the program to the main
     // window's menu (called once, when the main window is made).
     std::function<void(TfrmMain&, DataModule&, Settings&)> installCommands;
