@@ -1,5 +1,5 @@
 // larkctl's run commands (with --company CODE):
-//   run process --frq X [--year Y --run R] [--yes]
+//   run process --frq X [--year Y --run R] [--emp E] [--yes]
 //       processes the current run of the frequency (or the run named): every
 //       employee, one transaction each; the run is marked processed only
 //       when every employee is done. Questions (re-processing a processed
@@ -119,6 +119,7 @@ int process(db::Database& db, Frequency f, QStringList& words)
 {
     const auto year = takeOption(words, QStringLiteral("year"));
     const auto runNo = takeOption(words, QStringLiteral("run"));
+    const auto emp = takeOption(words, QStringLiteral("emp"));
     if (!words.isEmpty())
         throw Usage("unexpected: " + words.join(u' ').toStdString());
     std::optional<PayrunRow> run;
@@ -135,6 +136,14 @@ int process(db::Database& db, Frequency f, QStringList& words)
     }
     Settings settings;
     RunSession session(db, settings, RunMode::Process, *run);
+    if (emp) {
+        const int e = number(emp, "emp");
+        if (!session.processEmployee(e))
+            return 1;
+        std::printf("Employee No. %d processed in %s run %d of %d\n", e, qUtf8Printable(frequencyName(f)), run->runNo,
+                    run->year);
+        return 0;
+    }
     if (session.hasLines() && session.fullyProcessed())
         prompter().confirm(session.reprocessQuestion());  // --yes re-processes; larkctl never edits
     const QString currency = session.currencyQuestion();

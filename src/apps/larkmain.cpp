@@ -6,7 +6,9 @@
 #include "payroll/forms/TaxNiCommands.h"
 #include "payroll/forms/WageIncreaseCommand.h"
 #include "records/forms/RecordCommands.h"
+#include "reports/lists/forms/ListCommands.h"
 #include "reports/payslip/forms/PayslipCommands.h"
+#include "search/forms/Search.h"
 #include "reports/payslip/forms/ShowPayslips.h"
 #include "shell/forms/Main.h"
 #include "shell/forms/Startup.h"
@@ -45,7 +47,12 @@ int main(int argc, char** argv)
         });
         payroll::installWageIncreaseCommand(main, data);
         payroll::installTaxNiCommands(main, data);
-        records::installRecordCommands(main, data, settings);
+        shell::DataModule* companyData = &data;
+        records::installRecordCommands(main, data, settings,
+                                       search::employeeSearchOver([companyData]() -> db::Database& {
+                                           return companyData->pay();
+                                       }));
+        reports::installListCommands(main, data);
         reports::installPayslipCommands(main, data);
     };
     return shell::runLarkMain(options);

@@ -250,6 +250,10 @@ private Q_SLOTS:
         QCOMPARE(larkctl({"--company", "RUN", "run", "undo", "--frq", "M", "--yes"}, &out), 0);
         QVERIFY(!runRow(*db, 1).final);
 
+        // One employee on his own, as after an edit.
+        db->exec("update tblRuns set Hrs = 3 where EmpNo = 7 and RunNo = 1 and FieldCode = 'OT2'");
+        QCOMPARE(larkctl({"--company", "RUN", "run", "process", "--frq", "M", "--emp", "7"}, &out), 0);
+        QCOMPARE(amount(*db, 7, 1, "OT2"), m("45.00"));
         QCOMPARE(larkctl({"--company", "RUN", "run", "show", "--frq", "M", "--year", "2026", "--run", "1", "--emp", "7"},
                          &out),
                  0);
