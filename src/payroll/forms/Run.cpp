@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Prompter.h"
 #include "payroll/HoursImport.h"
+#include "payroll/RunEmployeesCheck.h"
 #include "payroll/forms/TaxNiCommands.h"
 
 #include <QApplication>
@@ -473,6 +474,7 @@ void TfrmRun::processPayroll(db::Database& db, const Settings& settings, Frequen
     if (!run)
         return;
     TfrmRun screen(db, settings, RunMode::Process, *run, std::move(windows), parent);
+    checkRunEmployees(db, screen.session().context());
     bool editingOnly = false;
     if (screen.session().hasLines() && screen.session().fullyProcessed())
         editingOnly = !prompter().confirm(screen.session().reprocessQuestion());
