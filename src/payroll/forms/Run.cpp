@@ -4,6 +4,7 @@
 #include "core/Prompter.h"
 #include "payroll/HoursImport.h"
 #include "payroll/RunEmployeesCheck.h"
+#include "payroll/forms/FBV.h"
 #include "payroll/forms/TaxNiCommands.h"
 
 #include <QApplication>
@@ -68,6 +69,16 @@ TfrmRun::TfrmRun(db::Database& db, const Settings& settings, RunMode mode, const
             m_windows.niBreakdown = own.niBreakdown;
         if (!m_windows.taxInformation)
             m_windows.taxInformation = own.taxInformation;
+        if (!m_windows.fringeBenefits)
+            m_windows.fringeBenefits = [&db, this, mode, year = run.year, runNo = run.runNo](int emp) {
+                if (mode == RunMode::View) {
+                    TfrmFBVbd window(db, emp, year, runNo, this);
+                    window.exec();
+                } else {
+                    TfrmFBV window(db, emp, this);
+                    window.exec();
+                }
+            };
     }
     setObjectName(QStringLiteral("frmRun"));
     setWindowTitle(QStringLiteral("Payroll Run Procedure"));

@@ -1,0 +1,90 @@
+#include "payroll/forms/EmployeePick.h"
+
+#include "core/Prompter.h"
+#include "payroll/forms/FormSupport.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace lark::payroll {
+
+TfrmPayPickEmp::TfrmPayPickEmp(db::Database& db, QWidget* parent) : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("frmPayPickEmp"));
+    setWindowTitle(QStringLiteral("Find Employee"));
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("edtFilter"));
+    m_filter->setPlaceholderText(QStringLiteral("Name or surname"));
+    m_list = new QTableWidget(0, 3, this);
+    m_list->setObjectName(QStringLiteral("grdEmployees"));
+    m_list->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Name"), QStringLiteral("Surname")});
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->verticalHeader()->hide();
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    auto* ok = namedButton(this, "btnOK", QStringLiteral("OK"));
+    auto* cancel = namedButton(this, "btnCancel", QStringLiteral("Cancel"));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_list, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
+    connect(m_filter, &QLineEdit::textChanged, this, &TfrmPayPickEmp::refresh);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_filter);
+    layout->addWidget(m_list);
+    layout->addLayout(buttons);
+    resize(420, 420);
+    refresh();
+}
+
+void TfrmPayPickEmp::refresh()
+{
+    const QString like = QLatin1Char('%') + m_filter->text().trimmed().toLower() + QLatin1Char('%');
+    m_list->setRowCount(0);
+    try {
+        db::Query q = m_db.query(QStringLiteral("select EmpNo, Name, Surname from tblEmp where lower(Name) like ? "
+                                                "or lower(Surname) like ? order by Surname, Name, EmpNo"));
+        q.bind(like).bind(like).exec();
+        while (q.next()) {
+            const int r = m_list->rowCount();
+            m_list->insertRow(r);
+            m_list->setItem(r, 0, new QTableWidgetItem(QString::number(q.integer(QStringLiteral("EmpNo")))));
+            m_list->setItem(r, 1, new QTableWidgetItem(q.text(QStringLiteral("Name"))));
+            m_list->setItem(r, 2, new QTableWidgetItem(q.text(QStringLiteral("Surname"))));
+        }
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+    }
+    if (m_list->rowCount() > 0)
+        m_list->setCurrentCell(0, 0);
+}
+
+int TfrmPayPickEmp::chosen() const
+{
+    const int r = m_list->currentRow();
+    return r < 0 || !m_list->item(r, 0) ? -1 : m_list->item(r, 0)->text().toInt();
+}
+
+int TfrmPayPickEmp::pick(db::Database& db, QWidget* parent)
+{
+    TfrmPayPickEmp w(db, parent);
+    return w.exec() == QDialog::Accepted ? w.chosen() : -1;
+}
+
+std::optional<QString> employeeOnFile(db::Database& db, int empNo)
+{
+    db::Query q = db.query(QStringLiteral("select Name, Surname from tblEmp where EmpNo = ?"));
+    q.bind(empNo).exec();
+    if (!q.next())
+        return std::nullopt;
+    return q.text(QStringLiteral("Name")) + QLatin1Char(' ') + q.text(QStringLiteral("Surname"));
+}
+
+}  // namespace lark::payroll

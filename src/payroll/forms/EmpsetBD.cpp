@@ -1,0 +1,220 @@
+#include "payroll/forms/EmpsetBD.h"
+
+#include "core/Prompter.h"
+#include "payroll/forms/EmployeePick.h"
+#include "payroll/forms/FixedData.h"
+#include "payroll/forms/FormSupport.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace lark::payroll {
+namespace {
+enum Column { ColRun, ColBand, ColType, ColStatus, ColTax, ColNi, ColBonus, ColumnCount };
+}
+
+QString employmentTypeName(int typId)
+{
+    switch (typId) {
+    case 1: return QStringLiteral("Full-Time");
+    case 2: return QStringLiteral("Part-Time");
+    case 3: return QStringLiteral("Full-Time Student");
+    case 4: return QStringLiteral("Part-Time Student");
+    case 5: return QStringLiteral("Full-Time (Reduced)");
+    default: return QString::number(typId);
+    }
+}
+
+TfrmEmpsetBD::TfrmEmpsetBD(db::Database& db, QWidget* parent) : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("frmEmpsetBD"));
+    setWindowTitle(QStringLiteral("Employee Runs Setting Breakdown"));
+    m_empNoEdit = new QLineEdit(this);
+    m_empNoEdit->setObjectName(QStringLiteral("edtEmpNo"));
+    m_empNoEdit->setValidator(new QIntValidator(0, 999999999, m_empNoEdit));
+    m_empNoEdit->setMaximumWidth(100);
+    auto* find = namedButton(this, "btnFind", QStringLiteral("Find"));
+    m_name = new QLabel(this);
+    m_name->setObjectName(QStringLiteral("lblEmpName"));
+    m_year = new QComboBox(this);
+    m_year->setObjectName(QStringLiteral("cmbYear"));
+    fillYears(m_year, QDate::currentDate().year());
+
+    m_grid = new QTableWidget(0, ColumnCount, this);
+    m_grid->setObjectName(QStringLiteral("grdRuns"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Run No."), QStringLiteral("Tax Band Type"),
+                                       QStringLiteral("Employment Type"), QStringLiteral("Civil Status"),
+                                       QStringLiteral("Tax"), QStringLiteral("N.I."), QStringLiteral("Bonus")});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    auto* saveButton = namedButton(this, "btnSave", QStringLiteral("Save"));
+    auto* cancel = namedButton(this, "btnCancel", QStringLiteral("Cancel"));
+    auto* close = namedButton(this, "btnClose", QStringLiteral("Close"));
+    connect(find, &QPushButton::clicked, this, [this] {
+        const int emp = TfrmPayPickEmp::pick(m_db, this);
+        if (emp > 0)
+            openEmployee(emp);
+    });
+    connect(m_empNoEdit, &QLineEdit::editingFinished, this, &TfrmEmpsetBD::empNoEntered);
+    connect(m_year, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_dirty || prompter().ask(MessageKind::Confirmation, QString::fromLatin1(kSaveEdits), Buttons::YesNo,
+                                       windowTitle()) != Answer::Yes || save())
+            load();
+    });
+    connect(m_grid, &QTableWidget::cellChanged, this, &TfrmEmpsetBD::cellChanged);
+    connect(saveButton, &QPushButton::clicked, this, &TfrmEmpsetBD::save);
+    connect(cancel, &QPushButton::clicked, this, &TfrmEmpsetBD::cancelEdits);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Employee No."), this));
+    top->addWidget(m_empNoEdit);
+    top->addWidget(find);
+    top->addWidget(m_name, 1);
+    top->addWidget(new QLabel(QStringLiteral("Year"), this));
+    top->addWidget(m_year);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancel);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+    resize(640, 420);
+}
+
+void TfrmEmpsetBD::empNoEntered()
+{
+    const QString text = m_empNoEdit->text().trimmed();
+    if (text.isEmpty() || text.toInt() == m_empNo)
+        return;
+    if (!openEmployee(text.toInt()))
+        m_empNoEdit->setText(m_empNo > 0 ? QString::number(m_empNo) : QString());
+}
+
+bool TfrmEmpsetBD::openEmployee(int empNo)
+{
+    std::optional<QString> name;
+    try {
+        name = employeeOnFile(m_db, empNo);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+        return false;
+    }
+    if (!name) {
+        prompter().warning(QString::fromLatin1(kEmployeeNotOnFile));
+        return false;
+    }
+    if (m_dirty && empNo != m_empNo &&
+        prompter().ask(MessageKind::Confirmation, QString::fromLatin1(kSaveEdits), Buttons::YesNo, windowTitle()) ==
+            Answer::Yes &&
+        !save())
+        return false;
+    m_empNo = empNo;
+    m_empNoEdit->setText(QString::number(empNo));
+    m_name->setText(*name);
+    load();
+    return true;
+}
+
+void TfrmEmpsetBD::setYear(int year)
+{
+    const int at = m_year->findText(QString::number(year));
+    if (at >= 0)
+        m_year->setCurrentIndex(at);
+    else {
+        m_year->addItem(QString::number(year));
+        m_year->setCurrentIndex(m_year->count() - 1);
+    }
+}
+
+void TfrmEmpsetBD::load()
+{
+    std::vector<RunSettingRow> rows;
+    if (m_empNo > 0) {
+        try {
+            db::Query q = m_db.query(QStringLiteral("select STRID, RunNo, TaxStat, TypId, Status, PayTax, PayNI, PayBon "
+                                                    "from tblRunsEmpSet where EmpNo = ? and RunYear = ? order by RunNo"));
+            q.bind(m_empNo).bind(m_year->currentText().toInt()).exec();
+            while (q.next())
+                rows.push_back({q.integer64(QStringLiteral("STRID")), q.integer(QStringLiteral("RunNo")),
+                                q.text(QStringLiteral("TaxStat")), q.text(QStringLiteral("Status")),
+                                q.integer(QStringLiteral("TypId")), q.boolean(QStringLiteral("PayTax")),
+                                q.boolean(QStringLiteral("PayNI")), q.boolean(QStringLiteral("PayBon"))});
+        } catch (const db::DbError& e) {
+            prompter().error(e.message());
+            return;
+        }
+    }
+    m_rows = std::move(rows);
+    m_dirty = false;
+    showRows();
+}
+
+void TfrmEmpsetBD::showRows()
+{
+    m_filling = true;
+    m_grid->setRowCount(int(m_rows.size()));
+    for (int r = 0; r < int(m_rows.size()); ++r) {
+        const RunSettingRow& row = m_rows[size_t(r)];
+        const QString texts[ColTax] = {QString::number(row.runNo), row.taxStat, employmentTypeName(row.typId),
+                                       row.status};
+        for (int c = 0; c < ColTax; ++c) {
+            auto* item = new QTableWidgetItem(texts[c]);
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            m_grid->setItem(r, c, item);
+        }
+        const bool flags[3] = {row.payTax, row.payNi, row.payBon};
+        for (int c = ColTax; c <= ColBonus; ++c) {
+            auto* item = new QTableWidgetItem;
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(flags[c - ColTax] ? Qt::Checked : Qt::Unchecked);
+            m_grid->setItem(r, c, item);
+        }
+    }
+    m_filling = false;
+}
+
+void TfrmEmpsetBD::cellChanged(int row, int column)
+{
+    if (m_filling || row < 0 || size_t(row) >= m_rows.size() || column < ColTax)
+        return;
+    RunSettingRow& r = m_rows[size_t(row)];
+    const bool on = m_grid->item(row, column)->checkState() == Qt::Checked;
+    bool& flag = column == ColTax ? r.payTax : column == ColNi ? r.payNi : r.payBon;
+    if (flag != on) {
+        flag = on;
+        m_dirty = true;
+    }
+}
+
+bool TfrmEmpsetBD::save()
+{
+    try {
+        db::Transaction tx(m_db);
+        for (const RunSettingRow& r : m_rows)
+            m_db.exec(QStringLiteral("update tblRunsEmpSet set PayTax = ?, PayNI = ?, PayBon = ? where STRID = ?"),
+                      {r.payTax, r.payNi, r.payBon, r.strId});
+        tx.commit();
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+        return false;
+    }
+    m_dirty = false;
+    return true;
+}
+
+void TfrmEmpsetBD::cancelEdits() { load(); }
+
+}  // namespace lark::payroll

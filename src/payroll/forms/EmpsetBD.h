@@ -1,0 +1,68 @@
+#pragma once
+// TfrmEmpsetBD, "Employee Runs Setting Breakdown": the parameters each run
+// of a year holds for one employee (tblRunsEmpSet), one row per run: run
+// number, tax band type, employment type, civil status and the three check
+// boxes "Tax", "N.I." and "Bonus". The check boxes can be changed; "Save"
+// writes the changes in one transaction, "Cancel" drops them. This is how a
+// processed run's parameters are corrected without copying the whole
+// master record again.
+// Widgets: edtEmpNo, btnFind, lblEmpName, cmbYear, grdRuns, btnSave,
+// btnCancel, btnClose.
+
+#include "database/Database.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+namespace lark::payroll {
+
+struct RunSettingRow {
+    qint64 strId = 0;
+    int runNo = 0;
+    QString taxStat, status;
+    int typId = 0;
+    bool payTax = false, payNi = false, payBon = false;
+};
+
+class TfrmEmpsetBD : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmEmpsetBD(db::Database& db, QWidget* parent = nullptr);
+
+    bool openEmployee(int empNo);  // "Employee not on File !" for an unknown number
+    void setYear(int year);
+    const std::vector<RunSettingRow>& heldRows() const { return m_rows; }
+    bool dirty() const { return m_dirty; }
+
+public Q_SLOTS:
+    bool save();
+    void cancelEdits();
+
+private:
+    void load();
+    void showRows();
+    void cellChanged(int row, int column);
+    void empNoEntered();
+
+    db::Database& m_db;
+    int m_empNo = 0;
+    std::vector<RunSettingRow> m_rows;
+    bool m_dirty = false;
+    bool m_filling = false;
+
+    QLineEdit* m_empNoEdit;
+    QLabel* m_name;
+    QComboBox* m_year;
+    QTableWidget* m_grid;
+};
+
+// "Full-Time", "Part-Time", ... for an employment type (TypId).
+QString employmentTypeName(int typId);
+
+}  // namespace lark::payroll

@@ -1,0 +1,103 @@
+#pragma once
+// TfrmFBV, "Fringe Benefits Maintenance": an employee's fringe benefits
+// (tblFBV). The user gives an employee number (or picks one with "?"); the
+// list shows his benefits and the panel under it the one chosen. Edits are
+// held until "Save", which writes them in one transaction. A recurring
+// benefit is saved with year and run 0; a one-off benefit keeps the year and
+// run it has, and a new one (or one that was recurring) takes the current
+// run of the employee's frequency: the first run that is not final, in year
+// and run order. With no such run the save is refused ("No Runs to
+// Process !"). Closing with unsaved edits asks "Save Edits ?".
+// Widgets: edtEmpNo, btnFind, lblHeading, grdFBV, cmbCategory,
+// edtDescription, edtAmount, cmbType, chkTaxable, chkRecurring, lblYear,
+// lblRunNo, btnAdd, btnDelete, btnSave, btnClose.
+//
+// TfrmFBVbd, "Fringe Benefits Breakdown": the benefits an employee's run
+// carries (tblRunsFBV), read only. Widgets: lblHeading, lblRun, grdBreakdown.
+
+#include "core/Money.h"
+#include "database/Database.h"
+#include "payroll/PayrollCalendar.h"  // kNoRunsToProcess
+
+#include <QDialog>
+
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+namespace lark::payroll {
+
+struct FringeBenefitRow {
+    qint64 id = 0;  // 0: not saved yet
+    int empNo = 0;
+    QString category;  // FbCat
+    QString desc;
+    Money amount;
+    bool taxable = false;
+    QString payType = QStringLiteral("Cash");
+    bool recurs = false;
+    int fbYear = 0;
+    int fbRunNo = 0;
+    bool changed = false;
+};
+
+// The first run of the frequency that is not final, in year and run order:
+// {year, run}, or nullopt.
+std::optional<std::pair<int, int>> currentRunOf(db::Database& db, const QString& frq);
+
+class TfrmFBV : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmFBV(db::Database& db, int empNo = 0, QWidget* parent = nullptr);
+
+    bool openEmployee(int empNo);  // "Employee not on File !" for an unknown number
+    int employee() const { return m_empNo; }
+    const std::vector<FringeBenefitRow>& heldRows() const { return m_rows; }
+    bool dirty() const { return m_dirty; }
+
+public Q_SLOTS:
+    bool save();
+    void addRow();
+    void deleteRow();
+    void reject() override;
+
+private:
+    bool settleEdits();
+    void showRows();
+    void rowChosen();
+    void editorChanged();
+    void empNoEntered();
+
+    db::Database& m_db;
+    int m_empNo = 0;
+    QString m_frq;
+    std::vector<FringeBenefitRow> m_rows;
+    std::vector<qint64> m_deleted;
+    bool m_dirty = false;
+    bool m_filling = false;
+
+    QLineEdit* m_empNoEdit;
+    QLabel* m_heading;
+    QTableWidget* m_grid;
+    QComboBox* m_category;
+    QLineEdit* m_desc;
+    QLineEdit* m_amount;
+    QComboBox* m_type;
+    QCheckBox* m_taxable;
+    QCheckBox* m_recurring;
+    QLabel* m_year;
+    QLabel* m_runNo;
+};
+
+class TfrmFBVbd : public QDialog {
+    Q_OBJECT
+public:
+    TfrmFBVbd(db::Database& db, int empNo, int year, int runNo, QWidget* parent = nullptr);
+};
+
+}  // namespace lark::payroll

@@ -1,0 +1,303 @@
+#include "payroll/forms/FixedData.h"
+
+#include "core/Prompter.h"
+#include "payroll/forms/EmployeePick.h"
+#include "payroll/forms/FormSupport.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace lark::payroll {
+namespace {
+enum Column { ColField, ColType, ColValue, ColumnCount };
+}
+
+TfrmFixedData::TfrmFixedData(db::Database& db, int empNo, QWidget* parent) : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("frmFixedData"));
+    setWindowTitle(QStringLiteral("Fixed Payroll Data"));
+
+    m_empNoEdit = new QLineEdit(this);
+    m_empNoEdit->setObjectName(QStringLiteral("edtEmpNo"));
+    m_empNoEdit->setValidator(new QIntValidator(0, 999999999, m_empNoEdit));
+    m_empNoEdit->setMaximumWidth(100);
+    auto* find = namedButton(this, "btnFind", QStringLiteral("?"));
+    m_name = new QLabel(this);
+    m_name->setObjectName(QStringLiteral("lblEmpName"));
+
+    m_grid = new QTableWidget(0, ColumnCount, this);
+    m_grid->setObjectName(QStringLiteral("grdFixedData"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Amount / Rate"), QStringLiteral("Value")});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionResizeMode(ColField, QHeaderView::Stretch);
+
+    m_field = new QComboBox(this);
+    m_field->setObjectName(QStringLiteral("cmbField"));
+    m_type = new QComboBox(this);
+    m_type->setObjectName(QStringLiteral("cmbType"));
+    m_type->addItems({QStringLiteral("Amount"), QStringLiteral("Rate")});
+    m_value = new QLineEdit(this);
+    m_value->setObjectName(QStringLiteral("edtValue"));
+    m_value->setValidator(new AmountValidator(m_value));
+
+    try {
+        db::Query q = m_db.query(QStringLiteral("select FieldCode, FieldDesc from tblFields where AutoCalc = ? "
+                                                "order by FieldCode"));
+        q.bind(false).exec();
+        while (q.next())
+            m_field->addItem(q.text(QStringLiteral("FieldDesc")), q.text(QStringLiteral("FieldCode")));
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+    }
+
+    auto* add = namedButton(this, "btnAdd", QStringLiteral("Add"));
+    auto* del = namedButton(this, "btnDelete", QStringLiteral("Delete"));
+    auto* saveButton = namedButton(this, "btnSave", QStringLiteral("Save"));
+    auto* close = namedButton(this, "btnClose", QStringLiteral("Close"));
+    connect(find, &QPushButton::clicked, this, [this] {
+        const int emp = TfrmPayPickEmp::pick(m_db, this);
+        if (emp > 0)
+            openEmployee(emp);
+    });
+    connect(m_empNoEdit, &QLineEdit::editingFinished, this, &TfrmFixedData::empNoEntered);
+    connect(add, &QPushButton::clicked, this, &TfrmFixedData::addRow);
+    connect(del, &QPushButton::clicked, this, &TfrmFixedData::deleteRow);
+    connect(saveButton, &QPushButton::clicked, this, &TfrmFixedData::save);
+    connect(close, &QPushButton::clicked, this, &TfrmFixedData::reject);
+    connect(m_grid, &QTableWidget::currentCellChanged, this, &TfrmFixedData::rowChosen);
+    connect(m_field, &QComboBox::activated, this, &TfrmFixedData::editorChanged);
+    connect(m_type, &QComboBox::activated, this, &TfrmFixedData::editorChanged);
+    connect(m_value, &QLineEdit::editingFinished, this, &TfrmFixedData::editorChanged);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Employee No."), this));
+    top->addWidget(m_empNoEdit);
+    top->addWidget(find);
+    top->addWidget(m_name, 1);
+    auto* editor = new QFormLayout;
+    editor->addRow(QStringLiteral("Field"), m_field);
+    editor->addRow(QStringLiteral("Amount / Rate"), m_type);
+    editor->addRow(QStringLiteral("Value"), m_value);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(del);
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(editor);
+    layout->addLayout(buttons);
+    resize(520, 420);
+
+    if (empNo > 0)
+        openEmployee(empNo);
+    showRows();
+}
+
+void TfrmFixedData::empNoEntered()
+{
+    const QString text = m_empNoEdit->text().trimmed();
+    if (text.isEmpty() || text.toInt() == m_empNo)
+        return;
+    if (!openEmployee(text.toInt()))
+        m_empNoEdit->setText(m_empNo > 0 ? QString::number(m_empNo) : QString());
+}
+
+bool TfrmFixedData::openEmployee(int empNo)
+{
+    std::optional<QString> name;
+    try {
+        name = employeeOnFile(m_db, empNo);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+        return false;
+    }
+    if (!name) {
+        prompter().warning(QString::fromLatin1(kEmployeeNotOnFile));
+        return false;
+    }
+    if (empNo != m_empNo && !settleEdits())
+        return false;
+    std::vector<FixedDataRow> rows;
+    try {
+        db::Query q = m_db.query(QStringLiteral("select ID, EmpNo, FieldCode, Amount, isRate from tblFixedData "
+                                                "where EmpNo = ? order by ID"));
+        q.bind(empNo).exec();
+        while (q.next())
+            rows.push_back({q.integer64(QStringLiteral("ID")), q.integer(QStringLiteral("EmpNo")),
+                            q.text(QStringLiteral("FieldCode")), q.money(QStringLiteral("Amount")),
+                            q.boolean(QStringLiteral("isRate"))});
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+        return false;
+    }
+    m_empNo = empNo;
+    m_rows = std::move(rows);
+    m_deleted.clear();
+    m_dirty = false;
+    m_empNoEdit->setText(QString::number(empNo));
+    m_name->setText(*name);
+    showRows();
+    return true;
+}
+
+void TfrmFixedData::showRows()
+{
+    m_filling = true;
+    const int current = m_grid->currentRow();
+    m_grid->setRowCount(int(m_rows.size()));
+    for (int r = 0; r < int(m_rows.size()); ++r) {
+        const FixedDataRow& row = m_rows[size_t(r)];
+        const int at = m_field->findData(row.fieldCode);
+        const QString texts[ColumnCount] = {at >= 0 ? m_field->itemText(at) : row.fieldCode,
+                                            row.isRate ? QStringLiteral("Rate") : QStringLiteral("Amount"),
+                                            amountText(row.amount)};
+        for (int c = 0; c < ColumnCount; ++c) {
+            auto* item = new QTableWidgetItem(texts[c]);
+            if (c == ColValue)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_grid->setItem(r, c, item);
+        }
+    }
+    if (!m_rows.empty())
+        m_grid->setCurrentCell(qBound(0, current, int(m_rows.size()) - 1), 0);
+    m_filling = false;
+    rowChosen();
+}
+
+void TfrmFixedData::rowChosen()
+{
+    if (m_filling)
+        return;
+    const int r = m_grid->currentRow();
+    const bool have = r >= 0 && size_t(r) < m_rows.size();
+    m_field->setEnabled(have);
+    m_type->setEnabled(have);
+    m_value->setEnabled(have);
+    if (!have) {
+        m_value->clear();
+        return;
+    }
+    const FixedDataRow& row = m_rows[size_t(r)];
+    m_field->setCurrentIndex(m_field->findData(row.fieldCode));
+    m_type->setCurrentIndex(row.isRate ? 1 : 0);
+    m_value->setText(amountText(row.amount));
+}
+
+void TfrmFixedData::editorChanged()
+{
+    const int r = m_grid->currentRow();
+    if (m_filling || r < 0 || size_t(r) >= m_rows.size())
+        return;
+    FixedDataRow& row = m_rows[size_t(r)];
+    const QString text = m_value->text().trimmed();
+    const auto value = text.isEmpty() ? std::optional<Money>(Money()) : Money::parse(text);
+    if (!value) {
+        prompter().error(QStringLiteral("\"%1\" is not an amount.").arg(text));
+        m_value->setText(amountText(row.amount));
+        return;
+    }
+    const QString code = m_field->currentData().toString();
+    const bool isRate = m_type->currentIndex() == 1;
+    if (code.isEmpty() || (code == row.fieldCode && isRate == row.isRate && *value == row.amount))
+        return;
+    row.fieldCode = code;
+    row.isRate = isRate;
+    row.amount = *value;
+    m_dirty = true;
+    showRows();
+}
+
+void TfrmFixedData::addRow()
+{
+    if (m_empNo <= 0) {
+        prompter().warning(QString::fromLatin1(kEmployeeNotOnFile));
+        return;
+    }
+    if (m_field->count() == 0) {
+        prompter().warning(QStringLiteral("There are no pay fields that take fixed data."));
+        return;
+    }
+    FixedDataRow row;
+    row.empNo = m_empNo;
+    row.fieldCode = m_field->itemData(0).toString();
+    m_rows.push_back(row);
+    m_dirty = true;
+    showRows();
+    m_grid->setCurrentCell(int(m_rows.size()) - 1, 0);
+}
+
+void TfrmFixedData::deleteRow()
+{
+    const int r = m_grid->currentRow();
+    if (r < 0 || size_t(r) >= m_rows.size())
+        return;
+    if (m_rows[size_t(r)].id > 0)
+        m_deleted.push_back(m_rows[size_t(r)].id);
+    m_rows.erase(m_rows.begin() + r);
+    m_dirty = true;
+    showRows();
+}
+
+bool TfrmFixedData::save()
+{
+    if (m_empNo <= 0)
+        return true;
+    editorChanged();  // a value still being typed
+    try {
+        db::Transaction tx(m_db);
+        for (qint64 id : m_deleted)
+            m_db.exec(QStringLiteral("delete from tblFixedData where ID = ?"), {id});
+        std::vector<FixedDataRow> saved = m_rows;
+        for (FixedDataRow& row : saved) {
+            if (row.id > 0)
+                m_db.exec(QStringLiteral("update tblFixedData set FieldCode = ?, Amount = ?, isRate = ? where ID = ?"),
+                          {row.fieldCode, db::moneyValue(row.amount), row.isRate, row.id});
+            else
+                row.id = m_db.insert(QStringLiteral("tblFixedData"),
+                                     {QStringLiteral("EmpNo"), QStringLiteral("FieldCode"), QStringLiteral("Amount"),
+                                      QStringLiteral("isRate")},
+                                     {row.empNo, row.fieldCode, db::moneyValue(row.amount), row.isRate},
+                                     QStringLiteral("ID"));
+        }
+        tx.commit();
+        m_rows = std::move(saved);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+        return false;
+    }
+    m_deleted.clear();
+    m_dirty = false;
+    return true;
+}
+
+bool TfrmFixedData::settleEdits()
+{
+    if (!m_dirty)
+        return true;
+    if (prompter().ask(MessageKind::Confirmation, QString::fromLatin1(kSaveEdits), Buttons::YesNo, windowTitle()) ==
+        Answer::Yes)
+        return save();
+    m_dirty = false;
+    return true;
+}
+
+void TfrmFixedData::reject()
+{
+    if (settleEdits())
+        QDialog::reject();
+}
+
+}  // namespace lark::payroll

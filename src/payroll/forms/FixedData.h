@@ -1,0 +1,76 @@
+#pragma once
+// TfrmFixedData, "Fixed Payroll Data": the amounts and rates an employee
+// has on a pay field in every run (tblFixedData). The user types an
+// employee number (or picks one with "?"); the grid lists his rows. Only
+// fields the engine does not compute (AutoCalc false) can be chosen. Edits
+// are held until "Save", which writes them in one transaction; closing
+// with unsaved edits asks "Save Edits ?".
+// Widgets: edtEmpNo, btnFind, lblEmpName, grdFixedData, cmbField, cmbType,
+// edtValue, btnAdd, btnDelete, btnSave, btnClose.
+
+#include "core/Money.h"
+#include "database/Database.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+namespace lark::payroll {
+
+struct FixedDataRow {
+    qint64 id = 0;  // 0: not saved yet
+    int empNo = 0;
+    QString fieldCode;
+    Money amount;
+    bool isRate = false;
+};
+
+class TfrmFixedData : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmFixedData(db::Database& db, int empNo = 0, QWidget* parent = nullptr);
+
+    // Shows the employee's rows; an unknown number is refused with
+    // "Employee not on File !" and the window keeps what it showed.
+    bool openEmployee(int empNo);
+    int employee() const { return m_empNo; }
+    const std::vector<FixedDataRow>& heldRows() const { return m_rows; }
+    bool dirty() const { return m_dirty; }
+
+public Q_SLOTS:
+    bool save();
+    void addRow();
+    void deleteRow();
+    void reject() override;  // Close: asks "Save Edits ?" when there are edits
+
+private:
+    bool settleEdits();  // false: the user stays
+    void showRows();
+    void rowChosen();
+    void editorChanged();
+    void empNoEntered();
+
+    db::Database& m_db;
+    int m_empNo = 0;
+    std::vector<FixedDataRow> m_rows;
+    std::vector<qint64> m_deleted;
+    bool m_dirty = false;
+    bool m_filling = false;
+
+    QLineEdit* m_empNoEdit;
+    QLabel* m_name;
+    QTableWidget* m_grid;
+    QComboBox* m_field;
+    QComboBox* m_type;
+    QLineEdit* m_value;
+};
+
+inline constexpr const char* kEmployeeNotOnFile = "Employee not on File !";
+inline constexpr const char* kSaveEdits = "Save Edits ?";
+
+}  // namespace lark::payroll
