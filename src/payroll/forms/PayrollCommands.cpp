@@ -2,6 +2,9 @@
 
 #include "core/Prompter.h"
 #include "payroll/forms/BonusSetup.h"
+#include "payroll/forms/EmpsetBD.h"
+#include "payroll/forms/FBV.h"
+#include "payroll/forms/FixedData.h"
 #include "payroll/forms/InitYear.h"
 #include "payroll/forms/InitYearWizard.h"
 #include "payroll/forms/SelFrq.h"
@@ -78,6 +81,20 @@ void installPayrollCommands(shell::TfrmMain& main, shell::DataModule& data, cons
     main.setCommand(QStringLiteral("UNDOFinalRun1"), [w, d] {
         if (const auto f = askFrequency(w))
             undoLastFinalRun(d->pay(), *f);
+    });
+    // Employee run set-up. The fixed data and fringe benefit items stay
+    // hidden in the menu; the windows are reached from the run screen.
+    main.setCommand(QStringLiteral("EmployeeRunsSetupCheck1"), [w, d] {
+        TfrmEmpsetBD window(d->pay(), w);
+        window.exec();
+    });
+    main.setCommand(QStringLiteral("FixedPayrollData1"), [w, d] {
+        TfrmFixedData window(d->pay(), 0, w);
+        window.exec();
+    });
+    main.setCommand(QStringLiteral("FringeBenefits1"), [w, d] {
+        TfrmFBV window(d->pay(), 0, w);
+        window.exec();
     });
 }
 
