@@ -109,8 +109,8 @@ private Q_SLOTS:
                  monthly);
         // Overtime, fringe benefits and fixed data reached the run.
         QVERIFY(s.overtimeRows > 0);
-        // Overtime hours arrive as the line's units; as in every new line
-        // the amount follows when the run is processed again.
+        // Overtime hours arrive as the line's units and are paid on the first
+        // processing; processing again pays the same.
         const char* overtime = "select count(*) from tblRuns where RunYear = ? and RunNo = 1 and FieldCode = 'OT2' and "
                                "Hrs > 0 and Amount > 0";
         QCOMPARE(db->scalar("select count(*) from tblRuns where RunYear = ? and RunNo = 1 and FieldCode = 'OT2' and "
@@ -120,10 +120,11 @@ private Q_SLOTS:
                  db->scalar("select count(*) from tbleHrs h join tblEmp e on e.EmpNo = h.Empno where e.FRQ = 'M' and "
                             "h.RunNo = 1 and h.Ot15 > 0")
                      .toInt());
-        QVERIFY(db->scalar(overtime, {s.year}).toInt() == 0);
+        const int paid = db->scalar(overtime, {s.year}).toInt();
+        QVERIFY(paid > 0);
         const PassResult again = engine.processRun(engine.loadRun(Frequency::Monthly, s.year, 1));
         QVERIFY(again.failures.empty());
-        QVERIFY(db->scalar(overtime, {s.year}).toInt() > 0);
+        QCOMPARE(db->scalar(overtime, {s.year}).toInt(), paid);
         QVERIFY(db->scalar("select count(*) from tblRuns where RunYear = ? and RunNo = 1 and FieldCode = 'SA' and "
                            "Amount > 0",
                            {s.year})
