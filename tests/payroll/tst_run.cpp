@@ -2,6 +2,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 #include "database/Companies.h"
+#include "database/DataSources.h"
 #include "database/SchemaManager.h"
 #include "payroll/RunSession.h"
 #include "payroll/forms/Run.h"
@@ -186,6 +187,47 @@ private Q_SLOTS:
         QVERIFY(m_script.lastText().startsWith("Error Processing Employee !\r\rEmployee No. 1:"));
         QVERIFY(!runRow(*db, 6).decoy);
         QCOMPARE(db->scalar("select count(*) from tblRuns where RunNo = 6").toInt(), 0);
+    }
+
+    // The same company processed through larkctl on SQLite and on
+    // PostgreSQL gives the same lines, to the cent.
+    void larkctlLinesAreTheSameOnBothBackends()
+    {
+        if (!TestDatabases::havePostgres())
+            QSKIP("no PostgreSQL server named by LARK_TEST_PG");
+        const QString home = m_tmp.filePath("both");
+        QDir().mkpath(home);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home + "/cfg");
+        auto larkctl = [&](const QStringList& args, QString* output = nullptr) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QCoreApplication::applicationDirPath() + "/larkctl", QStringList{"--home", home} + args);
+            p.waitForFinished(300000);
+            if (output)
+                *output = QString::fromUtf8(p.readAllStandardOutput());
+            return p.exitCode();
+        };
+        db::DataSourceRegistry sources(home + "/cfg/lark/datasources.ini");
+        sources.write({"PGRUN", m_dbs.fresh(db::Backend::PostgreSQL)});
+        QCOMPARE(larkctl({"company", "create", "LITE", "Lite Ltd"}), 0);
+        QCOMPARE(larkctl({"company", "create", "PGRUN", "Server Ltd", "--datasource", "PGRUN"}), 0);
+        for (const char* code : {"LITE", "PGRUN"}) {
+            auto db = db::openDatabase(db::ConnectionText::resolve(db::ConnectionText::forDataSource(code), sources),
+                                       db::DatabaseKind::Payroll);
+            fixture(*db, 5);
+            db->exec("insert into tblFixedData (EmpNo, FieldCode, Amount, isRate) values (?,?,?,?)",
+                     {2, "SA", db::moneyValue(m("33.3333")), false});
+        }
+        QStringList shown;
+        for (const char* code : {"LITE", "PGRUN"}) {
+            QCOMPARE(larkctl({"--company", code, "run", "process", "--frq", "M"}), 0);
+            QString out;
+            QCOMPARE(larkctl({"--company", code, "run", "show", "--frq", "M", "--year", "2026", "--run", "1"}, &out), 0);
+            shown << out;
+        }
+        QVERIFY(shown[0].count('\n') > 5 * 20);
+        QCOMPARE(shown[1], shown[0]);
     }
 
     void larkctlRunsAndSurvivesAKill()
