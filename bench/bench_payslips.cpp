@@ -1,0 +1,80 @@
+// The payslips of a processed monthly run to PDF, beside the same pages'
+// texts drawn straight onto a PDF writer in the same run.
+#include "Harness.h"
+
+#include "DemoCompany.h"
+#include "database/SchemaManager.h"
+#include "payroll/PayrollEngine.h"
+#include "reports/Render.h"
+#include "reports/payslip/PayslipData.h"
+#include "reports/payslip/repPayslip.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace lark;
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int employees = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1400;  // about 1,000 monthly
+    QTemporaryDir dir;
+    db::ConnectionSpec spec;
+    spec.database = dir.filePath(QStringLiteral("lark.db"));
+    auto db = db::createDatabase(spec, db::DatabaseKind::Payroll);
+    demo::DemoOptions o;
+    o.employees = employees;
+    o.year = 2026;
+    demo::fillDemoCompany(*db, o);
+    Settings settings(dir.filePath(QStringLiteral("larkset.ini")));
+    payroll::PayrollEngine engine(*db, settings);
+    engine.processRun(engine.loadRun(payroll::Frequency::Monthly, 2026, 1));
+
+    reports::payslip::PayslipRequest request;
+    request.year = 2026;
+    request.runNo = 1;
+    request.frq = QStringLiteral("M");
+    reports::payslip::PayslipRun run = reports::payslip::loadPayslipRun(*db, request, -1, -1, false);
+    const int slips = int(run.employees.size());
+    reports::payslip::TPayslipRep report(std::move(run), reports::payslip::PayslipOptions(),
+                                         reports::payslip::PayslipCurrency::forState(2));
+    const reports::payslip::PayslipPages pages = report.build();
+
+    qint64 pdfBytes = 0;
+    const double engine_ = bench::timePerItem(slips, [&] {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        reports::writePdf(report.build().model, out);
+        pdfBytes = out.size();
+    }, 3);
+    // Baseline: the same texts at the same places, drawn by hand.
+    const double baseline = bench::timePerItem(slips, [&] {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&out);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(96);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        bool first = true;
+        for (const reports::Page& page : pages.model.pages) {
+            if (!first)
+                writer.newPage();
+            first = false;
+            for (const reports::Item& item : page.items)
+                if (const reports::TextItem* t = item.text())
+                    painter.drawText(t->rect, int(t->style.align), t->text);
+        }
+    }, 3);
+    std::printf("%d payslips, %lld sheets, PDF %lld KB\n", slips, (long long)pages.model.pages.size(),
+                (long long)(pdfBytes / 1024));
+    bench::report("payslips to PDF (build + render)", engine_, "same texts drawn directly", baseline);
+    return 0;
+}
