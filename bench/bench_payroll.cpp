@@ -29,11 +29,11 @@ namespace {
 
 constexpr int kYear = 2026;
 
-void measure(int employees, const QString& folder, const db::ConnectionSpec& spec)
+void measure(int employees, const QString& folder, const db::ConnectionSpec& location)
 {
-    const char* backend = spec.backend == db::Backend::SQLite ? "SQLite" : "PostgreSQL";
+    const char* backend = location.backend == db::Backend::SQLite ? "SQLite" : "PostgreSQL";
     std::printf("== %s\n", backend);
-    auto db = db::createDatabase(spec, db::DatabaseKind::Payroll);
+    auto db = db::createDatabase(location, db::DatabaseKind::Payroll);
     demo::DemoOptions o;
     o.employees = employees;
     o.historyYears = 3;
@@ -110,11 +110,11 @@ int main(int argc, char** argv)
             continue;
         const db::ConnectionSpec admin = db::ConnectionSpec::fromPgConnInfo(pg);
         const QString name = QStringLiteral("lark_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
-        db::ConnectionSpec spec = admin;
-        spec.database = name;
+        db::ConnectionSpec location = admin;
+        location.database = name;
         try {
             db::Database::open(admin)->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-            measure(n, dir.path(), spec);
+            measure(n, dir.path(), location);
         } catch (const db::DbError& e) {
             std::fprintf(stderr, "PostgreSQL: %s\n", qPrintable(e.message()));
         }

@@ -26,9 +26,9 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int employees = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1400;  // about 1,000 monthly
     QTemporaryDir dir;
-    db::ConnectionSpec spec;
-    spec.database = dir.filePath(QStringLiteral("lark.db"));
-    auto db = db::createDatabase(spec, db::DatabaseKind::Payroll);
+    db::ConnectionSpec location;
+    location.database = dir.filePath(QStringLiteral("lark.db"));
+    auto db = db::createDatabase(location, db::DatabaseKind::Payroll);
     demo::DemoOptions o;
     o.employees = employees;
     o.year = 2026;

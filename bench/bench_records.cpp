@@ -65,9 +65,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    db::ConnectionSpec spec;
-    spec.database = dir.filePath(QStringLiteral("bench.db"));
-    auto db = db::createDatabase(spec, db::DatabaseKind::Payroll);
+    db::ConnectionSpec location;
+    location.database = dir.filePath(QStringLiteral("bench.db"));
+    auto db = db::createDatabase(location, db::DatabaseKind::Payroll);
     fill(*db);
 
     // Baseline: the employee row read and every column taken out, by number.

@@ -332,10 +332,10 @@ int main(int argc, char** argv)
             auto a = db::Database::open(admin);
             a->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
         }
-        db::ConnectionSpec spec = admin;
-        spec.database = name;
+        db::ConnectionSpec location = admin;
+        location.database = name;
         {
-            auto db = db::createDatabase(spec, db::DatabaseKind::Payroll);
+            auto db = db::createDatabase(location, db::DatabaseKind::Payroll);
             fill(*db);
             db->exec(QStringLiteral("analyze"));
             searchBench(*db, "PostgreSQL");

@@ -155,19 +155,19 @@ int dbCommand(Args& args, const std::optional<QString>& company)
 {
     const QString verb = args.take("db command (check, upgrade)");
     const db::DatabaseKind kind = kindOption(args);
-    const db::ConnectionSpec spec = targetSpec(args, company);
+    const db::ConnectionSpec location = targetSpec(args, company);
     args.done();
     if (verb == u"check") {
         // Reads only: an older database is reported, not changed.
-        if (spec.backend == db::Backend::SQLite && !QFileInfo::exists(spec.database))
-            throw db::DbError(QStringLiteral("The database file %1 does not exist.").arg(spec.database));
-        auto d = db::Database::open(spec);
+        if (location.backend == db::Backend::SQLite && !QFileInfo::exists(location.database))
+            throw db::DbError(QStringLiteral("The database file %1 does not exist.").arg(location.database));
+        auto d = db::Database::open(location);
         const db::Recognition r = db::recognise(*d, kind);
         if (r.empty)
-            throw db::DbError(QStringLiteral("%1 is empty.").arg(spec.describe()));
+            throw db::DbError(QStringLiteral("%1 is empty.").arg(location.describe()));
         const QStringList diff = db::compareSchema(*d, kind);
         out(QStringLiteral("%1: layout %2 (this program writes %3)")
-                .arg(spec.describe())
+                .arg(location.describe())
                 .arg(r.version)
                 .arg(db::schemaFor(kind).version));
         for (const QString& line : diff)
@@ -175,9 +175,9 @@ int dbCommand(Args& args, const std::optional<QString>& company)
         return diff.isEmpty() && r.version == db::schemaFor(kind).version ? 0 : 1;
     }
     if (verb == u"upgrade") {
-        auto d = db::openDatabase(spec, kind);  // upgrades an older layout
+        auto d = db::openDatabase(location, kind);  // upgrades an older layout
         const QStringList diff = db::compareSchema(*d, kind);
-        out(QStringLiteral("%1: layout %2").arg(spec.describe()).arg(db::storedVersion(*d)));
+        out(QStringLiteral("%1: layout %2").arg(location.describe()).arg(db::storedVersion(*d)));
         for (const QString& line : diff)
             out(line);
         return 0;
@@ -295,8 +295,8 @@ int main(int argc, char** argv)
         if (command == u"rates" || command == u"year") {
             if (!company)
                 throw UsageError("name the company: --company CODE");
-            const db::ConnectionSpec spec = companySpec(*company);
-            return command == u"rates" ? ctl::ratesCommand(words, spec) : ctl::yearCommand(words, spec);
+            const db::ConnectionSpec location = companySpec(*company);
+            return command == u"rates" ? ctl::ratesCommand(words, location) : ctl::yearCommand(words, location);
         }
         if (command == u"report") {
             if (!company)

@@ -115,9 +115,9 @@ int demoCommand(const QStringList& words)
         const auto entry = db::CompanyRegistry(*registryDb).findByCode(c.code);
         if (!entry)
             throw db::DbError(QStringLiteral("There is no company %1.").arg(c.code));
-        const db::ConnectionSpec spec =
+        const db::ConnectionSpec location =
             db::ConnectionText::resolve(db::ConnectionText::forDataSource(entry->dbPath), sources);
-        auto d = db::openDatabase(spec, db::DatabaseKind::Payroll);
+        auto d = db::openDatabase(location, db::DatabaseKind::Payroll);
         report(demo::fillDemoCompany(*d, o));
         return 0;
     });

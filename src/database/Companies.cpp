@@ -166,7 +166,7 @@ void createCompany(Database& registryDb, DataSourceRegistry& sources, const NewC
     if (registry.findByCode(ds->name))
         throw DbError(QStringLiteral("A company with the data source %1 already exists.").arg(ds->name));
     {
-        auto db = createDatabase(ds->spec, DatabaseKind::Payroll);
+        auto db = createDatabase(ds->location, DatabaseKind::Payroll);
         db->exec(QStringLiteral("update tblCmp set CmpName = ?"), {name});
     }
     registry.add({name, ds->name, QString(), false});

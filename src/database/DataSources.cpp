@@ -38,11 +38,11 @@ std::optional<DataSource> DataSourceRegistry::find(const QString& name) const
         if (s.compare(name, Qt::CaseInsensitive) == 0)
             ds.name = s;
     const QString driver = ini.readString(name, QStringLiteral("Driver"), QStringLiteral("QSQLITE"));
-    ds.spec.backend = driver.compare(u"QPSQL", Qt::CaseInsensitive) == 0 ? Backend::PostgreSQL : Backend::SQLite;
-    ds.spec.database = ini.readString(name, QStringLiteral("Database"));
-    ds.spec.host = ini.readString(name, QStringLiteral("Host"));
-    ds.spec.port = ini.readInteger(name, QStringLiteral("Port"), 0);
-    ds.spec.user = ini.readString(name, QStringLiteral("User"));
+    ds.location.backend = driver.compare(u"QPSQL", Qt::CaseInsensitive) == 0 ? Backend::PostgreSQL : Backend::SQLite;
+    ds.location.database = ini.readString(name, QStringLiteral("Database"));
+    ds.location.host = ini.readString(name, QStringLiteral("Host"));
+    ds.location.port = ini.readInteger(name, QStringLiteral("Port"), 0);
+    ds.location.user = ini.readString(name, QStringLiteral("User"));
     return ds;
 }
 
@@ -51,14 +51,14 @@ void DataSourceRegistry::write(const DataSource& ds)
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     IniFile ini(m_path);
     ini.eraseSection(ds.name);
-    const bool pg = ds.spec.backend == Backend::PostgreSQL;
+    const bool pg = ds.location.backend == Backend::PostgreSQL;
     ini.writeString(ds.name, QStringLiteral("Driver"), pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
-    ini.writeString(ds.name, QStringLiteral("Database"), ds.spec.database);
+    ini.writeString(ds.name, QStringLiteral("Database"), ds.location.database);
     if (pg) {
-        ini.writeString(ds.name, QStringLiteral("Host"), ds.spec.host);
-        if (ds.spec.port)
-            ini.writeInteger(ds.name, QStringLiteral("Port"), ds.spec.port);
-        ini.writeString(ds.name, QStringLiteral("User"), ds.spec.user);
+        ini.writeString(ds.name, QStringLiteral("Host"), ds.location.host);
+        if (ds.location.port)
+            ini.writeInteger(ds.name, QStringLiteral("Port"), ds.location.port);
+        ini.writeString(ds.name, QStringLiteral("User"), ds.location.user);
     }
     QString why;
     if (!ini.save(&why))
@@ -86,7 +86,7 @@ ConnectionSpec ConnectionText::resolve(const QString& text, const DataSourceRegi
         const auto ds = registry.find(name);
         if (!ds)
             throw DbError(QStringLiteral("There is no data source named %1.").arg(name));
-        return ds->spec;
+        return ds->location;
     }
     if (text.startsWith(kFilePrefix, Qt::CaseInsensitive)) {
         ConnectionSpec s;

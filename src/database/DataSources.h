@@ -20,7 +20,7 @@ namespace lark::db {
 
 struct DataSource {
     QString name;
-    ConnectionSpec spec;
+    ConnectionSpec location;
 };
 
 class DataSourceRegistry {

@@ -56,7 +56,7 @@ ConnectionSpec ConnectionSpec::fromPgConnInfo(const QString& conninfo)
 
 // ---------------------------------------------------------------- Database
 
-Database::Database(const ConnectionSpec& spec) : m_spec(spec)
+Database::Database(const ConnectionSpec& location) : m_spec(location)
 {
     m_name = QStringLiteral("lark-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
 }
@@ -73,29 +73,29 @@ Database::~Database()
 
 QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_name, false); }
 
-std::unique_ptr<Database> Database::open(const ConnectionSpec& spec, bool create)
+std::unique_ptr<Database> Database::open(const ConnectionSpec& location, bool create)
 {
-    std::unique_ptr<Database> d(new Database(spec));
-    if (spec.backend == Backend::SQLite) {
-        if (!create && !QFileInfo::exists(spec.database))
-            throw DbError(QStringLiteral("The database file %1 does not exist.").arg(spec.database));
+    std::unique_ptr<Database> d(new Database(location));
+    if (location.backend == Backend::SQLite) {
+        if (!create && !QFileInfo::exists(location.database))
+            throw DbError(QStringLiteral("The database file %1 does not exist.").arg(location.database));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->m_name);
-        db.setDatabaseName(spec.database);
+        db.setDatabaseName(location.database);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (!db.open())
-            throw DbError(QStringLiteral("Cannot open %1: %2").arg(spec.database, errorText(db.lastError())));
+            throw DbError(QStringLiteral("Cannot open %1: %2").arg(location.database, errorText(db.lastError())));
     } else {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), d->m_name);
-        db.setDatabaseName(spec.database);
-        if (!spec.host.isEmpty())
-            db.setHostName(spec.host);
-        if (spec.port)
-            db.setPort(spec.port);
-        if (!spec.user.isEmpty())
-            db.setUserName(spec.user);
+        db.setDatabaseName(location.database);
+        if (!location.host.isEmpty())
+            db.setHostName(location.host);
+        if (location.port)
+            db.setPort(location.port);
+        if (!location.user.isEmpty())
+            db.setUserName(location.user);
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
         if (!db.open())
-            throw DbError(QStringLiteral("Cannot open %1: %2").arg(spec.describe(), errorText(db.lastError())));
+            throw DbError(QStringLiteral("Cannot open %1: %2").arg(location.describe(), errorText(db.lastError())));
         // Quiet the server's notices (CREATE ... IF NOT EXISTS).
         d->exec(QStringLiteral("SET client_min_messages TO WARNING"));
     }

@@ -46,7 +46,7 @@ struct ConnectionSpec {
     QString user;
 
     QString describe() const;  // for messages: the file path, or user@host:port/name
-    // "host=... port=... user=... dbname=..." (libpq keywords) into a spec.
+    // "host=... port=... user=... dbname=..." (libpq keywords) into a location.
     static ConnectionSpec fromPgConnInfo(const QString& conninfo);
 };
 
@@ -101,13 +101,13 @@ class Database {
 public:
     // Opens the connection; a SQLite file that does not exist is not created
     // unless `create` is set. Throws DbError.
-    static std::unique_ptr<Database> open(const ConnectionSpec& spec, bool create = false);
+    static std::unique_ptr<Database> open(const ConnectionSpec& location, bool create = false);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     Backend backend() const { return m_spec.backend; }
-    const ConnectionSpec& spec() const { return m_spec; }
+    const ConnectionSpec& location() const { return m_spec; }
     QSqlDatabase handle() const;
 
     Query query(const QString& sql) { return Query(*this, sql); }
@@ -135,7 +135,7 @@ public:
     QVariant storage(const QVariant& v) const;
 
 private:
-    explicit Database(const ConnectionSpec& spec);
+    explicit Database(const ConnectionSpec& location);
     ConnectionSpec m_spec;
     QString m_name;
     int m_depth = 0;

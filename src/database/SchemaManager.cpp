@@ -121,7 +121,7 @@ Recognition recognise(Database& db, DatabaseKind kind)
         return r;
     }
     const Schema& schema = schemaFor(kind);
-    const QString what = db.spec().describe();
+    const QString what = db.location().describe();
     if (tables.contains(kMeta, Qt::CaseInsensitive)) {
         const QString storedKind = db.scalar(QStringLiteral("select value from lark_meta where name = 'kind'")).toString();
         if (storedKind != kindName(kind))
@@ -257,38 +257,38 @@ void checkSqliteHeader(const QString& path, DatabaseKind kind)
 
 }  // namespace
 
-std::unique_ptr<Database> openDatabase(const ConnectionSpec& spec, DatabaseKind kind)
+std::unique_ptr<Database> openDatabase(const ConnectionSpec& location, DatabaseKind kind)
 {
-    if (spec.backend == Backend::SQLite)
-        checkSqliteHeader(spec.database, kind);
-    auto db = Database::open(spec);
+    if (location.backend == Backend::SQLite)
+        checkSqliteHeader(location.database, kind);
+    auto db = Database::open(location);
     Recognition r;
     try {
         r = recognise(*db, kind);
     } catch (const DbError& e) {
         // "file is not a database", "malformed": say so plainly.
-        if (spec.backend == Backend::SQLite && !e.message().contains(u"LARK"))
-            throw DbError(QStringLiteral("%1 is damaged or is not a %2.\n%3").arg(spec.database, kindCaption(kind), e.message()));
+        if (location.backend == Backend::SQLite && !e.message().contains(u"LARK"))
+            throw DbError(QStringLiteral("%1 is damaged or is not a %2.\n%3").arg(location.database, kindCaption(kind), e.message()));
         throw;
     }
     if (r.empty)
-        throw DbError(QStringLiteral("%1 is empty: it is not a %2.").arg(spec.describe(), kindCaption(kind)));
-    if (spec.backend == Backend::SQLite)
+        throw DbError(QStringLiteral("%1 is empty: it is not a %2.").arg(location.describe(), kindCaption(kind)));
+    if (location.backend == Backend::SQLite)
         db->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     if (r.version < schemaFor(kind).version)
         upgradeSchema(*db, kind);
     return db;
 }
 
-std::unique_ptr<Database> createDatabase(const ConnectionSpec& spec, DatabaseKind kind)
+std::unique_ptr<Database> createDatabase(const ConnectionSpec& location, DatabaseKind kind)
 {
-    if (spec.backend == Backend::SQLite && QFileInfo::exists(spec.database))
-        throw DbError(QStringLiteral("The database file %1 already exists.").arg(spec.database));
-    auto db = Database::open(spec, true);
-    if (spec.backend == Backend::SQLite)
+    if (location.backend == Backend::SQLite && QFileInfo::exists(location.database))
+        throw DbError(QStringLiteral("The database file %1 already exists.").arg(location.database));
+    auto db = Database::open(location, true);
+    if (location.backend == Backend::SQLite)
         db->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     else if (!recognise(*db, kind).empty)
-        throw DbError(QStringLiteral("The database %1 already holds tables.").arg(spec.describe()));
+        throw DbError(QStringLiteral("The database %1 already holds tables.").arg(location.describe()));
     createSchema(*db, kind);
     if (kind == DatabaseKind::Payroll)
         loadSeeds(*db);

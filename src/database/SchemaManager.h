@@ -43,12 +43,12 @@ QStringList compareSchema(Database& db, DatabaseKind kind);
 
 // Opens an existing database of `kind`, recognises it, upgrades it when it is
 // older, and on SQLite switches it to write-ahead logging. Throws DbError.
-std::unique_ptr<Database> openDatabase(const ConnectionSpec& spec, DatabaseKind kind);
+std::unique_ptr<Database> openDatabase(const ConnectionSpec& location, DatabaseKind kind);
 
 // Creates a new database of `kind` with its seed rows (payroll: the template
 // rows). A SQLite file must not exist yet; a PostgreSQL database must exist
 // and hold no tables. Throws DbError.
-std::unique_ptr<Database> createDatabase(const ConnectionSpec& spec, DatabaseKind kind);
+std::unique_ptr<Database> createDatabase(const ConnectionSpec& location, DatabaseKind kind);
 
 int storedVersion(Database& db);  // from lark_meta; -1 when not kept
 

@@ -64,10 +64,10 @@ QString CompanySelection::createSteps(const QString& code, const QString& name)
     // The company's database: in the PostgreSQL database its data source
     // names, or a copy of the template in db/<code>.
     const auto existing = m_sources.find(code);
-    const bool onServer = existing && existing->spec.backend == db::Backend::PostgreSQL;
+    const bool onServer = existing && existing->location.backend == db::Backend::PostgreSQL;
     if (onServer) {
         try {
-            db::createDatabase(existing->spec, db::DatabaseKind::Payroll);
+            db::createDatabase(existing->location, db::DatabaseKind::Payroll);
         } catch (const db::DbError& e) {
             throw db::DbError(QStringLiteral("Cannot Create Database File.\r\r") + e.message());
         }
@@ -125,9 +125,9 @@ bool CompanySelection::registerCompanyDataSource(const QString& name)
     const QString created = QDir(home).absoluteFilePath(QStringLiteral("lark.db"));
     if (!QFileInfo::exists(file) && QFileInfo::exists(created) && !QFile::copy(created, file))
         throw db::DbError(QStringLiteral("Cannot Create Database File."));
-    db::ConnectionSpec spec;
-    spec.database = file;
-    m_sources.write({name, spec});
+    db::ConnectionSpec location;
+    location.database = file;
+    m_sources.write({name, location});
     return true;
 }
 

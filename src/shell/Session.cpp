@@ -43,7 +43,7 @@ QString DataModule::connectionText() const { return db::ConnectionText::forDataS
 
 void DataModule::disconnect() { m_db.reset(); }
 
-void DataModule::runOutsideUpdater(const db::ConnectionSpec& spec)
+void DataModule::runOutsideUpdater(const db::ConnectionSpec& location)
 {
     // An updater program is code: it is only ever taken from the
     // installation folder, never from a folder a user can write.
@@ -51,7 +51,7 @@ void DataModule::runOutsideUpdater(const db::ConnectionSpec& spec)
     if (!QFileInfo(updater).isExecutable())
         return;
     QProcess p;
-    p.start(updater, {spec.backend == db::Backend::SQLite ? spec.database : m_choice.address});
+    p.start(updater, {location.backend == db::Backend::SQLite ? location.database : m_choice.address});
     p.waitForFinished(30000);
 }
 
@@ -63,10 +63,10 @@ bool DataModule::connect(const CompanyChoice& choice, QString* message)
                                QStringLiteral("Database File Not Found or Database File is Corrupted !") +
                                QStringLiteral("\r\r");
     try {
-        const db::ConnectionSpec spec = db::ConnectionText::resolve(connectionText(), m_sources);
-        runOutsideUpdater(spec);
+        const db::ConnectionSpec location = db::ConnectionText::resolve(connectionText(), m_sources);
+        runOutsideUpdater(location);
         // Opening brings an older layout up to date in one transaction.
-        m_db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+        m_db = db::openDatabase(location, db::DatabaseKind::Payroll);
         return true;
     } catch (const db::DbError& e) {
         if (message)

@@ -68,7 +68,7 @@ public:
     const db::DataSourceRegistry& dataSources() const { return m_sources; }
 
 private:
-    void runOutsideUpdater(const db::ConnectionSpec& spec);
+    void runOutsideUpdater(const db::ConnectionSpec& location);
 
     db::DataSourceRegistry m_sources;
     CompanyChoice m_choice;

@@ -196,9 +196,9 @@ private Q_SLOTS:
     void olderDatabaseIsUpgraded()
     {
         QFETCH(Backend, backend);
-        const ConnectionSpec spec = m_dbs.fresh(backend);
+        const ConnectionSpec location = m_dbs.fresh(backend);
         {
-            auto db = Database::open(spec, true);
+            auto db = Database::open(location, true);
             if (backend == Backend::PostgreSQL)
                 db->exec("CREATE EXTENSION IF NOT EXISTS citext");
             makeOlderPayroll(*db);
@@ -207,7 +207,7 @@ private Q_SLOTS:
             QVERIFY(!compareSchema(*db, DatabaseKind::Payroll).isEmpty());
             QCOMPARE(recognise(*db, DatabaseKind::Payroll).version, 0);
         }
-        auto db = openDatabase(spec, DatabaseKind::Payroll);
+        auto db = openDatabase(location, DatabaseKind::Payroll);
         QCOMPARE(compareSchema(*db, DatabaseKind::Payroll), QStringList());
         QCOMPARE(storedVersion(*db), payrollSchema().version);
         QCOMPARE(db->scalar("select Surname from tblEmp where EmpNo = ?", {1}).toString(), QStringLiteral("Vella"));
@@ -218,13 +218,13 @@ private Q_SLOTS:
 
     void olderRegistryGainsPasswordAndHiddenColumns()
     {
-        const ConnectionSpec spec = m_dbs.fresh(Backend::SQLite);
+        const ConnectionSpec location = m_dbs.fresh(Backend::SQLite);
         {
-            auto db = Database::open(spec, true);
+            auto db = Database::open(location, true);
             db->exec("CREATE TABLE tblConfig (CMPNAM TEXT, DBPATH TEXT)");
             db->exec("insert into tblConfig values (?, ?)", {"O'Brien Ltd", "OBR"});
         }
-        auto db = openDatabase(spec, DatabaseKind::Registry);
+        auto db = openDatabase(location, DatabaseKind::Registry);
         CompanyRegistry registry(*db);
         const auto list = registry.list(false);
         QCOMPARE(list.size(), 1);
@@ -258,40 +258,40 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QString, createSql);
         QFETCH(QString, expected);
-        const ConnectionSpec spec = m_dbs.fresh(Backend::SQLite);
+        const ConnectionSpec location = m_dbs.fresh(Backend::SQLite);
         if (!content.isEmpty()) {
-            QFile f(spec.database);
+            QFile f(location.database);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         } else if (createSql == "REGISTRY") {
-            createDatabase(spec, DatabaseKind::Registry)->exec("PRAGMA journal_mode = DELETE");
+            createDatabase(location, DatabaseKind::Registry)->exec("PRAGMA journal_mode = DELETE");
         } else if (createSql == "NEWER") {
-            auto db = createDatabase(spec, DatabaseKind::Payroll);
+            auto db = createDatabase(location, DatabaseKind::Payroll);
             db->exec("update lark_meta set value = '999' where name = 'version'");
             db->exec("PRAGMA journal_mode = DELETE");
         } else {
-            auto db = Database::open(spec, true);
+            auto db = Database::open(location, true);
             if (createSql == "EMPTY")
                 db->exec("PRAGMA user_version = 1");  // a valid, empty file
             else
                 db->exec(createSql);
         }
-        const QByteArray before = fileHash(spec.database);
+        const QByteArray before = fileHash(location.database);
         try {
-            openDatabase(spec, DatabaseKind::Payroll);
+            openDatabase(location, DatabaseKind::Payroll);
             QFAIL("the file was opened");
         } catch (const DbError& e) {
             QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
         }
-        QCOMPARE(fileHash(spec.database), before);
-        QVERIFY(!QFile::exists(spec.database + "-wal"));
+        QCOMPARE(fileHash(location.database), before);
+        QVERIFY(!QFile::exists(location.database + "-wal"));
     }
 
     void missingFileIsNotCreated()
     {
-        const ConnectionSpec spec = m_dbs.fresh(Backend::SQLite);
-        QVERIFY_THROWS_EXCEPTION(DbError, openDatabase(spec, DatabaseKind::Payroll));
-        QVERIFY(!QFile::exists(spec.database));
+        const ConnectionSpec location = m_dbs.fresh(Backend::SQLite);
+        QVERIFY_THROWS_EXCEPTION(DbError, openDatabase(location, DatabaseKind::Payroll));
+        QVERIFY(!QFile::exists(location.database));
     }
 
     void seedValuesAreChecked()

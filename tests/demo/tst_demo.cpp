@@ -147,9 +147,9 @@ private Q_SLOTS:
         const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         QVERIFY2(p.exitCode() == 0, qPrintable(out));
         QVERIFY2(out.contains("25 employees"), qPrintable(out));
-        db::ConnectionSpec spec;
-        spec.database = home + "/db/DEMO/lark.db";
-        auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+        db::ConnectionSpec location;
+        location.database = home + "/db/DEMO/lark.db";
+        auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
         QCOMPARE(db->scalar("select count(*) from tblEmp").toInt(), 25);
         QVERIFY(db->scalar("select count(*) from tblPayrun").toInt() > 12);
 
@@ -169,9 +169,9 @@ private Q_SLOTS:
         // Read a copy: the template itself stays as built.
         const QString copy = m_tmp.filePath("demo-copy.db");
         QVERIFY(QFile::copy(file, copy));
-        db::ConnectionSpec spec;
-        spec.database = copy;
-        auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+        db::ConnectionSpec location;
+        location.database = copy;
+        auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
         QCOMPARE(db->scalar("select count(*) from tblEmp").toInt(), 40);
         QCOMPARE(db->scalar("select count(distinct FRQ) from tblEmp").toInt(), 4);
         QVERIFY(db->scalar("select count(*) from tblSalaries").toInt() > 40);

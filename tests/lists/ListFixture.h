@@ -134,10 +134,10 @@ inline void fillListCompany(db::Database& db)
     addSalary(db, 108, {2022, 2, 1}, 12000);
 }
 
-// Creates the payroll database at `spec` and fills it as above.
-inline std::unique_ptr<db::Database> makeListCompany(const db::ConnectionSpec& spec)
+// Creates the payroll database at `location` and fills it as above.
+inline std::unique_ptr<db::Database> makeListCompany(const db::ConnectionSpec& location)
 {
-    auto d = db::createDatabase(spec, db::DatabaseKind::Payroll);
+    auto d = db::createDatabase(location, db::DatabaseKind::Payroll);
     fillListCompany(*d);
     return d;
 }

@@ -69,20 +69,20 @@ class TestListsLarkctl : public QObject {
     bool makeCompany(const Ctl& ctl, db::Backend backend)
     {
         Result r;
-        db::ConnectionSpec spec;
+        db::ConnectionSpec location;
         if (backend == db::Backend::SQLite) {
             r = ctl.run({"company", "create", "LISTS", "Lists Ltd"});
-            spec.database = ctl.home() + "/db/LISTS/lark.db";
+            location.database = ctl.home() + "/db/LISTS/lark.db";
         } else {
-            spec = m_dbs.fresh(backend);
-            db::DataSourceRegistry(ctl.cfg() + "/lark/datasources.ini").write({"LISTS", spec});
+            location = m_dbs.fresh(backend);
+            db::DataSourceRegistry(ctl.cfg() + "/lark/datasources.ini").write({"LISTS", location});
             r = ctl.run({"company", "create", "LISTS", "Lists Ltd", "--datasource", "LISTS"});
         }
         if (r.code != 0) {
             qWarning("%s", qPrintable(r.err));
             return false;
         }
-        auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+        auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
         test::fillListCompany(*db);
         return true;
     }

@@ -78,22 +78,22 @@ class TestPayrollLarkctl : public QObject {
     TestDatabases m_dbs;
     int m_counter = 0;
 
-    // A company ACME on the backend; returns its spec.
+    // A company ACME on the backend; returns its location.
     db::ConnectionSpec makeCompany(const Ctl& ctl, db::Backend backend)
     {
         Result r;
-        db::ConnectionSpec spec;
+        db::ConnectionSpec location;
         if (backend == db::Backend::SQLite) {
             r = ctl.run({"company", "create", "ACME", "Acme Ltd"});
-            spec.database = ctl.home() + "/db/ACME/lark.db";
+            location.database = ctl.home() + "/db/ACME/lark.db";
         } else {
-            spec = m_dbs.fresh(backend);
-            db::DataSourceRegistry(ctl.cfg() + "/lark/datasources.ini").write({"ACME", spec});
+            location = m_dbs.fresh(backend);
+            db::DataSourceRegistry(ctl.cfg() + "/lark/datasources.ini").write({"ACME", location});
             r = ctl.run({"company", "create", "ACME", "Acme Ltd", "--datasource", "ACME"});
         }
         if (r.code != 0)
             qWarning("%s", qPrintable(r.err));
-        return spec;
+        return location;
     }
     QString freshDir() { return m_dbs.dir() + QStringLiteral("/ctl%1").arg(++m_counter); }
 
@@ -103,7 +103,7 @@ private Q_SLOTS:
     {
         QFETCH(db::Backend, backend);
         Ctl ctl(freshDir());
-        const db::ConnectionSpec spec = makeCompany(ctl, backend);
+        const db::ConnectionSpec location = makeCompany(ctl, backend);
         Result r = ctl.company({"rates", "load", installed("2008/Singletax.lrk"), installed("2008/Marriedtax.lrk"),
                                 installed("Singletax.lrk"), installed("Marriedtax.lrk"), installed("NIDef.lrk"),
                                 installed("BonDef.lrk")});
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(r.out.contains("NIDef.lrk: N.I. rates effective from 01/01/2009"));
         QVERIFY(r.out.endsWith("Defaults Loaded !\n"));
         {
-            auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+            auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
             TaxBandRepository taxes(*db);
             QCOMPARE(taxes.dates("Single"), (QList<QDate>{d("01/01/2008"), d("01/01/2009")}));
             QCOMPARE(taxes.lookUp("Married", m("20500.99"), d("30/06/2008")).rebate, m("1710"));
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains("Tax Rates Effective from 01/01/2009 are already defined.\n\nDo you wish to Overwrite ?"),
                  qPrintable(r.err));
         {
-            auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+            auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
             TaxBandRepository taxes(*db);
             QCOMPARE(taxes.bands("Single", d("01/01/2009")).at(1).rebate, m("99"));
             QVERIFY(!taxes.exists("Single", d("01/01/2010")));
@@ -148,14 +148,14 @@ private Q_SLOTS:
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("other.lrk: Invalid File Format !"), qPrintable(r.err));
         {
-            auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+            auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
             QVERIFY(!TaxBandRepository(*db).exists("Single", d("01/01/2010")));
         }
         // With --yes the set is replaced.
         r = ctl.company({"rates", "load", "--yes", tax2010, installed("Singletax.lrk")});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         {
-            auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+            auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
             TaxBandRepository taxes(*db);
             QCOMPARE(taxes.bands("Single", d("01/01/2009")).at(1).rebate, m("1275"));
             QCOMPARE(int(taxes.bands("Single", d("01/01/2009")).size()), 4);
@@ -171,7 +171,7 @@ private Q_SLOTS:
     {
         QFETCH(db::Backend, backend);
         Ctl ctl(freshDir());
-        const db::ConnectionSpec spec = makeCompany(ctl, backend);
+        const db::ConnectionSpec location = makeCompany(ctl, backend);
         Result r = ctl.company(
             {"year", "init", "2009", "--frq", "M,F,W,K", "--first-monday", "05/01/2009", "--k-start", "01/12/2008"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -179,7 +179,7 @@ private Q_SLOTS:
                                 "Year 2009 [Weekly Payroll], Initialised !\nYear 2009 [4-Weekly Payroll], Initialised !\n"));
         QList<int> monthly;
         {
-            auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+            auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
             PayrunRepository runs(*db);
             QCOMPARE(runs.runsInYear(2009, Frequency::Monthly), 12);
             QCOMPARE(runs.runsInYear(2009, Frequency::Fortnightly), 26);
@@ -203,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(r.err, QString("Some Runs have been Finalised. Cannot Re-Set !\n"));
         QCOMPARE(r.out, QString("Year 2009 [Monthly Payroll], Initialised !\n"));
         {
-            auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+            auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
             const QList<int> again = runIds(*db, 2009, Frequency::Monthly);
             QCOMPARE(again.size(), 12);
             for (int id : again)
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(r.err, QString("ERROR: Not a Valid Monday !\n"));
         // A lira company is asked about the euro.
         {
-            auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+            auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
             QVERIFY(!PayrunRepository(*db).yearHasRuns(2010));
             db->exec("update tblCmp set Eur_State = ?", {0});
         }

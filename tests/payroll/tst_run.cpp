@@ -247,11 +247,11 @@ private Q_SLOTS:
         };
         QCOMPARE(larkctl({"company", "create", "RUN", "Run Ltd"}), 0);
         const QString file = home + "/db/RUN/lark.db";
-        db::ConnectionSpec spec;
-        spec.database = file;
+        db::ConnectionSpec location;
+        location.database = file;
         const int employees = 1500;
         {
-            auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+            auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
             fixture(*db, employees);
         }
         // Kill a pass in the middle.
@@ -260,7 +260,7 @@ private Q_SLOTS:
         p.start(QCoreApplication::applicationDirPath() + "/larkctl",
                 {"--home", home, "--company", "RUN", "run", "process", "--frq", "M"});
         QVERIFY(p.waitForStarted());
-        auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+        auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
         const int fields = db->scalar("select count(*) from tblFields").toInt();
         QTRY_VERIFY_WITH_TIMEOUT(db->scalar("select count(*) from tblRuns").toInt() > fields * 20, 60000);
         ::kill(pid_t(p.processId()), SIGKILL);

@@ -85,13 +85,13 @@ class TestPayslipsLarkctl : public QObject {
     db::ConnectionSpec makeCompany(const Ctl& ctl, db::Backend backend)
     {
         Result r;
-        db::ConnectionSpec spec;
+        db::ConnectionSpec location;
         if (backend == db::Backend::SQLite) {
             r = ctl.run({"company", "create", "QRM", "Ħal Qormi Bakery Ltd"});
-            spec.database = ctl.home() + "/db/QRM/lark.db";
+            location.database = ctl.home() + "/db/QRM/lark.db";
         } else {
-            spec = m_dbs.fresh(backend);
-            db::DataSourceRegistry(ctl.cfg() + "/lark/datasources.ini").write({"QRM", spec});
+            location = m_dbs.fresh(backend);
+            db::DataSourceRegistry(ctl.cfg() + "/lark/datasources.ini").write({"QRM", location});
             r = ctl.run({"company", "create", "QRM", "Ħal Qormi Bakery Ltd", "--datasource", "QRM"});
         }
         if (r.code != 0)
@@ -100,9 +100,9 @@ class TestPayslipsLarkctl : public QObject {
                          source("data/rates/2009/NIDef.lrk"), source("data/rates/2009/BonDef.lrk"), "--yes"});
         if (r.code != 0)
             qFatal("rates load: %s", qPrintable(r.err));
-        auto db = db::openDatabase(spec, db::DatabaseKind::Payroll);
+        auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
         PayslipFixture::populate(*db, ctl.home() + "/larkset.ini");
-        return spec;
+        return location;
     }
     QString freshDir() { return m_dbs.dir() + QStringLiteral("/ctl%1").arg(++m_counter); }
 
@@ -168,7 +168,7 @@ private Q_SLOTS:
     void optionsAndErrors()
     {
         Ctl ctl(freshDir());
-        const db::ConnectionSpec spec = makeCompany(ctl, db::Backend::SQLite);
+        const db::ConnectionSpec location = makeCompany(ctl, db::Backend::SQLite);
         const QString pdf = ctl.home() + "/one.pdf";
         Result r = ctl.company({"report", "payslips", "--frq", "m", "--year", "2026", "--run", "3", "--emp", "4",
                                 "--one-per-page", "--pdf", pdf});
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(!rows.contains("\r\n1,"));
 
         // The currency columns follow the company.
-        db::openDatabase(spec, db::DatabaseKind::Payroll)->exec("update tblCmp set Eur_State = 0");
+        db::openDatabase(location, db::DatabaseKind::Payroll)->exec("update tblCmp set Eur_State = 0");
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--csv", csv});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(readAll(csv).startsWith("EmpNo,Name,Surname,Line,Description,Units,Rate,Amount (Lm),Amount (€),Oper\r\n"));

@@ -81,7 +81,7 @@ private Q_SLOTS:
                               "Select Database Folder for [ABC]"}));
         QCOMPARE(dialog.entries(), QStringList{"AB C Ltd"});
         QVERIFY(QFile::exists(m_home + "/db/ABC/lark.db"));
-        QCOMPARE(m_sources->find("ABC")->spec.database, m_home + "/db/ABC/lark.db");
+        QCOMPARE(m_sources->find("ABC")->location.database, m_home + "/db/ABC/lark.db");
         QVERIFY(dialog.findChild<QPushButton*>("btnEnter")->isEnabled());
         QCOMPARE(dialog.choice().address, QStringLiteral("ABC"));
         dialog.grab().save(shots() + "/company-dialog.png");
@@ -274,9 +274,9 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("this file was damaged");
         f.close();
-        db::ConnectionSpec spec;
-        spec.database = f.fileName();
-        m_sources->write({"BROKEN", spec});
+        db::ConnectionSpec location;
+        location.database = f.fileName();
+        m_sources->write({"BROKEN", location});
         db::CompanyRegistry(*m_registry).add({"Broken Ltd", "BROKEN", {}, false});
         m_registry.reset();  // the start-up opens the registry itself
         StartupOptions options;

@@ -3,7 +3,7 @@
 // LARK_TEST_PG names a server ("host=... port=... user=... dbname=...").
 // Tests that touch a database take the backend as a data row:
 //   void x_data() { TestDatabases::addBackendRows(); }
-//   void x() { QFETCH(lark::db::Backend, backend); auto spec = m_dbs.fresh(backend); ... }
+//   void x() { QFETCH(lark::db::Backend, backend); auto location = m_dbs.fresh(backend); ... }
 
 #include "database/Database.h"
 
