@@ -113,6 +113,11 @@ struct BonusCode {
     int customMonth = 0;        // CustomBon.ini: issue month instead of the usual one
 };
 
+// Who belongs to a run, as an SQL condition on tblEmp: engaged by the last
+// day, not gone before the first, of the run's frequency. It binds, in
+// order, the last day, the first day and the frequency code.
+inline constexpr const char* kRunMembership = "DOE <= ? and (DOT >= ? or DOT is null) and FRQ = ?";
+
 // Everything about the run that is the same for each employee.
 struct RunContext {
     Frequency frequency = Frequency::Monthly;

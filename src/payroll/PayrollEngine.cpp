@@ -160,8 +160,8 @@ RunContext PayrollEngine::loadRun(Frequency f, int year, int runNo, const Proces
 
 std::vector<int> PayrollEngine::runEmployees(const RunContext& run)
 {
-    db::Query q = m_db.query(QStringLiteral(
-        "select EmpNo from tblEmp where DOE <= ? and (DOT >= ? or DOT is null) and FRQ = ? order by EmpNo"));
+    db::Query q = m_db.query(QStringLiteral("select EmpNo from tblEmp where %1 order by EmpNo")
+                                 .arg(QString::fromLatin1(kRunMembership)));
     q.bind(run.to).bind(run.from).bind(run.frq).exec();
     std::vector<int> out;
     while (q.next())
@@ -173,9 +173,9 @@ std::map<int, EmployeeInputs> PayrollEngine::loadInputs(const RunContext& run, s
 {
     std::map<int, EmployeeInputs> inputs;
     {
-        db::Query q = m_db.query(QStringLiteral("select EmpNo, Name, Surname, DOB, DOE, DOT, %1 from tblEmp "
-                                                "where DOE <= ? and (DOT >= ? or DOT is null) and FRQ = ?%2")
-                                     .arg(kParamColumns, oneEmployee(onlyEmp, QStringLiteral("EmpNo"))));
+        db::Query q = m_db.query(QStringLiteral("select EmpNo, Name, Surname, DOB, DOE, DOT, %1 from tblEmp where %2%3")
+                                     .arg(kParamColumns, QString::fromLatin1(kRunMembership),
+                                          oneEmployee(onlyEmp, QStringLiteral("EmpNo"))));
         q.bind(run.to).bind(run.from).bind(run.frq);
         bindEmp(q, onlyEmp);
         q.exec();

@@ -11,8 +11,8 @@ std::vector<StrayRunEmployee> strayRunEmployees(db::Database& db, const RunConte
         "select t1.EmpNo as EmpNo, t2.Name as Name, t2.Surname as Surname, t2.DOE as DOE, t2.DOT as DOT "
         "from tblRuns t1 left join tblEmp t2 on t1.EmpNo = t2.EmpNo "
         "where t1.RunNo = ? and t1.RunYear = ? and t1.Frq = ? and t1.FieldCode = 'NET' "
-        "and t1.EmpNo not in (select EmpNo from tblEmp where DOE <= ? and (DOT >= ? or DOT is null) and FRQ = ?) "
-        "order by t1.EmpNo"));
+        "and t1.EmpNo not in (select EmpNo from tblEmp where %1) "
+        "order by t1.EmpNo").arg(QString::fromLatin1(kRunMembership)));
     q.bind(run.runNo).bind(run.year).bind(run.frq).bind(run.to).bind(run.from).bind(run.frq).exec();
     std::vector<StrayRunEmployee> out;
     while (q.next()) {

@@ -52,23 +52,22 @@ QString RunSession::runTitle() const
 void RunSession::reloadEmployees()
 {
     m_employees.clear();
-    db::Query q = m_db.query(QStringLiteral(
-        "select EmpNo, Name, Surname from tblEmp where DOE <= ? and (DOT >= ? or DOT is null) and FRQ = ? order by EmpNo"));
-    q.bind(m_ctx.to).bind(m_ctx.from).bind(m_ctx.frq).exec();
+    // Processing works on the employees of the run; viewing shows whoever
+    // has lines in it.
+    db::Query q = m_mode == RunMode::View
+        ? m_db.query(QStringLiteral("select distinct r.EmpNo, e.Name, e.Surname from tblRuns r "
+                                    "left join tblEmp e on e.EmpNo = r.EmpNo "
+                                    "where r.RunYear = ? and r.RunNo = ? and r.Frq = ? order by r.EmpNo"))
+        : m_db.query(QStringLiteral("select EmpNo, Name, Surname from tblEmp where %1 order by EmpNo")
+                         .arg(QString::fromLatin1(kRunMembership)));
+    if (m_mode == RunMode::View)
+        q.bind(m_ctx.year).bind(m_ctx.runNo).bind(m_ctx.frq);
+    else
+        q.bind(m_ctx.to).bind(m_ctx.from).bind(m_ctx.frq);
+    q.exec();
     while (q.next())
         m_employees.push_back({q.integer(QStringLiteral("EmpNo")), q.text(QStringLiteral("Name")),
                                q.text(QStringLiteral("Surname"))});
-    // In view mode the run shows whoever has lines in it.
-    if (m_mode == RunMode::View) {
-        m_employees.clear();
-        db::Query v = m_db.query(QStringLiteral(
-            "select distinct r.EmpNo, e.Name, e.Surname from tblRuns r left join tblEmp e on e.EmpNo = r.EmpNo "
-            "where r.RunYear = ? and r.RunNo = ? and r.Frq = ? order by r.EmpNo"));
-        v.bind(m_ctx.year).bind(m_ctx.runNo).bind(m_ctx.frq).exec();
-        while (v.next())
-            m_employees.push_back({v.integer(QStringLiteral("EmpNo")), v.text(QStringLiteral("Name")),
-                                   v.text(QStringLiteral("Surname"))});
-    }
 }
 
 bool RunSession::hasLines()
