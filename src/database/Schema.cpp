@@ -11,6 +11,11 @@ const char* const kPayrollText =
 #include "database/SchemaText.inc"
     ;
 
+// The payroll layout this build writes. 2: indexes that find one employee's
+// rows of earlier runs (the year to date of a re-processed employee), his
+// fixed data, fringe benefits and clocked hours without reading the table.
+constexpr int kPayrollLayout = 2;
+
 // The registry of companies. dbpass and hideMe came later: a registry
 // without them is brought up to date when opened.
 const char* const kRegistryText = R"(
@@ -105,7 +110,7 @@ const TableDef* Schema::table(const QString& n) const
 
 const Schema& payrollSchema()
 {
-    static const Schema s{DatabaseKind::Payroll, 1, parseSchemaText(QString::fromUtf8(kPayrollText))};
+    static const Schema s{DatabaseKind::Payroll, kPayrollLayout, parseSchemaText(QString::fromUtf8(kPayrollText))};
     return s;
 }
 

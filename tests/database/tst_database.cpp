@@ -216,6 +216,33 @@ private Q_SLOTS:
         QVERIFY(!upgradeSchema(*db, DatabaseKind::Payroll));
     }
 
+    // A company written by the first layout lacks the indexes on one
+    // employee's run rows; opening it adds them and keeps the rows.
+    void firstLayoutGainsEmployeeIndexes_data() { TestDatabases::addBackendRows(); }
+    void firstLayoutGainsEmployeeIndexes()
+    {
+        QFETCH(Backend, backend);
+        const ConnectionSpec location = m_dbs.fresh(backend);
+        const QStringList added{"tblRuns_idx_Emp_Year_Run", "tblRunsFBV_idx_Emp_Yr_Run", "tbleHrs_idx_Year_Run_Emp",
+                                "tblFixedData_idx_EmpNo", "tblFBV_idx_EmpNo"};
+        {
+            auto db = createDatabase(location, DatabaseKind::Payroll);
+            for (const QString& idx : added)
+                db->exec(QStringLiteral("DROP INDEX %1").arg(idx));
+            db->exec("update lark_meta set value = '1' where name = 'version'");
+            db->exec("insert into tblRuns (Frq, RunYear, RunNo, EmpNo, FieldCode, Amount) values (?,?,?,?,?,?)",
+                     {"M", 2026, 1, 7, "GROSS", moneyValue(Money::fromCents(123456))});
+            QCOMPARE(compareSchema(*db, DatabaseKind::Payroll).size(), added.size());
+        }
+        auto db = openDatabase(location, DatabaseKind::Payroll);
+        QCOMPARE(compareSchema(*db, DatabaseKind::Payroll), QStringList());
+        QCOMPARE(storedVersion(*db), 2);
+        Query q = db->query("select Amount from tblRuns where EmpNo = ?");
+        q.bind(7).exec();
+        QVERIFY(q.next());
+        QCOMPARE(q.money("Amount"), Money::fromCents(123456));
+    }
+
     void olderRegistryGainsPasswordAndHiddenColumns()
     {
         const ConnectionSpec location = m_dbs.fresh(Backend::SQLite);
