@@ -5,8 +5,10 @@
 #include "payroll/YearInit.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -126,8 +128,8 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
 
     db::Query emp = db.query(QStringLiteral(
         "insert into tblEmp (EmpNo, IDno, Name, Surname, Status, Sex, address, Locality, Country, Email, DepId, SecId, "
-        "EmpPos, DOB, DOE, ASal, TaxStat, TypId, weekhours, WeekDays, PayBon, PayNI, PayTax, FRQ, NINo) "
-        "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        "EmpPos, DOB, DOE, ASal, TaxStat, TypId, TaxRate, weekhours, WeekDays, PayBon, PayNI, PayTax, FRQ, NINo) "
+        "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     db::Query sal = db.query(QStringLiteral("insert into tblSalaries (EmpNo, ASal, EDate) values (?,?,?)"));
     db::Query fixed = db.query(QStringLiteral("insert into tblFixedData (EmpNo, FieldCode, Amount, isRate) values (?,?,?,?)"));
     db::Query fbv = db.query(QStringLiteral("insert into tblFBV (EmpNo, FbCat, FbDesc, Amount, Taxable, FbYear, FbRunNo, "
@@ -175,6 +177,7 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
         emp.bind(Money::fromUnits(annual))
             .bind(status)
             .bind(typId)
+            .bind(typId == 2 ? QVariant(10) : QVariant())  // part-timers: the fixed 10% of the part-time method
             .bind(40.0)
             .bind(5)
             .bind(true)
@@ -232,44 +235,67 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
     return s;
 }
 
-QStringList loadDefaultRates(db::Database& db)
+namespace {
+
+// Loads one default-rate file, its kind told by its name; a file of another
+// name is left alone. Throws DbError when it cannot be read or parsed.
+void loadRateFile(db::Database& db, const QString& path, QStringList& done)
+{
+    QString error;
+    const auto text = readRateFile(path, &error);
+    if (!text)
+        throw db::DbError(error);
+    const QString name = QFileInfo(path).fileName();
+    auto fail = [&](const QString& why) { return db::DbError(path + QStringLiteral(": ") + why); };
+    if (name.compare(taxDefaultsFileName(QStringLiteral("Single")), Qt::CaseInsensitive) == 0 ||
+        name.compare(taxDefaultsFileName(QStringLiteral("Married")), Qt::CaseInsensitive) == 0) {
+        auto p = parseTaxDefaults(*text);
+        if (!p.ok())
+            throw fail(p.error);
+        TaxBandRepository(db).replaceSet(p.value->bandType, p.value->eDate, p.value->bands);
+        done << QStringLiteral("%1: %2 tax bands from %3 (%4 bands)")
+                    .arg(name, p.value->bandType, p.value->eDate.toString(QStringLiteral("dd/MM/yyyy")))
+                    .arg(p.value->bands.size());
+    } else if (name.compare(niDefaultsFileName(false), Qt::CaseInsensitive) == 0) {
+        auto p = parseNiDefaults(*text);
+        if (!p.ok())
+            throw fail(p.error);
+        NiRateRepository(db).replaceDate(p.value->eDate, p.value->rows);
+        done << QStringLiteral("%1: N.I. rates from %2").arg(name, p.value->eDate.toString(QStringLiteral("dd/MM/yyyy")));
+    } else if (name.compare(QString::fromLatin1(kBonusDefaultsFileName), Qt::CaseInsensitive) == 0) {
+        auto p = parseBonusDefaults(*text);
+        if (!p.ok())
+            throw fail(p.error);
+        BonusRepository(db).applyDefaults(p.value->rows);
+        done << QStringLiteral("%1: %2 bonus definitions").arg(name).arg(p.value->rows.size());
+    }
+}
+
+}  // namespace
+
+QStringList loadDefaultRates(db::Database& db, int upToYear)
 {
     QStringList done;
-    auto read = [](const QString& fileName) -> std::optional<std::pair<QString, QString>> {
-        const QString path = locateDefaultsFile(fileName);
-        if (path.isEmpty())
-            return std::nullopt;
-        QString error;
-        const auto text = readRateFile(path, &error);
-        if (!text)
-            throw db::DbError(error);
-        return std::make_pair(path, *text);
-    };
     db::Transaction tx(db);
-    TaxBandRepository taxes(db);
-    for (const char* band : {"Single", "Married"}) {
-        if (const auto f = read(taxDefaultsFileName(QString::fromLatin1(band)))) {
-            auto p = parseTaxDefaults(f->second);
-            if (!p.ok())
-                throw db::DbError(f->first + QStringLiteral(": ") + p.error);
-            taxes.replaceSet(p.value->bandType, p.value->eDate, p.value->bands);
-            done << QStringLiteral("%1: %2 tax bands (%3 bands)").arg(QFileInfo(f->first).fileName(), p.value->bandType)
-                        .arg(p.value->bands.size());
+    for (const QString& name : {taxDefaultsFileName(QStringLiteral("Single")), taxDefaultsFileName(QStringLiteral("Married")),
+                                niDefaultsFileName(false), QString::fromLatin1(kBonusDefaultsFileName)})
+        if (const QString path = locateDefaultsFile(name); !path.isEmpty())
+            loadRateFile(db, path, done);
+    // The dated tax bands and N.I. rates of every later year shipped, so the
+    // company's runs find the rates in force on their dates.
+    if (upToYear > 0 && !installedRatesFolder().isEmpty()) {
+        const QDir rates(installedRatesFolder());
+        QList<int> years;
+        for (const QString& folder : rates.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (const int y = folder.toInt(); y > 0 && y <= upToYear)
+                years << y;
+        std::sort(years.begin(), years.end());
+        for (int y : years) {
+            const QDir folder(rates.filePath(QString::number(y)));
+            for (const QString& file : folder.entryList({QStringLiteral("*.lrk")}, QDir::Files, QDir::Name))
+                if (file.compare(QString::fromLatin1(kBonusDefaultsFileName), Qt::CaseInsensitive) != 0)
+                    loadRateFile(db, folder.filePath(file), done);
         }
-    }
-    if (const auto f = read(niDefaultsFileName(false))) {
-        auto p = parseNiDefaults(f->second);
-        if (!p.ok())
-            throw db::DbError(f->first + QStringLiteral(": ") + p.error);
-        NiRateRepository(db).replaceDate(p.value->eDate, p.value->rows);
-        done << QStringLiteral("%1: N.I. rates").arg(QFileInfo(f->first).fileName());
-    }
-    if (const auto f = read(QString::fromLatin1(kBonusDefaultsFileName))) {
-        auto p = parseBonusDefaults(f->second);
-        if (!p.ok())
-            throw db::DbError(f->first + QStringLiteral(": ") + p.error);
-        BonusRepository(db).applyDefaults(p.value->rows);
-        done << QStringLiteral("%1: %2 bonus definitions").arg(QFileInfo(f->first).fileName()).arg(p.value->rows.size());
     }
     tx.commit();
     return done;
@@ -285,7 +311,7 @@ void initialiseYear(db::Database& db, int year)
 DemoSummary fillDemoCompany(db::Database& db, const DemoOptions& options)
 {
     DemoSummary s = fillDemoRows(db, options);
-    s.ratesLoaded = loadDefaultRates(db);
+    s.ratesLoaded = loadDefaultRates(db, s.year);
     initialiseYear(db, s.year);
     return s;
 }

@@ -45,9 +45,11 @@ DemoSummary fillDemoCompany(db::Database& db, const DemoOptions& options);
 DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options);
 
 // Loads the default-rate files (single and married tax bands, N.I. rates,
-// bonus definitions) found by locateDefaultsFile, in one transaction. A file
-// that is not found is skipped; one that cannot be read throws DbError.
-QStringList loadDefaultRates(db::Database& db);
+// bonus definitions) found by locateDefaultsFile, then the dated tax bands
+// and N.I. rates of every year's set installed beside the programs up to
+// `upToYear` (0: none), in one transaction. A file that is not found is
+// skipped; one that cannot be read throws DbError.
+QStringList loadDefaultRates(db::Database& db, int upToYear = 0);
 
 // Creates the calendar of `year` for the four frequencies (weekly and
 // fortnightly from the year's first Monday, 4-weekly from the same day).

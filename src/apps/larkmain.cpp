@@ -1,16 +1,8 @@
 // larkmain: the payroll program.
 #include "DemoCompany.h"
+#include "LarkMainCommands.h"
 #include "core/ProgramFolder.h"
 #include "core/forms/MessageBoxPrompter.h"
-#include "payroll/forms/PayrollCommands.h"
-#include "payroll/forms/TaxNiCommands.h"
-#include "payroll/forms/WageIncreaseCommand.h"
-#include "records/forms/RecordCommands.h"
-#include "reports/lists/forms/ListCommands.h"
-#include "reports/payslip/forms/PayslipCommands.h"
-#include "search/forms/Search.h"
-#include "reports/payslip/forms/ShowPayslips.h"
-#include "shell/forms/Main.h"
 #include "shell/forms/Startup.h"
 
 #include <QApplication>
@@ -27,33 +19,6 @@ int main(int argc, char** argv)
 
     shell::StartupOptions options;
     options.demoFiller = [](db::Database& db) { demo::fillDemoCompany(db, demo::DemoOptions()); };
-    // Every part of the program attaches its windows to the main menu.
-    options.installCommands = [](shell::TfrmMain& main, shell::DataModule& data, Settings& settings) {
-        shell::TfrmMain* window = &main;
-        shell::DataModule* company = &data;
-        const Settings* options = &settings;
-        payroll::installPayrollCommands(main, data, settings, [window, company, options] {
-            payroll::RunScreenWindows w;
-            w.printPayslip = [window, company, options](const payroll::RunContext& run, int empNo) {
-                reports::payslip::PayslipContext ctx;
-                ctx.db = &company->pay();
-                ctx.settings = options;
-                ctx.currency = reports::payslip::PayslipCurrency::fromSymbols(window->currency().primary,
-                                                                             window->currency().secondary);
-                ctx.fontRatio = window->fontRatio();
-                reports::payslip::ShowPayslips(ctx, empNo, run.year, run.runNo, run.frq, -1, -1, true, window);
-            };
-            return w;
-        });
-        payroll::installWageIncreaseCommand(main, data);
-        payroll::installTaxNiCommands(main, data);
-        shell::DataModule* companyData = &data;
-        records::installRecordCommands(main, data, settings,
-                                       search::employeeSearchOver([companyData]() -> db::Database& {
-                                           return companyData->pay();
-                                       }));
-        reports::installListCommands(main, data);
-        reports::installPayslipCommands(main, data);
-    };
+    options.installCommands = installLarkMainCommands;
     return shell::runLarkMain(options);
 }

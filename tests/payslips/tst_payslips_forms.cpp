@@ -5,6 +5,7 @@
 // and the "Payslips" -> "Standard" menu command on a company of the registry.
 #include "PayslipFixture.h"
 #include "StandInMailSender.h"
+#include "support/Windows.h"
 
 #include "core/Format.h"
 #include "core/ProgramFolder.h"
@@ -42,40 +43,12 @@ using namespace lark::reports::payslip;
 using lark::test::PayslipFixture;
 using lark::test::StandInMailSender;
 using lark::test::TestDatabases;
+using lark::test::child;
+using lark::test::whenShown;
 
 namespace {
 
-template <class T>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no widget named %s", name);
-    return c;
-}
-
 QCheckBox* box(QWidget* w, const char* name) { return child<QCheckBox>(w, name); }
-
-// Runs `work` on the top-level window named `name` once it shows; a window
-// that never shows ends the wait after 30 s with every window closed, so a
-// test fails rather than hangs.
-void whenShown(const QString& name, std::function<void(QWidget*)> work, int waited = 0)
-{
-    QTimer::singleShot(20, qApp, [name, work, waited] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == name && w->isVisible()) {
-                work(w);
-                return;
-            }
-        if (waited > 30000) {
-            qWarning("window %s never showed", qPrintable(name));
-            for (QWidget* w : QApplication::topLevelWidgets())
-                w->close();
-            return;
-        }
-        whenShown(name, work, waited + 20);
-    });
-}
 
 QImage decode(const QByteArray& jpeg)
 {

@@ -1,0 +1,14 @@
+#pragma once
+// Every part of the payroll program attaches its windows to the main menu
+// here: larkmain calls it when the main window is made, and the tests that
+// drive larkmain as a clerk would call the same.
+
+#include "core/Settings.h"
+#include "shell/Session.h"
+#include "shell/forms/Main.h"
+
+namespace lark {
+
+void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings);
+
+}  // namespace lark
