@@ -255,6 +255,16 @@ void checkSqliteHeader(const QString& path, DatabaseKind kind)
         throw DbError(QStringLiteral("%1 is damaged or is not a %2.").arg(path, kindCaption(kind)));
 }
 
+// Write-ahead logging (readers never wait for the writer), and a page cache
+// that holds the run tables of a large company (32 MiB; SQLite's own default
+// is 2 MiB), so a pass over ten thousand employees does not re-read its
+// indexes from the file for each one.
+void tuneSqlite(Database& db)
+{
+    db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    db.exec(QStringLiteral("PRAGMA cache_size = -32768"));
+}
+
 }  // namespace
 
 std::unique_ptr<Database> openDatabase(const ConnectionSpec& location, DatabaseKind kind)
@@ -274,7 +284,7 @@ std::unique_ptr<Database> openDatabase(const ConnectionSpec& location, DatabaseK
     if (r.empty)
         throw DbError(QStringLiteral("%1 is empty: it is not a %2.").arg(location.describe(), kindCaption(kind)));
     if (location.backend == Backend::SQLite)
-        db->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        tuneSqlite(*db);
     if (r.version < schemaFor(kind).version)
         upgradeSchema(*db, kind);
     return db;
@@ -286,7 +296,7 @@ std::unique_ptr<Database> createDatabase(const ConnectionSpec& location, Databas
         throw DbError(QStringLiteral("The database file %1 already exists.").arg(location.database));
     auto db = Database::open(location, true);
     if (location.backend == Backend::SQLite)
-        db->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        tuneSqlite(*db);
     else if (!recognise(*db, kind).empty)
         throw DbError(QStringLiteral("The database %1 already holds tables.").arg(location.describe()));
     createSchema(*db, kind);

@@ -327,51 +327,65 @@ std::map<int, EmployeeInputs> PayrollEngine::loadInputs(const RunContext& run, s
     return inputs;
 }
 
+db::Query& PayrollEngine::statement(const QString& sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end())
+        it = m_statements.emplace(sql, std::make_unique<db::Query>(m_db, sql)).first;
+    return *it->second;
+}
+
 void PayrollEngine::store(const RunContext& run, const EmployeeInputs& in, const EmployeeResult& r)
 {
     db::Transaction tx(m_db);
     const int e = in.empNo;
+    auto exec = [this](const QString& sql, const QVariantList& values) {
+        db::Query& q = statement(sql);
+        for (const QVariant& v : values)
+            q.bind(v);
+        q.exec();
+    };
     // The fixed data as applied to this run.
-    m_db.exec(QStringLiteral("delete from tblRunsFixedData where EmpNo = ? and RYear = ? and RunNo = ?"),
-              {e, run.year, run.runNo});
+    exec(QStringLiteral("delete from tblRunsFixedData where EmpNo = ? and RYear = ? and RunNo = ?"),
+         {e, run.year, run.runNo});
     for (const FixedImage& f : in.fixed)
-        m_db.exec(QStringLiteral("insert into tblRunsFixedData (EmpNo, FieldCode, Amount, RYear, RunNo, PostedAmt, Frq, "
-                                 "isRate) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {e, f.fieldCode, db::moneyValue(f.amount), run.year, run.runNo, db::moneyValue(f.posted), run.frq,
-                   f.isRate});
+        exec(QStringLiteral("insert into tblRunsFixedData (EmpNo, FieldCode, Amount, RYear, RunNo, PostedAmt, Frq, "
+                            "isRate) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+             {e, f.fieldCode, db::moneyValue(f.amount), run.year, run.runNo, db::moneyValue(f.posted), run.frq,
+              f.isRate});
     // The fringe benefits as copied into this run.
-    m_db.exec(QStringLiteral("delete from tblRunsFBV where EmpNo = ? and RYear = ? and RunNo = ?"), {e, run.year, run.runNo});
+    exec(QStringLiteral("delete from tblRunsFBV where EmpNo = ? and RYear = ? and RunNo = ?"), {e, run.year, run.runNo});
     for (const FringeBenefit& f : in.fringe)
-        m_db.exec(QStringLiteral("insert into tblRunsFBV (EmpNo, RYear, RunNo, FbCat, FbDesc, Amount, Taxable, PayType, "
-                                 "FbYear, FbRunNo, Recurs, Frq) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {e, run.year, run.runNo, f.category, f.desc, db::moneyValue(f.amount), f.taxable, f.payType, f.fbYear,
-                   f.fbRunNo, f.recurs, run.frq});
+        exec(QStringLiteral("insert into tblRunsFBV (EmpNo, RYear, RunNo, FbCat, FbDesc, Amount, Taxable, PayType, "
+                            "FbYear, FbRunNo, Recurs, Frq) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {e, run.year, run.runNo, f.category, f.desc, db::moneyValue(f.amount), f.taxable, f.payType, f.fbYear,
+              f.fbRunNo, f.recurs, run.frq});
     // The parameters of the run.
     if (in.storeParams) {
-        m_db.exec(QStringLiteral("delete from tblRunsEmpSet where EmpNo = ? and RunYear = ? and RunNo = ?"),
-                  {e, run.year, run.runNo});
+        exec(QStringLiteral("delete from tblRunsEmpSet where EmpNo = ? and RunYear = ? and RunNo = ?"),
+             {e, run.year, run.runNo});
         QStringList marks;
         for (int i = 0; i < kParamColumns.count(u',') + 1; ++i)
             marks << QStringLiteral("?");
-        m_db.exec(QStringLiteral("insert into tblRunsEmpSet (RunYear, RunNo, EmpNo, %1) values (?, ?, ?, %2)")
-                      .arg(kParamColumns, marks.join(u',')),
-                  QVariantList{run.year, run.runNo, e} + paramValues(in.params));
+        exec(QStringLiteral("insert into tblRunsEmpSet (RunYear, RunNo, EmpNo, %1) values (?, ?, ?, %2)")
+                 .arg(kParamColumns, marks.join(u',')),
+             QVariantList{run.year, run.runNo, e} + paramValues(in.params));
     }
     // The NI break-down.
-    m_db.exec(QStringLiteral("delete from tblRunsNi where EmpNo = ? and RYear = ? and RunNo = ?"), {e, run.year, run.runNo});
+    exec(QStringLiteral("delete from tblRunsNi where EmpNo = ? and RYear = ? and RunNo = ?"), {e, run.year, run.runNo});
     try {
         for (const NiLine& n : r.ni)
-            m_db.exec(QStringLiteral("insert into tblRunsNi (EmpNo, RYear, RunNo, Mon, EmpRate, EmployersRate, ASal, "
-                                     "Cat, Extra) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {e, run.year, run.runNo, n.monday, db::moneyValue(n.employee), db::moneyValue(n.employer),
-                       db::moneyValue(n.annualWage), n.category, n.extra});
+            exec(QStringLiteral("insert into tblRunsNi (EmpNo, RYear, RunNo, Mon, EmpRate, EmployersRate, ASal, "
+                                "Cat, Extra) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {e, run.year, run.runNo, n.monday, db::moneyValue(n.employee), db::moneyValue(n.employer),
+                  db::moneyValue(n.annualWage), n.category, n.extra});
     } catch (const db::DbError& err) {
         throw db::DbError(QStringLiteral("Error Filing NI BreakDown !\r\r") + err.message());
     }
     // The lines.
-    db::Query update = m_db.query(QStringLiteral("update tblRuns set Frq = ?, FieldCatCode = ?, Fieldorder = ?, Amount = ?, "
-                                                 "Hrs = ?, Rate = ? where TrId = ?"));
-    db::Query insert = m_db.query(QStringLiteral("insert into tblRuns (Frq, RunYear, RunNo, EmpNo, FieldCode, FieldCatCode, "
+    db::Query& update = statement(QStringLiteral(
+        "update tblRuns set Frq = ?, FieldCatCode = ?, Fieldorder = ?, Amount = ?, Hrs = ?, Rate = ? where TrId = ?"));
+    db::Query& insert = statement(QStringLiteral("insert into tblRuns (Frq, RunYear, RunNo, EmpNo, FieldCode, FieldCatCode, "
                                                  "Fieldorder, Amount, Hrs, Rate) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const RunLine& l : r.lines) {
         if (l.trId)

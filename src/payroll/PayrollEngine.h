@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -62,10 +63,15 @@ public:
     void store(const RunContext& run, const EmployeeInputs& in, const EmployeeResult& result);
 
 private:
+    // The statements `store` runs for every employee, prepared once for the
+    // engine's life.
+    db::Query& statement(const QString& sql);
+
     db::Database& m_db;
     const Settings& m_settings;
     const RuleSet& m_rules;
     NiMaker* m_ni;
+    std::map<QString, std::unique_ptr<db::Query>> m_statements;
 };
 
 }  // namespace lark::payroll
