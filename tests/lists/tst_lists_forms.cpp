@@ -14,6 +14,7 @@
 #include "reports/lists/forms/bdayrep.h"
 #include "shell/Login.h"
 #include "shell/forms/Main.h"
+#include "support/Windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,17 +32,9 @@
 using namespace lark;
 using namespace lark::reports;
 using namespace lark::reports::lists;
+using lark::test::child;
 
 namespace {
-
-template <class T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no widget named %s", name);
-    return c;
-}
 
 // A click near the left edge, where a check box or radio button has its mark.
 void click(QWidget& w, const char* name)

@@ -7,6 +7,7 @@
 #include "core/Prompter.h"
 #include "search/SearchQuery.h"
 #include "search/forms/Search.h"
+#include "support/Windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,20 +22,12 @@
 
 using namespace lark;
 using namespace lark::search;
+using lark::test::child;
 
 namespace {
 
 const QDate kToday(2024, 3, 15);
 const QString kSelect = QString::fromLatin1(kEmployeeSelect);
-
-template <class T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no widget named %s", name);
-    return c;
-}
 
 // The first column of every row shown.
 QStringList column(const TfrmSearch& w, int col)

@@ -15,6 +15,7 @@
 #include "payroll/forms/TaxBands.h"
 #include "payroll/forms/UNiRates.h"
 #include "payroll/PayrollTestSupport.h"
+#include "support/Windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,19 +41,11 @@ using namespace lark::payroll;
 using lark::test::d;
 using lark::test::m;
 using lark::test::TestDatabases;
+using lark::test::child;
+using lark::test::click;
+using lark::test::typeInCell;
 
 namespace {
-
-template <typename T>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no %s in %s", name, qPrintable(w->objectName()));
-    return c;
-}
-
-void click(QWidget* w, const char* button) { child<QPushButton>(w, button)->click(); }
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -60,26 +53,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
     f.write(bytes);
-}
-
-// Types into a grid cell the way a user does: opens the editor (which may
-// be refused), types, presses Enter. False when no editor opened.
-bool typeInCell(QTableWidget* grid, int row, int column, const QString& text)
-{
-    grid->setCurrentCell(row, column);
-    grid->editItem(grid->item(row, column));
-    // Editors closed before may still wait for their deletion: take the open one.
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible())
-            editor = e;
-    if (!editor)
-        return false;
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    return true;
 }
 
 // Acts on the modal window of type T once it is open, polling; `act` returns

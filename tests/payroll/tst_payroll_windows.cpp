@@ -7,6 +7,7 @@
 #include "payroll/forms/FBV.h"
 #include "payroll/forms/FixedData.h"
 #include "support/TestDatabases.h"
+#include "support/Windows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 using namespace lark;
 using namespace lark::payroll;
 using lark::test::TestDatabases;
+using lark::test::child;
 
 namespace {
 
@@ -90,15 +92,6 @@ const QString kFirstQuestion = QStringLiteral(
     "Do you want to CLEAR this Run for this Employee ?");
 const QString kSecondQuestion =
     QStringLiteral("PLEASE CONFIRM DELETION for Employee No.2 FOR RUN NO.3 YEAR 2026\r\rCONFIRM ?");
-
-template <typename T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no widget %s", name);
-    return c;
-}
 
 void typeInto(QLineEdit* edit, const QString& text)
 {

@@ -19,6 +19,7 @@
 #include "shell/Login.h"
 #include "shell/Session.h"
 #include "shell/forms/Main.h"
+#include "support/Windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,19 +41,11 @@ using namespace lark;
 using namespace lark::payroll;
 using lark::test::m;
 using lark::test::TestDatabases;
+using lark::test::child;
+using lark::test::click;
+using lark::test::typeInCell;
 
 namespace {
-
-template <typename T>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no %s in %s", name, qPrintable(w->objectName()));
-    return c;
-}
-
-void click(QWidget* w, const char* button) { child<QPushButton>(w, button)->click(); }
 
 QString shots()
 {
@@ -66,24 +59,6 @@ void photograph(QWidget& w, const char* name)
     w.show();
     QCoreApplication::processEvents();
     QVERIFY(w.grab().save(QDir(shots()).filePath(QString::fromLatin1(name) + ".png")));
-}
-
-// Types into a grid cell as a user does; false when no editor opened.
-bool typeInCell(QTableWidget* grid, int row, int column, const QString& text)
-{
-    grid->setCurrentCell(row, column);
-    grid->editItem(grid->item(row, column));
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible())
-            editor = e;
-    if (!editor)
-        return false;
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    return true;
 }
 
 QStringList gridRows(QTableWidget* g)

@@ -7,6 +7,7 @@
 #include "reports/DemoReport.h"
 #include "reports/Export.h"
 #include "reports/forms/ReportPreview.h"
+#include "support/Windows.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 
 using namespace lark;
 using namespace lark::reports;
+using lark::test::child;
 
 namespace {
 
@@ -39,15 +41,6 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-template <class T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no widget named %s", name);
-    return c;
 }
 
 void click(QWidget& w, const char* name)

@@ -4,7 +4,11 @@
 // test's work is queued before the call that opens it).
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QString>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,13 +16,42 @@
 
 namespace lark::test {
 
+// The control named `name` inside `w`; a test cannot go on without it.
 template <class T>
 T* child(QWidget* w, const char* name)
 {
     T* c = w->findChild<T*>(QString::fromLatin1(name));
     if (!c)
-        qFatal("no widget named %s", name);
+        qFatal("no widget %s in %s", name, qPrintable(w->objectName()));
     return c;
+}
+
+template <class T>
+T* child(QWidget& w, const char* name)
+{
+    return child<T>(&w, name);
+}
+
+inline void click(QWidget* w, const char* button) { child<QPushButton>(w, button)->click(); }
+
+// Types into a grid cell as a user does: opens the editor (which may be
+// refused), types, presses Enter. False when no editor opened.
+inline bool typeInCell(QTableWidget* grid, int row, int column, const QString& text)
+{
+    grid->setCurrentCell(row, column);
+    grid->editItem(grid->item(row, column));
+    // Editors closed before may still wait for their deletion: take the open one.
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    if (!editor)
+        return false;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    return true;
 }
 
 // Runs `work` on the top-level window named `name` once it shows; a window
