@@ -98,6 +98,10 @@ std::unique_ptr<Database> Database::open(const ConnectionSpec& location, bool cr
             throw DbError(QStringLiteral("Cannot open %1: %2").arg(location.describe(), errorText(db.lastError())));
         // Quiet the server's notices (CREATE ... IF NOT EXISTS).
         d->exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // Statements kept prepared for a whole pass are planned for their
+        // values each time: a generic plan made while a run table was still
+        // small would go on scanning it as it grows.
+        d->exec(QStringLiteral("SET plan_cache_mode TO force_custom_plan"));
     }
     return d;
 }
