@@ -173,7 +173,7 @@ std::map<int, EmployeeInputs> PayrollEngine::loadInputs(const RunContext& run, s
 {
     std::map<int, EmployeeInputs> inputs;
     {
-        db::Query q = m_db.query(QStringLiteral("select EmpNo, Name, Surname, DOB, DOE, DOT, %1 from tblEmp where %2%3")
+        db::Query& q = statement(QStringLiteral("select EmpNo, Name, Surname, DOB, DOE, DOT, %1 from tblEmp where %2%3")
                                      .arg(kParamColumns, QString::fromLatin1(kRunMembership),
                                           oneEmployee(onlyEmp, QStringLiteral("EmpNo"))));
         q.bind(run.to).bind(run.from).bind(run.frq);
@@ -201,7 +201,7 @@ std::map<int, EmployeeInputs> PayrollEngine::loadInputs(const RunContext& run, s
                        const std::function<void(EmployeeInputs&, const db::Query&)>& take) {
         // "%E" marks where the one-employee condition goes (before GROUP BY).
         const QString filter = oneEmployee(onlyEmp, empColumn);
-        db::Query q = m_db.query(sql.contains(QStringLiteral("%E")) ? QString(sql).replace(QStringLiteral("%E"), filter)
+        db::Query& q = statement(sql.contains(QStringLiteral("%E")) ? QString(sql).replace(QStringLiteral("%E"), filter)
                                                                     : sql + filter);
         for (const QVariant& v : values)
             q.bind(v);

@@ -63,8 +63,9 @@ public:
     void store(const RunContext& run, const EmployeeInputs& in, const EmployeeResult& result);
 
 private:
-    // The statements `store` runs for every employee, prepared once for the
-    // engine's life.
+    // The statements run for every employee (`store`) and for every edit
+    // (`loadInputs` of one employee), prepared once for the engine's life.
+    // Each is run to its end before it is used again.
     db::Query& statement(const QString& sql);
 
     db::Database& m_db;
