@@ -65,20 +65,35 @@ bool resetPeakRss()
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
-void measure(int employees, const QString& folder, const db::ConnectionSpec& location)
+const char* backendName(const db::ConnectionSpec& location)
 {
-    const char* backend = location.backend == db::Backend::SQLite ? "SQLite" : "PostgreSQL";
-    std::printf("== %s\n", backend);
+    return location.backend == db::Backend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+double secondsSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// A new company database of `employees` generated employees, the default
+// rates loaded and the year initialised.
+std::unique_ptr<db::Database> generatedCompany(const db::ConnectionSpec& location, int employees, quint32 seed)
+{
     auto db = db::createDatabase(location, db::DatabaseKind::Payroll);
     demo::DemoOptions o;
     o.employees = employees;
     o.historyYears = 3;
-    o.seed = 1;
+    o.seed = seed;
     o.year = kYear;
-    QElapsedTimer fillTime;
-    fillTime.start();
     demo::fillDemoCompany(*db, o);
-    std::printf("company of %d employees generated in %.1f s\n", employees, double(fillTime.nsecsElapsed()) / 1e9);
+    return db;
+}
+
+void measure(int employees, const QString& folder, const db::ConnectionSpec& location)
+{
+    const char* backend = backendName(location);
+    std::printf("== %s\n", backend);
+    QElapsedTimer start;
+    start.start();
+    auto db = generatedCompany(location, employees, 1);
+    std::printf("company of %d employees generated in %.1f s\n", employees, secondsSince(start));
 
     Settings settings(folder + QStringLiteral("/larkset.ini"));
     PayrollEngine engine(*db, settings);
@@ -155,17 +170,11 @@ double median(std::vector<double> v)
 
 void measureEdit(int employees, const QString& folder, const db::ConnectionSpec& location)
 {
-    const char* backend = location.backend == db::Backend::SQLite ? "SQLite" : "PostgreSQL";
+    const char* backend = backendName(location);
     std::printf("== %s, a grid edit\n", backend);
-    auto db = db::createDatabase(location, db::DatabaseKind::Payroll);
-    demo::DemoOptions o;
-    o.employees = employees;
-    o.historyYears = 3;
-    o.seed = 2;
-    o.year = kYear;
     QElapsedTimer setup;
     setup.start();
-    demo::fillDemoCompany(*db, o);
+    auto db = generatedCompany(location, employees, 2);
     db->exec(QStringLiteral("update tblEmp set FRQ = 'W'"));
     Settings settings(folder + QStringLiteral("/larkset.ini"));
 
@@ -192,7 +201,7 @@ void measureEdit(int employees, const QString& folder, const db::ConnectionSpec&
              {true, kYear, lastRun});
     const int historyRows = db->scalar(QStringLiteral("select count(*) from tblRuns")).toInt();
     std::printf("company of %d weekly employees, %d finalised runs, %d run lines, made in %.1f s\n", employees,
-                lastRun - 1, historyRows, double(setup.nsecsElapsed()) / 1e9);
+                lastRun - 1, historyRows, secondsSince(setup));
 
     const std::optional<PayrunRow> run = RunSession::runToProcess(*db, Frequency::Weekly);
     if (!run) {

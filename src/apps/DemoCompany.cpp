@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -235,52 +234,16 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
     return s;
 }
 
-namespace {
-
-// Loads one default-rate file, its kind told by its name; a file of another
-// name is left alone. Throws DbError when it cannot be read or parsed.
-void loadRateFile(db::Database& db, const QString& path, QStringList& done)
-{
-    QString error;
-    const auto text = readRateFile(path, &error);
-    if (!text)
-        throw db::DbError(error);
-    const QString name = QFileInfo(path).fileName();
-    auto fail = [&](const QString& why) { return db::DbError(path + QStringLiteral(": ") + why); };
-    if (name.compare(taxDefaultsFileName(QStringLiteral("Single")), Qt::CaseInsensitive) == 0 ||
-        name.compare(taxDefaultsFileName(QStringLiteral("Married")), Qt::CaseInsensitive) == 0) {
-        auto p = parseTaxDefaults(*text);
-        if (!p.ok())
-            throw fail(p.error);
-        TaxBandRepository(db).replaceSet(p.value->bandType, p.value->eDate, p.value->bands);
-        done << QStringLiteral("%1: %2 tax bands from %3 (%4 bands)")
-                    .arg(name, p.value->bandType, p.value->eDate.toString(QStringLiteral("dd/MM/yyyy")))
-                    .arg(p.value->bands.size());
-    } else if (name.compare(niDefaultsFileName(false), Qt::CaseInsensitive) == 0) {
-        auto p = parseNiDefaults(*text);
-        if (!p.ok())
-            throw fail(p.error);
-        NiRateRepository(db).replaceDate(p.value->eDate, p.value->rows);
-        done << QStringLiteral("%1: N.I. rates from %2").arg(name, p.value->eDate.toString(QStringLiteral("dd/MM/yyyy")));
-    } else if (name.compare(QString::fromLatin1(kBonusDefaultsFileName), Qt::CaseInsensitive) == 0) {
-        auto p = parseBonusDefaults(*text);
-        if (!p.ok())
-            throw fail(p.error);
-        BonusRepository(db).applyDefaults(p.value->rows);
-        done << QStringLiteral("%1: %2 bonus definitions").arg(name).arg(p.value->rows.size());
-    }
-}
-
-}  // namespace
-
 QStringList loadDefaultRates(db::Database& db, int upToYear)
 {
+    const QStringList dated{taxDefaultsFileName(QStringLiteral("Single")), taxDefaultsFileName(QStringLiteral("Married")),
+                            niDefaultsFileName(false)};
+    auto load = [&db](const QString& path) { return loadDefaultsFile(db, path, readDefaultsFile(path)); };
     QStringList done;
     db::Transaction tx(db);
-    for (const QString& name : {taxDefaultsFileName(QStringLiteral("Single")), taxDefaultsFileName(QStringLiteral("Married")),
-                                niDefaultsFileName(false), QString::fromLatin1(kBonusDefaultsFileName)})
+    for (const QString& name : dated + QStringList{QString::fromLatin1(kBonusDefaultsFileName)})
         if (const QString path = locateDefaultsFile(name); !path.isEmpty())
-            loadRateFile(db, path, done);
+            done << load(path);
     // The dated tax bands and N.I. rates of every later year shipped, so the
     // company's runs find the rates in force on their dates.
     if (upToYear > 0 && !installedRatesFolder().isEmpty()) {
@@ -293,8 +256,8 @@ QStringList loadDefaultRates(db::Database& db, int upToYear)
         for (int y : years) {
             const QDir folder(rates.filePath(QString::number(y)));
             for (const QString& file : folder.entryList({QStringLiteral("*.lrk")}, QDir::Files, QDir::Name))
-                if (file.compare(QString::fromLatin1(kBonusDefaultsFileName), Qt::CaseInsensitive) != 0)
-                    loadRateFile(db, folder.filePath(file), done);
+                if (dated.contains(file, Qt::CaseInsensitive))
+                    done << load(folder.filePath(file));
         }
     }
     tx.commit();

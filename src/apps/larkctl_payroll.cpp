@@ -20,7 +20,6 @@
 #include "payroll/YearInit.h"
 
 #include <QDate>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -81,44 +80,10 @@ QDate dateOption(QStringList& words, const QString& name)
 
 // ------------------------------------------------------------ rates load
 
-using RateFile = std::variant<TaxDefaults, NiDefaults, BonusDefaults>;
-
 struct LoadItem {
     QString path;
-    RateFile content;
+    DefaultsFile content;
 };
-
-RateFile readRates(const QString& path)
-{
-    QString error;
-    const auto text = readRateFile(path, &error);
-    if (!text)
-        throw db::DbError(error);
-    const auto fail = [&](const QString& why) { return db::DbError(path + QStringLiteral(": ") + why); };
-    switch (rateFileKind(*text)) {
-    case RateFileKind::TaxBands: {
-        auto p = parseTaxDefaults(*text);
-        if (!p.ok())
-            throw fail(p.error);
-        return std::move(*p.value);
-    }
-    case RateFileKind::NiRates: {
-        auto p = parseNiDefaults(*text);
-        if (!p.ok())
-            throw fail(p.error);
-        return std::move(*p.value);
-    }
-    case RateFileKind::Bonuses: {
-        auto p = parseBonusDefaults(*text);
-        if (!p.ok())
-            throw fail(p.error);
-        return std::move(*p.value);
-    }
-    case RateFileKind::Unknown:
-        break;
-    }
-    throw fail(QString::fromLatin1(kInvalidFileFormat));
-}
 
 int ratesLoad(QStringList words, const db::ConnectionSpec& company)
 {
@@ -130,7 +95,7 @@ int ratesLoad(QStringList words, const db::ConnectionSpec& company)
     // Every file is read and checked before the database is touched.
     std::vector<LoadItem> items;
     for (const QString& path : words)
-        items.push_back({path, readRates(path)});
+        items.push_back({path, readDefaultsFile(path)});
 
     auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
     TaxBandRepository taxes(*db);
@@ -147,21 +112,8 @@ int ratesLoad(QStringList words, const db::ConnectionSpec& company)
 
     db::Transaction t(*db);
     QStringList done;
-    for (const LoadItem& item : items) {
-        const QString name = QFileInfo(item.path).fileName();
-        if (const auto* tax = std::get_if<TaxDefaults>(&item.content)) {
-            taxes.replaceSet(tax->bandType, tax->eDate, tax->bands);
-            done << QStringLiteral("%1: %2 tax bands effective from %3 (%4 bands)")
-                        .arg(name, tax->bandType, Format::date(tax->eDate))
-                        .arg(tax->bands.size());
-        } else if (const auto* n = std::get_if<NiDefaults>(&item.content)) {
-            ni.replaceDate(n->eDate, n->rows);
-            done << QStringLiteral("%1: N.I. rates effective from %2").arg(name, Format::date(n->eDate));
-        } else if (const auto* b = std::get_if<BonusDefaults>(&item.content)) {
-            BonusRepository(*db).applyDefaults(b->rows);
-            done << QStringLiteral("%1: %2 bonus definitions").arg(name).arg(b->rows.size());
-        }
-    }
+    for (const LoadItem& item : items)
+        done << loadDefaultsFile(*db, item.path, item.content);
     t.commit();
     for (const QString& line : done)
         out(line);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringConverter>
 
 namespace lark::payroll {
@@ -370,6 +371,56 @@ QString niOverwriteQuestion(const QDate& d)
 {
     return QStringLiteral("N.I. Rates Effective from ") + Format::date(d) +
            QStringLiteral(" already defined.\r\rDo you wish to Overwrite ?");
+}
+
+DefaultsFile readDefaultsFile(const QString& path)
+{
+    QString error;
+    const auto text = readRateFile(path, &error);
+    if (!text)
+        throw db::DbError(error);
+    const auto fail = [&](const QString& why) { return db::DbError(path + QStringLiteral(": ") + why); };
+    switch (rateFileKind(*text)) {
+    case RateFileKind::TaxBands: {
+        auto p = parseTaxDefaults(*text);
+        if (!p.ok())
+            throw fail(p.error);
+        return std::move(*p.value);
+    }
+    case RateFileKind::NiRates: {
+        auto p = parseNiDefaults(*text);
+        if (!p.ok())
+            throw fail(p.error);
+        return std::move(*p.value);
+    }
+    case RateFileKind::Bonuses: {
+        auto p = parseBonusDefaults(*text);
+        if (!p.ok())
+            throw fail(p.error);
+        return std::move(*p.value);
+    }
+    case RateFileKind::Unknown:
+        break;
+    }
+    throw fail(QString::fromLatin1(kInvalidFileFormat));
+}
+
+QString loadDefaultsFile(db::Database& db, const QString& path, const DefaultsFile& content)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (const auto* tax = std::get_if<TaxDefaults>(&content)) {
+        TaxBandRepository(db).replaceSet(tax->bandType, tax->eDate, tax->bands);
+        return QStringLiteral("%1: %2 tax bands effective from %3 (%4 bands)")
+            .arg(name, tax->bandType, Format::date(tax->eDate))
+            .arg(tax->bands.size());
+    }
+    if (const auto* ni = std::get_if<NiDefaults>(&content)) {
+        NiRateRepository(db).replaceDate(ni->eDate, ni->rows);
+        return QStringLiteral("%1: N.I. rates effective from %2").arg(name, Format::date(ni->eDate));
+    }
+    const auto& bonuses = std::get<BonusDefaults>(content);
+    BonusRepository(db).applyDefaults(bonuses.rows);
+    return QStringLiteral("%1: %2 bonus definitions").arg(name).arg(bonuses.rows.size());
 }
 
 }  // namespace lark::payroll

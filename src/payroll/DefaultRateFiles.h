@@ -29,6 +29,7 @@
 #include <QString>
 
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace lark::payroll {
@@ -94,6 +95,20 @@ QString installedRatesFolder();
 // Reads a rate file as text (UTF-8, or Windows-1252 when it is not valid
 // UTF-8). nullopt with `error` set when it cannot be read.
 std::optional<QString> readRateFile(const QString& path, QString* error);
+
+// A default-rate file of any kind, read and checked.
+using DefaultsFile = std::variant<TaxDefaults, NiDefaults, BonusDefaults>;
+
+// Reads and checks the file at `path`, its kind told by its first line.
+// Throws db::DbError ("<path>: <reason>") when it cannot be read, is of no
+// known kind ("Invalid File Format !") or has a bad line.
+DefaultsFile readDefaultsFile(const QString& path);
+
+// Loads a checked file into the company (in the caller's transaction): the
+// tax bands of its type and date, the N.I. rates of its date, or the bonus
+// definitions. Returns what was loaded, for the user, e.g.
+// "Singletax.lrk: Single tax bands effective from 01/01/2025 (4 bands)".
+QString loadDefaultsFile(db::Database& db, const QString& path, const DefaultsFile& content);
 
 // The overwrite questions of a load whose date is already defined.
 QString taxOverwriteQuestion(const QDate& d);

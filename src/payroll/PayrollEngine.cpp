@@ -364,12 +364,14 @@ void PayrollEngine::store(const RunContext& run, const EmployeeInputs& in, const
     if (in.storeParams) {
         exec(QStringLiteral("delete from tblRunsEmpSet where EmpNo = ? and RunYear = ? and RunNo = ?"),
              {e, run.year, run.runNo});
-        QStringList marks;
-        for (int i = 0; i < kParamColumns.count(u',') + 1; ++i)
-            marks << QStringLiteral("?");
-        exec(QStringLiteral("insert into tblRunsEmpSet (RunYear, RunNo, EmpNo, %1) values (?, ?, ?, %2)")
-                 .arg(kParamColumns, marks.join(u',')),
-             QVariantList{run.year, run.runNo, e} + paramValues(in.params));
+        static const QString insertParams = [] {
+            QStringList marks;
+            for (int i = 0; i < kParamColumns.count(u',') + 1; ++i)
+                marks << QStringLiteral("?");
+            return QStringLiteral("insert into tblRunsEmpSet (RunYear, RunNo, EmpNo, %1) values (?, ?, ?, %2)")
+                .arg(kParamColumns, marks.join(u','));
+        }();
+        exec(insertParams, QVariantList{run.year, run.runNo, e} + paramValues(in.params));
     }
     // The NI break-down.
     exec(QStringLiteral("delete from tblRunsNi where EmpNo = ? and RYear = ? and RunNo = ?"), {e, run.year, run.runNo});

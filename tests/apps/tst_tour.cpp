@@ -13,6 +13,7 @@
 #include "shell/forms/Main.h"
 #include "shell/forms/Startup.h"
 #include "support/Windows.h"
+#include "support/Screenshots.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,18 +30,12 @@
 using namespace lark;
 using lark::test::child;
 using lark::test::whenShown;
+using lark::test::screenshotFolder;
 
 class TestTour : public QObject {
     Q_OBJECT
     QTemporaryDir m_tmp;
     ScriptedPrompter m_script;
-
-    static QString shots()
-    {
-        const QString dir = qEnvironmentVariable("LARK_SCREENSHOTS", QDir::tempPath() + "/lark-screens");
-        QDir().mkpath(dir);
-        return dir;
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -71,18 +66,18 @@ private Q_SLOTS:
         m_script.answer(Answer::Yes);
         whenShown("frmCmpSel", [](QWidget* w) {
             QCOMPARE(child<QListWidget>(w, "lstCompanies")->count(), 1);
-            w->grab().save(shots() + "/tour-companies.png");
+            w->grab().save(screenshotFolder() + "/tour-companies.png");
             child<QPushButton>(w, "btnEnter")->click();
         });
 
         int monthly = 0, processed = 0, payslips = 0;
         QStringList runPanel;
-        const QString pdf = shots() + "/tour-payslips.pdf";
+        const QString pdf = screenshotFolder() + "/tour-payslips.pdf";
         QFile::remove(pdf);
         options.run = [&](shell::TfrmMain& main) {
             db::Database& pay = company->pay();
             runPanel = shell::currentRunLines(pay);
-            main.grab().save(shots() + "/tour-main.png");
+            main.grab().save(screenshotFolder() + "/tour-main.png");
             monthly = pay.scalar("select count(*) from tblEmp where FRQ = 'M'").toInt();
 
             // Payroll Process -> Process Payroll -> Monthly.
@@ -101,7 +96,7 @@ private Q_SLOTS:
                 }
                 grid->setCurrentCell(qMin(2, grid->rowCount() - 1), 0);
                 QTest::qWait(50);
-                w->grab().save(shots() + "/tour-run.png");
+                w->grab().save(screenshotFolder() + "/tour-run.png");
                 child<QPushButton>(w, "btnClose")->click();
             };
             whenShown("frmRun", onRunScreen);
@@ -125,7 +120,7 @@ private Q_SLOTS:
                 for (const auto& t : preview->model().texts())
                     if (t.text.startsWith("Emp. Ref:"))
                         ++payslips;
-                w->grab().save(shots() + "/tour-payslips.png");
+                w->grab().save(screenshotFolder() + "/tour-payslips.png");
                 m_script.answerText(pdf);
                 child<QToolButton>(w, "btnExportPdf")->click();
                 w->close();

@@ -90,10 +90,10 @@ private Q_SLOTS:
         // The rates in force on the year's dates: the default set and the
         // later years' dated sets (tax bands of 2025, N.I. rates of 2023).
         const QString loaded = s.ratesLoaded.join(u'\n');
-        QVERIFY2(loaded.contains("NIDef.lrk: N.I. rates from 01/01/2009") &&
-                     loaded.contains("NIDef.lrk: N.I. rates from 01/01/2023") &&
-                     loaded.contains("Singletax.lrk: Single tax bands from 01/01/2025") &&
-                     loaded.contains("Marriedtax.lrk: Married tax bands from 01/01/2025") &&
+        QVERIFY2(loaded.contains("NIDef.lrk: N.I. rates effective from 01/01/2009") &&
+                     loaded.contains("NIDef.lrk: N.I. rates effective from 01/01/2023") &&
+                     loaded.contains("Singletax.lrk: Single tax bands effective from 01/01/2025") &&
+                     loaded.contains("Marriedtax.lrk: Married tax bands effective from 01/01/2025") &&
                      loaded.contains("BonDef.lrk"),
                  qPrintable(loaded));
         QVERIFY(db->scalar("select count(*) from tblPayrun where RYear = ? and FRQ = 'M'", {s.year}).toInt() == 12);

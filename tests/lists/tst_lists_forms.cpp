@@ -1,6 +1,6 @@
 // The employee list and birthdays windows driven headless, and their menu
 // items on the main window, on SQLite and PostgreSQL. Screenshots are kept
-// in list-output/.
+// among the test pictures (LARK_SCREENSHOTS).
 #include "ListFixture.h"
 #include "support/TestDatabases.h"
 
@@ -15,6 +15,7 @@
 #include "shell/Login.h"
 #include "shell/forms/Main.h"
 #include "support/Windows.h"
+#include "support/Screenshots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +34,7 @@ using namespace lark;
 using namespace lark::reports;
 using namespace lark::reports::lists;
 using lark::test::child;
+using lark::test::screenshotFolder;
 
 namespace {
 
@@ -41,12 +43,6 @@ void click(QWidget& w, const char* name)
 {
     QAbstractButton* b = child<QAbstractButton>(w, name);
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(8, b->width() / 2), b->height() / 2));
-}
-
-QString shots()
-{
-    QDir().mkpath(QStringLiteral("list-output"));
-    return QDir(QStringLiteral("list-output")).absolutePath();
 }
 
 QStringList detailColumn(const PageModel& m, int index)
@@ -123,7 +119,7 @@ private Q_SLOTS:
         child<QComboBox>(w, "cmbDep")->setCurrentText(QStringLiteral("Production"));
         click(w, "rbMonthly");
         child<QComboBox>(w, "cmbGroupBy")->setCurrentText(QStringLiteral("No Grouping"));
-        w.grab().save(shots() + "/emplist-window.png");
+        w.grab().save(screenshotFolder() + "/emplist-window.png");
         click(w, "btnPrint");
         QVERIFY(m_script.texts().isEmpty());
         ReportPreview* p = w.preview();
@@ -198,14 +194,14 @@ private Q_SLOTS:
         year->setCurrentText(QStringLiteral("2005"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.grab().save(shots() + "/birthdays-window.png");
+        w.grab().save(screenshotFolder() + "/birthdays-window.png");
         click(w, "btnPrint");
         QVERIFY(w.preview());
         const PageModel& m = w.preview()->model();
         QVERIFY(m.findText(QStringLiteral("March 2005")));
         QCOMPARE(detailColumn(m, 0), (QStringList{"106", "101", "108", "102"}));
         QCOMPARE(detailColumn(m, 10), (QStringList{"25", "20", "-5", "35"}));
-        w.preview()->grab().save(shots() + "/birthdays-preview.png");
+        w.preview()->grab().save(screenshotFolder() + "/birthdays-preview.png");
         w.preview()->close();
     }
 

@@ -1,8 +1,9 @@
 // The employee list and the birthdays report read from their page models on
 // the fixture company, on SQLite and on PostgreSQL. The PDF of each layout
-// is kept in list-output/ for looking at.
+// is kept among the test pictures (LARK_SCREENSHOTS) for looking at.
 #include "ListFixture.h"
 #include "support/TestDatabases.h"
+#include "support/Screenshots.h"
 
 #include "reports/Export.h"
 #include "reports/Render.h"
@@ -16,6 +17,7 @@
 using namespace lark;
 using namespace lark::reports;
 using namespace lark::reports::lists;
+using lark::test::screenshotFolder;
 
 namespace {
 
@@ -71,12 +73,6 @@ QStringList groupHeaders(const PageModel& m)
     for (const TextHit& t : m.texts(BandKind::GroupHeader))
         out << t.text;
     return out;
-}
-
-QString outputDir()
-{
-    QDir().mkpath(QStringLiteral("list-output"));
-    return QDir(QStringLiteral("list-output")).absolutePath();
 }
 
 ListHeading heading()
@@ -269,7 +265,7 @@ private Q_SLOTS:
         EmpListOptions o;
         o.asAt = kAsAt;
         o.groupBy = QLatin1String(kNoGrouping);
-        const QString dir = outputDir();
+        const QString dir = screenshotFolder();
         const QString tag = backend == db::Backend::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgres");
 
         // Detailed: everything about each employee; the director marked.
@@ -395,7 +391,7 @@ private Q_SLOTS:
                                               "BKR 1101", "Female", "Single", "Junior Clerk", "10/03/1985", "39"}));
         QCOMPARE(rowTexts(m, 2).last(), QStringLiteral("14"));
         const QString tag = backend == db::Backend::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgres");
-        QVERIFY(writePdf(m, outputDir() + "/birthdays-" + tag + ".pdf"));
+        QVERIFY(writePdf(m, screenshotFolder() + "/birthdays-" + tag + ".pdf"));
 
         // A year before 108 was born: a negative age.
         m = buildBirthdaysReport(rows, 3, 2005, heading());
@@ -465,7 +461,7 @@ private Q_SLOTS:
                                             .arg(sheet.width()).arg(sheet.height())));
             }
             if (l == EmpListLayout::Detailed)
-                QVERIFY(writePdf(m, outputDir() + "/emplist-detailed-150.pdf"));
+                QVERIFY(writePdf(m, screenshotFolder() + "/emplist-detailed-150.pdf"));
         }
     }
 };

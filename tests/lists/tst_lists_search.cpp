@@ -1,6 +1,7 @@
 // The employee search: the statement guard and the bound search (logic),
 // and the search window driven headless through SearchEmployee, on SQLite
-// and PostgreSQL. A screenshot is kept in list-output/search.png.
+// and PostgreSQL. A screenshot is kept as search.png among the
+// test pictures (LARK_SCREENSHOTS).
 #include "ListFixture.h"
 #include "support/TestDatabases.h"
 
@@ -8,6 +9,7 @@
 #include "search/SearchQuery.h"
 #include "search/forms/Search.h"
 #include "support/Windows.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +25,7 @@
 using namespace lark;
 using namespace lark::search;
 using lark::test::child;
+using lark::test::screenshotFolder;
 
 namespace {
 
@@ -372,8 +375,7 @@ private Q_SLOTS:
         child<QCheckBox>(w, "chkShowTerminated")->setChecked(true);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QDir().mkpath(QStringLiteral("list-output"));
-        QVERIFY(w.grab().save(QStringLiteral("list-output/search.png")));
+        QVERIFY(w.grab().save(screenshotFolder() + "/search.png"));
         QCOMPARE(w.rowCount(), 13);
     }
 };

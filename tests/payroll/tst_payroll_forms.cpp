@@ -16,6 +16,7 @@
 #include "payroll/forms/UNiRates.h"
 #include "payroll/PayrollTestSupport.h"
 #include "support/Windows.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,6 +45,7 @@ using lark::test::TestDatabases;
 using lark::test::child;
 using lark::test::click;
 using lark::test::typeInCell;
+using lark::test::screenshotFolder;
 
 namespace {
 
@@ -87,13 +89,6 @@ void whenModal(std::function<bool(T*)> act, bool* timedOut)
 }
 
 bool shown(const ScriptedPrompter& p, const QString& text) { return p.texts().contains(text); }
-
-QString screenshotDir()
-{
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../screenshots"));
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
 
 const QByteArray kTax2009Bad = "SingleTax\n01/01/2009\n0#8500#0#0\n8501#14500#0.15#1275\n14501#x#0.25#2725\n";
 
@@ -518,7 +513,7 @@ private Q_SLOTS:
         QCOMPARE(grid->item(1, 0)->text(), QString("8501.00"));
         QCOMPARE(grid->item(1, 2)->text(), QString("0.15"));
         QCOMPARE(grid->item(3, 3)->text(), QString("4675.00"));
-        const QString png = QDir(screenshotDir()).filePath("payroll_taxbands.png");
+        const QString png = QDir(screenshotFolder()).filePath("payroll_taxbands.png");
         QVERIFY(w.grab().save(png));
     }
 
@@ -540,7 +535,7 @@ private Q_SLOTS:
             QCOMPARE(child<QLineEdit>(&w, "edtMinWage")->text(), QString("146.47"));
             QCOMPARE(child<QLineEdit>(&w, "edtNIC")->text(), QString("0.10"));
             QCOMPARE(child<QLineEdit>(&w, "edtNIFEmax")->text(), QString("7.94"));
-            w.grab().save(QDir(screenshotDir()).filePath("payroll_nirates.png"));
+            w.grab().save(QDir(screenshotFolder()).filePath("payroll_nirates.png"));
 
             // Editing a stored row asks; Cancel puts the value back.
             auto* nib = child<QLineEdit>(&w, "edtNIB");
@@ -692,7 +687,7 @@ private Q_SLOTS:
             QCOMPARE(child<QLabel>(&wizard, QByteArray("lblStep" + QByteArray::number(i)).constData())->text(),
                      QString("X"));
         QVERIFY(m_prompter.texts().isEmpty());  // no periods yet: nothing to offer
-        QVERIFY(wizard.grab().save(QDir(screenshotDir()).filePath("payroll_wizard_start.png")));
+        QVERIFY(wizard.grab().save(QDir(screenshotFolder()).filePath("payroll_wizard_start.png")));
 
         bool timedOut = false;
         // Step 1: every frequency.
@@ -738,7 +733,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 4; ++i)
             QCOMPARE(child<QLabel>(&wizard, QByteArray("lblStep" + QByteArray::number(i)).constData())->text(),
                      QString("Done"));
-        QVERIFY(wizard.grab().save(QDir(screenshotDir()).filePath("payroll_wizard.png")));
+        QVERIFY(wizard.grab().save(QDir(screenshotFolder()).filePath("payroll_wizard.png")));
 
         // The year's runs of every frequency and the default rates are there.
         PayrunRepository runs(*db);

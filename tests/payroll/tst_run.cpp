@@ -7,6 +7,7 @@
 #include "payroll/RunSession.h"
 #include "payroll/forms/Run.h"
 #include "support/TestDatabases.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 #include <QLabel>
@@ -102,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(amount(*db, 1, 1, "NET"), amount(*db, 1, 1, "GROSS") - amount(*db, 1, 1, "FSS") -
                                                amount(*db, 1, 1, "ATAX") - amount(*db, 1, 1, "NI"));
         QVERIFY(amount(*db, 1, 1, "NET") > netBefore);
-        screen.grab().save(QDir::tempPath() + "/lark-screens/run-screen.png");
+        screen.grab().save(lark::test::screenshotFolder() + "/run-screen.png");
 
         // Bad input is refused and changes nothing.
         grid->item(row, 2)->setText("ten");

@@ -1,7 +1,7 @@
 // The windows of tax and NI, driven headless on both backends: the tax
 // information, the NI break-down, extra NI Mondays, the two windows of
 // Mondays without NI, the NI break-down check and its menu command.
-// Each window is photographed into the build's screenshots folder.
+// Each window is photographed into the test pictures folder (LARK_SCREENSHOTS).
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 #include "database/Companies.h"
@@ -20,6 +20,7 @@
 #include "shell/Session.h"
 #include "shell/forms/Main.h"
 #include "support/Windows.h"
+#include "support/Screenshots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,21 +45,15 @@ using lark::test::TestDatabases;
 using lark::test::child;
 using lark::test::click;
 using lark::test::typeInCell;
+using lark::test::screenshotFolder;
 
 namespace {
-
-QString shots()
-{
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../screenshots"));
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
 
 void photograph(QWidget& w, const char* name)
 {
     w.show();
     QCoreApplication::processEvents();
-    QVERIFY(w.grab().save(QDir(shots()).filePath(QString::fromLatin1(name) + ".png")));
+    QVERIFY(w.grab().save(QDir(screenshotFolder()).filePath(QString::fromLatin1(name) + ".png")));
 }
 
 QStringList gridRows(QTableWidget* g)

@@ -17,6 +17,7 @@
 #include "records/forms/UInputPCN.h"
 #include "reports/Render.h"
 #include "support/TestDatabases.h"
+#include "support/Screenshots.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -39,17 +40,11 @@
 
 using namespace lark;
 using namespace lark::records;
+using lark::test::screenshotFolder;
 
 namespace {
 
 Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
-
-QString shots()
-{
-    const QString dir = qEnvironmentVariable("LARK_SCREENSHOTS", QDir::tempPath() + "/lark-screens");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 EmployeeRecord employee(int empNo, const QString& name, const QString& surname)
 {
@@ -193,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(edit(&w, "edtWeekly")->text(), QStringLiteral("300.00"));
         QCOMPARE(edit(&w, "edtHourly")->text(), QStringLiteral("7.50"));
         type(&w, "edtPrevTax", "99.50");
-        w.grab().save(shots() + "/employee-insert.png");
+        w.grab().save(screenshotFolder() + "/employee-insert.png");
 
         m_script.answer(Answer::No);  // Input Another Employee ?
         w.btnOKClick();
@@ -340,7 +335,7 @@ private Q_SLOTS:
         QVERIFY(!edit(&w, "edtASal")->isVisible());
         auto* pages = child<QTabWidget>(&w, "pcEmps");
         QVERIFY(pages->isTabVisible(pages->indexOf(child<QWidget>(&w, "tsSalHist"))));
-        w.grab().save(shots() + "/employee-personal.png");
+        w.grab().save(screenshotFolder() + "/employee-personal.png");
 
         // Moving on is possible until something is typed.
         w.navNext();
@@ -361,7 +356,7 @@ private Q_SLOTS:
         type(&w, "dteEDate", "01/07/2024");
         type(&w, "edtSalAmount", "13000");
         QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("13000"));
-        w.grab().save(shots() + "/employee-salary-history.png");
+        w.grab().save(screenshotFolder() + "/employee-salary-history.png");
         w.btnOKClick();
         QVERIFY(!w.isVisible());
         EmployeeRepository repo(*m_db);
@@ -497,7 +492,7 @@ private Q_SLOTS:
         if (!restricted)
             return;
         pages->setCurrentWidget(child<QWidget>(&w, "tsEmployment"));
-        w.grab().save(shots() + "/employee-restricted.png");
+        w.grab().save(screenshotFolder() + "/employee-restricted.png");
         if (mode == int(EmpMode::Edit)) {
             // Entering a salary box moves to "FSS Status".
             w.activateWindow();
@@ -622,7 +617,7 @@ private Q_SLOTS:
         QVERIFY(m_script.lastText().startsWith("This option should ONLY be used under the Guidelines  of"));
         QVERIFY(stressed("lblTaxRate") && !stressed("lblTaxStat"));
         child<QTabWidget>(&w, "pcEmps")->setCurrentWidget(child<QWidget>(&w, "tsEmployment"));
-        w.grab().save(shots() + "/employee-employment.png");
+        w.grab().save(screenshotFolder() + "/employee-employment.png");
     }
 
     void personnelPagesAskToSaveTheMasterFirst()
@@ -699,7 +694,7 @@ private Q_SLOTS:
         const int newId = tree->topLevelItem(1)->child(0)->child(0)->text(0).toInt();
         QVERIFY(newId > oldId);
         QCOMPARE(tree->currentItem()->text(0), QString::number(newId));
-        w.grab().save(shots() + "/employee-notes.png");
+        w.grab().save(screenshotFolder() + "/employee-notes.png");
 
         w.btnViewDocClick();
         QCOMPARE(opened, QStringList{QFileInfo(letter).canonicalFilePath()});
@@ -711,7 +706,7 @@ private Q_SLOTS:
         QVERIFY(printed.findText("for Paul Zammit"));
         QVERIFY(printed.findText("Late three times in April."));
         QVERIFY(printed.findText("LARK - Human Resources"));
-        const QString pdf = shots() + "/note-print.pdf";
+        const QString pdf = screenshotFolder() + "/note-print.pdf";
         QString error;
         QVERIFY2(reports::writePdf(printed, pdf, &error), qPrintable(error));
 
@@ -817,7 +812,7 @@ private Q_SLOTS:
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("First Aid"));  // by start date
         QCOMPARE(grid->item(1, 2)->text(), QStringLiteral("01/05/2024"));
-        w.grab().save(shots() + "/employee-training.png");
+        w.grab().save(screenshotFolder() + "/employee-training.png");
         grid->setCurrentCell(1, 0);
         m_script.answer(Answer::Yes);
         w.btnTrainDeleteClick();
@@ -890,7 +885,7 @@ private Q_SLOTS:
         QVERIFY(grid->editing());
         child<QToolButton>(grid, "nbCancel")->click();
         QCOMPARE(OrgCodeRepository(*m_db, OrgCodeRepository::Kind::Section).list().front().code, QStringLiteral("ADM"));
-        w.grab().save(shots() + "/sections.png");
+        w.grab().save(screenshotFolder() + "/sections.png");
     }
 
     void companyWindowWarnsOnTheEuroStateAndAsksOnClosing()
@@ -908,7 +903,7 @@ private Q_SLOTS:
         m_script.answer(Answer::Yes);
         child<QRadioButton>(&w, "rbEurState1")->click();
         QVERIFY(child<QRadioButton>(&w, "rbEurState1")->isChecked());
-        w.grab().save(shots() + "/company.png");
+        w.grab().save(screenshotFolder() + "/company.png");
         m_script.answer(Answer::Yes);
         child<QPushButton>(&w, "btnOK")->click();
         QCOMPARE(m_script.lastText(), QStringLiteral("Save Changes ?"));

@@ -11,6 +11,7 @@
 #include "shell/forms/ReadMe.h"
 #include "shell/forms/Startup.h"
 #include "shell/forms/SysOpt.h"
+#include "support/Screenshots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@
 
 using namespace lark;
 using namespace lark::shell;
+using lark::test::screenshotFolder;
 
 class TestShellForms : public QObject {
     Q_OBJECT
@@ -38,13 +40,6 @@ class TestShellForms : public QObject {
     std::unique_ptr<db::Database> m_registry;
     std::unique_ptr<CompanySelection> m_logic;
     ScriptedPrompter m_script;
-
-    QString shots() const
-    {
-        const QString dir = qEnvironmentVariable("LARK_SCREENSHOTS", QDir::tempPath() + "/lark-screens");
-        QDir().mkpath(dir);
-        return dir;
-    }
 
 private Q_SLOTS:
     void init()
@@ -84,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(m_sources->find("ABC")->location.database, m_home + "/db/ABC/lark.db");
         QVERIFY(dialog.findChild<QPushButton*>("btnEnter")->isEnabled());
         QCOMPARE(dialog.choice().address, QStringLiteral("ABC"));
-        dialog.grab().save(shots() + "/company-dialog.png");
+        dialog.grab().save(screenshotFolder() + "/company-dialog.png");
         QTest::mouseClick(dialog.findChild<QPushButton*>("btnEnter"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(m_settings->get(Keys::LastCompany), QStringLiteral("AB C Ltd"));
@@ -193,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(!main.menuItem("PayrollRun1")->isEnabled());
         QVERIFY(main.menuItem("Options1")->isEnabled());
         QCOMPARE(main.menuItem("mnuTS1")->text(), QStringLiteral("Time && Space Attendance Workout"));
-        main.grab().save(shots() + "/main-window.png");
+        main.grab().save(screenshotFolder() + "/main-window.png");
 
         // A command attached later enables its item and refreshes the panel.
         main.setCommand("FinalPayrollRun1", [&] { data.pay().exec("update tblPayrun set Final = ?", {true}); });

@@ -8,6 +8,7 @@
 #include "shell/forms/Pass.h"
 #include "shell/forms/Users.h"
 #include "support/TestDatabases.h"
+#include "support/Screenshots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 using namespace lark;
 using namespace lark::shell;
 using lark::test::TestDatabases;
+using lark::test::screenshotFolder;
 
 namespace {
 
@@ -204,8 +206,7 @@ private Q_SLOTS:
         ScopedPrompter use(script);
         TfrmPass dlg(accounts);
         dlg.show();
-        const QString shots = qEnvironmentVariable("LARK_SCREENSHOTS", QDir::tempPath() + "/lark-screens");
-        QDir().mkpath(shots);
+        const QString shots = screenshotFolder();
         dlg.grab().save(shots + "/login.png");
         {
             TfrmUsers setup(accounts, nullptr);
