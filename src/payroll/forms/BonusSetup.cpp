@@ -153,28 +153,12 @@ void TfrmBonSet::payEveryChosen(int index)
 
 void TfrmBonSet::loadDefaults()
 {
-    const QString path = locateDefaultsFile(QString::fromLatin1(kBonusDefaultsFileName));
-    if (path.isEmpty()) {
-        prompter().error(QString::fromLatin1(kCannotLocateDefaults));
+    const auto defaults = readWindowDefaults(QString::fromLatin1(kBonusDefaultsFileName), errorLoading({}),
+                                             [](const QString& text) { return parseBonusDefaults(text); });
+    if (!defaults)
         return;
-    }
-    QString error;
-    const auto text = readRateFile(path, &error);
-    if (!text) {
-        prompter().error(errorLoading(error));
-        return;
-    }
-    const auto parsed = parseBonusDefaults(*text);
-    if (parsed.badFormat) {
-        prompter().error(QString::fromLatin1(kInvalidFileFormat));
-        return;
-    }
-    if (!parsed.ok()) {
-        prompter().error(errorLoading(parsed.error));
-        return;
-    }
     for (BonusDef& row : m_rows)
-        for (const BonusDef& def : parsed.value->rows)
+        for (const BonusDef& def : defaults->rows)
             if (row.code.compare(def.code, Qt::CaseInsensitive) == 0) {
                 row.desc = def.desc;
                 row.rate = def.rate;

@@ -4,6 +4,8 @@
 // edit before it starts and checks what is typed.
 
 #include "core/Money.h"
+#include "core/Prompter.h"
+#include "payroll/DefaultRateFiles.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include <QValidator>
 
 #include <functional>
+#include <optional>
 
 namespace lark::payroll {
 
@@ -22,6 +25,37 @@ QString amountText(Money m, int minPlaces = 2);
 void fillYears(QComboBox* box, int select = 0);
 // "Monthly", "Fortnightly", "Weekly", "4-Weekly" with their codes as item data.
 void fillFrequencies(QComboBox* box);
+
+// The first steps of "Load Defaults" in a rate window: the file found (the
+// program folder, then the installation), read and parsed by `parse`. When
+// that fails the user is told ("Cannot Locate Defaults File !", "Invalid File
+// Format !", or `failure` with the reason) and nullopt returned.
+template <class Parse>
+auto readWindowDefaults(const QString& fileName, const QString& failure, Parse parse)
+    -> std::optional<std::decay_t<decltype(*parse(QString()).value)>>
+{
+    const QString path = locateDefaultsFile(fileName);
+    if (path.isEmpty()) {
+        prompter().error(QString::fromLatin1(kCannotLocateDefaults));
+        return std::nullopt;
+    }
+    QString error;
+    const auto text = readRateFile(path, &error);
+    if (!text) {
+        prompter().error(failure + error);
+        return std::nullopt;
+    }
+    auto parsed = parse(*text);
+    if (parsed.badFormat) {
+        prompter().error(QString::fromLatin1(kInvalidFileFormat));
+        return std::nullopt;
+    }
+    if (!parsed.ok()) {
+        prompter().error(failure + parsed.error);
+        return std::nullopt;
+    }
+    return std::move(parsed.value);
+}
 
 QPushButton* namedButton(QWidget* parent, const char* objectName, const QString& caption);
 

@@ -396,27 +396,11 @@ void TfrmTaxBands::loadDefaults()
         m_renewing = false;  // the unsaved set is dropped; the file brings its own
         readDates(m_dateBeforeRenewal);
     }
-    const QString path = locateDefaultsFile(taxDefaultsFileName(m_type));
-    if (path.isEmpty()) {
-        prompter().error(QString::fromLatin1(kCannotLocateDefaults));
+    const auto defaults = readWindowDefaults(taxDefaultsFileName(m_type), errorLoading({}),
+                                             [this](const QString& text) { return parseTaxDefaults(text, m_type); });
+    if (!defaults)
         return;
-    }
-    QString error;
-    const auto text = readRateFile(path, &error);
-    if (!text) {
-        prompter().error(errorLoading(error));
-        return;
-    }
-    const auto parsed = parseTaxDefaults(*text, m_type);
-    if (parsed.badFormat) {
-        prompter().error(QString::fromLatin1(kInvalidFileFormat));
-        return;
-    }
-    if (!parsed.ok()) {
-        prompter().error(errorLoading(parsed.error));
-        return;
-    }
-    const QDate date = parsed.value->eDate;
+    const QDate date = defaults->eDate;
     m_date->setText(Format::date(date));
     try {
         if (m_repo.exists(m_type, date) &&
@@ -426,7 +410,7 @@ void TfrmTaxBands::loadDefaults()
             prompter().information(QString::fromLatin1(kAbortedByUser));
             return;
         }
-        m_repo.replaceSet(m_type, date, parsed.value->bands);
+        m_repo.replaceSet(m_type, date, defaults->bands);
     } catch (const db::DbError& e) {
         readDates(selectedDate());
         prompter().error(errorLoading(e.message()));

@@ -347,27 +347,11 @@ void TfrmNiRates::loadDefaults()
         prompter().error(errorLoading(e.message()));
         return;
     }
-    const QString path = locateDefaultsFile(niDefaultsFileName(lira));
-    if (path.isEmpty()) {
-        prompter().error(QString::fromLatin1(kCannotLocateDefaults));
+    const auto defaults =
+        readWindowDefaults(niDefaultsFileName(lira), errorLoading({}), [](const QString& text) { return parseNiDefaults(text); });
+    if (!defaults)
         return;
-    }
-    QString error;
-    const auto text = readRateFile(path, &error);
-    if (!text) {
-        prompter().error(errorLoading(error));
-        return;
-    }
-    const auto parsed = parseNiDefaults(*text);
-    if (parsed.badFormat) {
-        prompter().error(QString::fromLatin1(kInvalidFileFormat));
-        return;
-    }
-    if (!parsed.ok()) {
-        prompter().error(errorLoading(parsed.error));
-        return;
-    }
-    const QDate date = parsed.value->eDate;
+    const QDate date = defaults->eDate;
     try {
         if (m_repo.exists(date) &&
             prompter().ask(MessageKind::Confirmation, niOverwriteQuestion(date), Buttons::YesNo, windowTitle()) !=
@@ -375,7 +359,7 @@ void TfrmNiRates::loadDefaults()
             prompter().information(QString::fromLatin1(kAbortedByUser));
             return;
         }
-        m_repo.replaceDate(date, parsed.value->rows);
+        m_repo.replaceDate(date, defaults->rows);
     } catch (const db::DbError& e) {
         prompter().error(errorLoading(e.message()));
         readRows({});
