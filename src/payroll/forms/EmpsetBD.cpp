@@ -32,7 +32,7 @@ QString employmentTypeName(int typId)
     }
 }
 
-TfrmEmpsetBD::TfrmEmpsetBD(db::Database& db, QWidget* parent) : QDialog(parent), m_db(db)
+TfrmEmpsetBD::TfrmEmpsetBD(db::Database& db, QWidget* parent) : EmployeeEditsDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmEmpsetBD"));
     setWindowTitle(QStringLiteral("Employee Runs Setting Breakdown"));
@@ -66,8 +66,7 @@ TfrmEmpsetBD::TfrmEmpsetBD(db::Database& db, QWidget* parent) : QDialog(parent),
     });
     connect(m_empNoEdit, &QLineEdit::editingFinished, this, &TfrmEmpsetBD::empNoEntered);
     connect(m_year, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_dirty || prompter().ask(MessageKind::Confirmation, QString::fromLatin1(kSaveEdits), Buttons::YesNo,
-                                       windowTitle()) != Answer::Yes || save())
+        if (settleEdits())
             load();
     });
     connect(m_grid, &QTableWidget::cellChanged, this, &TfrmEmpsetBD::cellChanged);
@@ -94,15 +93,6 @@ TfrmEmpsetBD::TfrmEmpsetBD(db::Database& db, QWidget* parent) : QDialog(parent),
     resize(640, 420);
 }
 
-void TfrmEmpsetBD::empNoEntered()
-{
-    const QString text = m_empNoEdit->text().trimmed();
-    if (text.isEmpty() || text.toInt() == m_empNo)
-        return;
-    if (!openEmployee(text.toInt()))
-        m_empNoEdit->setText(m_empNo > 0 ? QString::number(m_empNo) : QString());
-}
-
 bool TfrmEmpsetBD::openEmployee(int empNo)
 {
     std::optional<QString> name;
@@ -116,10 +106,7 @@ bool TfrmEmpsetBD::openEmployee(int empNo)
         prompter().warning(QString::fromLatin1(kEmployeeNotOnFile));
         return false;
     }
-    if (m_dirty && empNo != m_empNo &&
-        prompter().ask(MessageKind::Confirmation, QString::fromLatin1(kSaveEdits), Buttons::YesNo, windowTitle()) ==
-            Answer::Yes &&
-        !save())
+    if (empNo != m_empNo && !settleEdits())
         return false;
     m_empNo = empNo;
     m_empNoEdit->setText(QString::number(empNo));

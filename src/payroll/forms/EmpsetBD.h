@@ -10,8 +10,7 @@
 // btnCancel, btnClose.
 
 #include "database/Database.h"
-
-#include <QDialog>
+#include "payroll/forms/EmployeeEdits.h"
 
 #include <vector>
 
@@ -30,33 +29,28 @@ struct RunSettingRow {
     bool payTax = false, payNi = false, payBon = false;
 };
 
-class TfrmEmpsetBD : public QDialog {
+class TfrmEmpsetBD : public EmployeeEditsDialog {
     Q_OBJECT
 public:
     explicit TfrmEmpsetBD(db::Database& db, QWidget* parent = nullptr);
 
-    bool openEmployee(int empNo);  // "Employee not on File !" for an unknown number
+    bool openEmployee(int empNo) override;
     void setYear(int year);
     const std::vector<RunSettingRow>& heldRows() const { return m_rows; }
-    bool dirty() const { return m_dirty; }
 
 public Q_SLOTS:
-    bool save();
+    bool save() override;
     void cancelEdits();
 
 private:
     void load();
     void showRows();
     void cellChanged(int row, int column);
-    void empNoEntered();
 
     db::Database& m_db;
-    int m_empNo = 0;
     std::vector<RunSettingRow> m_rows;
-    bool m_dirty = false;
     bool m_filling = false;
 
-    QLineEdit* m_empNoEdit;
     QLabel* m_name;
     QComboBox* m_year;
     QTableWidget* m_grid;

@@ -65,7 +65,7 @@ std::optional<std::pair<int, int>> currentRunOf(db::Database& db, const QString&
     return std::make_pair(q.integer(QStringLiteral("RYear")), q.integer(QStringLiteral("RunNo")));
 }
 
-TfrmFBV::TfrmFBV(db::Database& db, int empNo, QWidget* parent) : QDialog(parent), m_db(db)
+TfrmFBV::TfrmFBV(db::Database& db, int empNo, QWidget* parent) : EmployeeEditsDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmFBV"));
     setWindowTitle(QStringLiteral("Fringe Benefits Maintenance"));
@@ -166,15 +166,6 @@ TfrmFBV::TfrmFBV(db::Database& db, int empNo, QWidget* parent) : QDialog(parent)
     if (empNo > 0)
         openEmployee(empNo);
     showRows();
-}
-
-void TfrmFBV::empNoEntered()
-{
-    const QString text = m_empNoEdit->text().trimmed();
-    if (text.isEmpty() || text.toInt() == m_empNo)
-        return;
-    if (!openEmployee(text.toInt()))
-        m_empNoEdit->setText(m_empNo > 0 ? QString::number(m_empNo) : QString());
 }
 
 bool TfrmFBV::openEmployee(int empNo)
@@ -322,12 +313,8 @@ void TfrmFBV::addRow()
 
 void TfrmFBV::deleteRow()
 {
-    const int r = m_grid->currentRow();
-    if (r < 0 || size_t(r) >= m_rows.size())
+    if (!eraseHeldRow(m_rows, m_deleted, m_grid->currentRow()))
         return;
-    if (m_rows[size_t(r)].id > 0)
-        m_deleted.push_back(m_rows[size_t(r)].id);
-    m_rows.erase(m_rows.begin() + r);
     m_dirty = true;
     showRows();
 }
@@ -392,17 +379,6 @@ bool TfrmFBV::save()
     m_deleted.clear();
     m_dirty = false;
     showRows();
-    return true;
-}
-
-bool TfrmFBV::settleEdits()
-{
-    if (!m_dirty)
-        return true;
-    if (prompter().ask(MessageKind::Confirmation, QString::fromLatin1(kSaveEdits), Buttons::YesNo, windowTitle()) ==
-        Answer::Yes)
-        return save();
-    m_dirty = false;
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "core/Money.h"
 #include "database/Database.h"
 #include "payroll/PayrollCalendar.h"  // kNoRunsToProcess
+#include "payroll/forms/EmployeeEdits.h"
 
 #include <QDialog>
 
@@ -50,38 +51,31 @@ struct FringeBenefitRow {
 // {year, run}, or nullopt.
 std::optional<std::pair<int, int>> currentRunOf(db::Database& db, const QString& frq);
 
-class TfrmFBV : public QDialog {
+class TfrmFBV : public EmployeeEditsDialog {
     Q_OBJECT
 public:
     explicit TfrmFBV(db::Database& db, int empNo = 0, QWidget* parent = nullptr);
 
-    bool openEmployee(int empNo);  // "Employee not on File !" for an unknown number
-    int employee() const { return m_empNo; }
+    bool openEmployee(int empNo) override;
     const std::vector<FringeBenefitRow>& heldRows() const { return m_rows; }
-    bool dirty() const { return m_dirty; }
 
 public Q_SLOTS:
-    bool save();
+    bool save() override;
     void addRow();
     void deleteRow();
-    void reject() override;
+    void reject() override;  // Close: asks "Save Edits ?" when there are edits
 
 private:
-    bool settleEdits();
     void showRows();
     void rowChosen();
     void editorChanged();
-    void empNoEntered();
 
     db::Database& m_db;
-    int m_empNo = 0;
     QString m_frq;
     std::vector<FringeBenefitRow> m_rows;
     std::vector<qint64> m_deleted;
-    bool m_dirty = false;
     bool m_filling = false;
 
-    QLineEdit* m_empNoEdit;
     QLabel* m_heading;
     QTableWidget* m_grid;
     QComboBox* m_category;

@@ -19,7 +19,7 @@ namespace {
 enum Column { ColField, ColType, ColValue, ColumnCount };
 }
 
-TfrmFixedData::TfrmFixedData(db::Database& db, int empNo, QWidget* parent) : QDialog(parent), m_db(db)
+TfrmFixedData::TfrmFixedData(db::Database& db, int empNo, QWidget* parent) : EmployeeEditsDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmFixedData"));
     setWindowTitle(QStringLiteral("Fixed Payroll Data"));
@@ -104,15 +104,6 @@ TfrmFixedData::TfrmFixedData(db::Database& db, int empNo, QWidget* parent) : QDi
     if (empNo > 0)
         openEmployee(empNo);
     showRows();
-}
-
-void TfrmFixedData::empNoEntered()
-{
-    const QString text = m_empNoEdit->text().trimmed();
-    if (text.isEmpty() || text.toInt() == m_empNo)
-        return;
-    if (!openEmployee(text.toInt()))
-        m_empNoEdit->setText(m_empNo > 0 ? QString::number(m_empNo) : QString());
 }
 
 bool TfrmFixedData::openEmployee(int empNo)
@@ -241,12 +232,8 @@ void TfrmFixedData::addRow()
 
 void TfrmFixedData::deleteRow()
 {
-    const int r = m_grid->currentRow();
-    if (r < 0 || size_t(r) >= m_rows.size())
+    if (!eraseHeldRow(m_rows, m_deleted, m_grid->currentRow()))
         return;
-    if (m_rows[size_t(r)].id > 0)
-        m_deleted.push_back(m_rows[size_t(r)].id);
-    m_rows.erase(m_rows.begin() + r);
     m_dirty = true;
     showRows();
 }
@@ -279,17 +266,6 @@ bool TfrmFixedData::save()
         return false;
     }
     m_deleted.clear();
-    m_dirty = false;
-    return true;
-}
-
-bool TfrmFixedData::settleEdits()
-{
-    if (!m_dirty)
-        return true;
-    if (prompter().ask(MessageKind::Confirmation, QString::fromLatin1(kSaveEdits), Buttons::YesNo, windowTitle()) ==
-        Answer::Yes)
-        return save();
     m_dirty = false;
     return true;
 }

@@ -10,8 +10,7 @@
 
 #include "core/Money.h"
 #include "database/Database.h"
-
-#include <QDialog>
+#include "payroll/forms/EmployeeEdits.h"
 
 #include <vector>
 
@@ -30,47 +29,35 @@ struct FixedDataRow {
     bool isRate = false;
 };
 
-class TfrmFixedData : public QDialog {
+class TfrmFixedData : public EmployeeEditsDialog {
     Q_OBJECT
 public:
     explicit TfrmFixedData(db::Database& db, int empNo = 0, QWidget* parent = nullptr);
 
-    // Shows the employee's rows; an unknown number is refused with
-    // "Employee not on File !" and the window keeps what it showed.
-    bool openEmployee(int empNo);
-    int employee() const { return m_empNo; }
+    bool openEmployee(int empNo) override;
     const std::vector<FixedDataRow>& heldRows() const { return m_rows; }
-    bool dirty() const { return m_dirty; }
 
 public Q_SLOTS:
-    bool save();
+    bool save() override;
     void addRow();
     void deleteRow();
     void reject() override;  // Close: asks "Save Edits ?" when there are edits
 
 private:
-    bool settleEdits();  // false: the user stays
     void showRows();
     void rowChosen();
     void editorChanged();
-    void empNoEntered();
 
     db::Database& m_db;
-    int m_empNo = 0;
     std::vector<FixedDataRow> m_rows;
     std::vector<qint64> m_deleted;
-    bool m_dirty = false;
     bool m_filling = false;
 
-    QLineEdit* m_empNoEdit;
     QLabel* m_name;
     QTableWidget* m_grid;
     QComboBox* m_field;
     QComboBox* m_type;
     QLineEdit* m_value;
 };
-
-inline constexpr const char* kEmployeeNotOnFile = "Employee not on File !";
-inline constexpr const char* kSaveEdits = "Save Edits ?";
 
 }  // namespace lark::payroll
