@@ -7,6 +7,7 @@
 #include "payroll/forms/FBV.h"
 #include "payroll/forms/FixedData.h"
 #include "support/TestDatabases.h"
+#include "support/Screenshots.h"
 #include "support/Windows.h"
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@ using namespace lark;
 using namespace lark::payroll;
 using lark::test::TestDatabases;
 using lark::test::child;
+using lark::test::screenshotFolder;
 
 namespace {
 
@@ -230,6 +232,7 @@ private Q_SLOTS:
         type->setCurrentIndex(1);
         emit type->activated(1);
         typeInto(child<QLineEdit>(window, "edtValue"), "12.50");
+        window.grab().save(screenshotFolder() + "/fixed-data.png");
         // A value that is not an amount is refused and the held one stays.
         typeInto(child<QLineEdit>(window, "edtValue"), "twelve");
         QVERIFY(m_script.lastText().contains("is not an amount"));
@@ -287,6 +290,7 @@ private Q_SLOTS:
         QVERIFY(!window.dirty());
         QCOMPARE(child<QLabel>(window, "lblYear")->text(), QStringLiteral("2026"));
         QCOMPARE(child<QLabel>(window, "lblRunNo")->text(), QStringLiteral("5"));
+        window.grab().save(screenshotFolder() + "/fringe-benefits.png");
 
         db::Query q = db->query("select * from tblFBV");
         q.exec();
@@ -407,6 +411,8 @@ private Q_SLOTS:
         QCOMPARE(db->scalar("select PayBon from tblRunsEmpSet where RunYear = 2026 and RunNo = 2").toBool(), false);
         QCOMPARE(db->scalar("select PayTax from tblRunsEmpSet where RunYear = 2026 and RunNo = 2").toBool(), true);
         QCOMPARE(db->scalar("select PayBon from tblRunsEmpSet where RunYear = 2026 and RunNo = 1").toBool(), true);
+        window.show();
+        window.grab().save(screenshotFolder() + "/runs-setting-breakdown.png");
     }
 };
 

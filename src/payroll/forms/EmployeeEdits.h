@@ -3,10 +3,14 @@
 // data, fringe benefits, the runs' settings): the employee number box, edits
 // held until "Save", and "Save Edits ?" before held edits would be lost.
 
+#include "database/Database.h"
+
 #include <QDialog>
 
+#include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLineEdit;
 
 namespace lark::payroll {
@@ -29,9 +33,13 @@ public:
 protected:
     using QDialog::QDialog;
 
-    // The number typed in the employee box: that employee opened, or the
-    // box set back to the one shown.
-    void empNoEntered();
+    // The row "Employee No." [edtEmpNo] [btnFind] `shown` (his name or a
+    // heading): the box opens the employee typed, the button ("?" or the
+    // caption given) the one picked from the list.
+    QHBoxLayout* employeeRow(db::Database& db, const QString& findCaption, QWidget* shown);
+    // The name of the employee about to be opened, once he is found on file
+    // and the held edits are settled; nullopt after telling the user why not.
+    std::optional<QString> employeeToOpen(db::Database& db, int empNo);
     // Before held edits would be lost: "Save Edits ?"; Yes saves, No drops
     // them. False when the save failed and the user stays where he is.
     bool settleEdits();

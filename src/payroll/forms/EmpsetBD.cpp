@@ -1,7 +1,6 @@
 #include "payroll/forms/EmpsetBD.h"
 
 #include "core/Prompter.h"
-#include "payroll/forms/EmployeePick.h"
 #include "payroll/forms/FixedData.h"
 #include "payroll/forms/FormSupport.h"
 
@@ -9,7 +8,6 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -36,13 +34,9 @@ TfrmEmpsetBD::TfrmEmpsetBD(db::Database& db, QWidget* parent) : EmployeeEditsDia
 {
     setObjectName(QStringLiteral("frmEmpsetBD"));
     setWindowTitle(QStringLiteral("Employee Runs Setting Breakdown"));
-    m_empNoEdit = new QLineEdit(this);
-    m_empNoEdit->setObjectName(QStringLiteral("edtEmpNo"));
-    m_empNoEdit->setValidator(new QIntValidator(0, 999999999, m_empNoEdit));
-    m_empNoEdit->setMaximumWidth(100);
-    auto* find = namedButton(this, "btnFind", QStringLiteral("Find"));
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("lblEmpName"));
+    QHBoxLayout* top = employeeRow(m_db, QStringLiteral("Find"), m_name);
     m_year = new QComboBox(this);
     m_year->setObjectName(QStringLiteral("cmbYear"));
     fillYears(m_year, QDate::currentDate().year());
@@ -59,12 +53,6 @@ TfrmEmpsetBD::TfrmEmpsetBD(db::Database& db, QWidget* parent) : EmployeeEditsDia
     auto* saveButton = namedButton(this, "btnSave", QStringLiteral("Save"));
     auto* cancel = namedButton(this, "btnCancel", QStringLiteral("Cancel"));
     auto* close = namedButton(this, "btnClose", QStringLiteral("Close"));
-    connect(find, &QPushButton::clicked, this, [this] {
-        const int emp = TfrmPayPickEmp::pick(m_db, this);
-        if (emp > 0)
-            openEmployee(emp);
-    });
-    connect(m_empNoEdit, &QLineEdit::editingFinished, this, &TfrmEmpsetBD::empNoEntered);
     connect(m_year, &QComboBox::currentIndexChanged, this, [this] {
         if (settleEdits())
             load();
@@ -74,11 +62,6 @@ TfrmEmpsetBD::TfrmEmpsetBD(db::Database& db, QWidget* parent) : EmployeeEditsDia
     connect(cancel, &QPushButton::clicked, this, &TfrmEmpsetBD::cancelEdits);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Employee No."), this));
-    top->addWidget(m_empNoEdit);
-    top->addWidget(find);
-    top->addWidget(m_name, 1);
     top->addWidget(new QLabel(QStringLiteral("Year"), this));
     top->addWidget(m_year);
     auto* buttons = new QHBoxLayout;
@@ -95,18 +78,8 @@ TfrmEmpsetBD::TfrmEmpsetBD(db::Database& db, QWidget* parent) : EmployeeEditsDia
 
 bool TfrmEmpsetBD::openEmployee(int empNo)
 {
-    std::optional<QString> name;
-    try {
-        name = employeeOnFile(m_db, empNo);
-    } catch (const db::DbError& e) {
-        prompter().error(e.message());
-        return false;
-    }
-    if (!name) {
-        prompter().warning(QString::fromLatin1(kEmployeeNotOnFile));
-        return false;
-    }
-    if (empNo != m_empNo && !settleEdits())
+    const std::optional<QString> name = employeeToOpen(m_db, empNo);
+    if (!name)
         return false;
     m_empNo = empNo;
     m_empNoEdit->setText(QString::number(empNo));

@@ -10,7 +10,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -70,16 +69,12 @@ TfrmFBV::TfrmFBV(db::Database& db, int empNo, QWidget* parent) : EmployeeEditsDi
     setObjectName(QStringLiteral("frmFBV"));
     setWindowTitle(QStringLiteral("Fringe Benefits Maintenance"));
 
-    m_empNoEdit = new QLineEdit(this);
-    m_empNoEdit->setObjectName(QStringLiteral("edtEmpNo"));
-    m_empNoEdit->setValidator(new QIntValidator(0, 999999999, m_empNoEdit));
-    m_empNoEdit->setMaximumWidth(100);
-    auto* find = namedButton(this, "btnFind", QStringLiteral("?"));
     m_heading = new QLabel(QStringLiteral("Fringe Benefits -"), this);
     m_heading->setObjectName(QStringLiteral("lblHeading"));
     QFont f = m_heading->font();
     f.setBold(true);
     m_heading->setFont(f);
+    QHBoxLayout* top = employeeRow(m_db, QStringLiteral("?"), m_heading);
 
     m_grid = readOnlyGrid(this, "grdFBV");
 
@@ -115,12 +110,6 @@ TfrmFBV::TfrmFBV(db::Database& db, int empNo, QWidget* parent) : EmployeeEditsDi
     auto* del = namedButton(this, "btnDelete", QStringLiteral("Delete"));
     auto* saveButton = namedButton(this, "btnSave", QStringLiteral("Save"));
     auto* close = namedButton(this, "btnClose", QStringLiteral("Close"));
-    connect(find, &QPushButton::clicked, this, [this] {
-        const int emp = TfrmPayPickEmp::pick(m_db, this);
-        if (emp > 0)
-            openEmployee(emp);
-    });
-    connect(m_empNoEdit, &QLineEdit::editingFinished, this, &TfrmFBV::empNoEntered);
     connect(add, &QPushButton::clicked, this, &TfrmFBV::addRow);
     connect(del, &QPushButton::clicked, this, &TfrmFBV::deleteRow);
     connect(saveButton, &QPushButton::clicked, this, &TfrmFBV::save);
@@ -133,11 +122,6 @@ TfrmFBV::TfrmFBV(db::Database& db, int empNo, QWidget* parent) : EmployeeEditsDi
     connect(m_taxable, &QCheckBox::toggled, this, &TfrmFBV::editorChanged);
     connect(m_recurring, &QCheckBox::toggled, this, &TfrmFBV::editorChanged);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Employee No."), this));
-    top->addWidget(m_empNoEdit);
-    top->addWidget(find);
-    top->addWidget(m_heading, 1);
     auto* panel = new QFormLayout;
     panel->addRow(QStringLiteral("Category"), m_category);
     panel->addRow(QStringLiteral("Description"), m_desc);

@@ -1,14 +1,12 @@
 #include "payroll/forms/FixedData.h"
 
 #include "core/Prompter.h"
-#include "payroll/forms/EmployeePick.h"
 #include "payroll/forms/FormSupport.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -24,13 +22,9 @@ TfrmFixedData::TfrmFixedData(db::Database& db, int empNo, QWidget* parent) : Emp
     setObjectName(QStringLiteral("frmFixedData"));
     setWindowTitle(QStringLiteral("Fixed Payroll Data"));
 
-    m_empNoEdit = new QLineEdit(this);
-    m_empNoEdit->setObjectName(QStringLiteral("edtEmpNo"));
-    m_empNoEdit->setValidator(new QIntValidator(0, 999999999, m_empNoEdit));
-    m_empNoEdit->setMaximumWidth(100);
-    auto* find = namedButton(this, "btnFind", QStringLiteral("?"));
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("lblEmpName"));
+    QHBoxLayout* top = employeeRow(m_db, QStringLiteral("?"), m_name);
 
     m_grid = new QTableWidget(0, ColumnCount, this);
     m_grid->setObjectName(QStringLiteral("grdFixedData"));
@@ -64,12 +58,6 @@ TfrmFixedData::TfrmFixedData(db::Database& db, int empNo, QWidget* parent) : Emp
     auto* del = namedButton(this, "btnDelete", QStringLiteral("Delete"));
     auto* saveButton = namedButton(this, "btnSave", QStringLiteral("Save"));
     auto* close = namedButton(this, "btnClose", QStringLiteral("Close"));
-    connect(find, &QPushButton::clicked, this, [this] {
-        const int emp = TfrmPayPickEmp::pick(m_db, this);
-        if (emp > 0)
-            openEmployee(emp);
-    });
-    connect(m_empNoEdit, &QLineEdit::editingFinished, this, &TfrmFixedData::empNoEntered);
     connect(add, &QPushButton::clicked, this, &TfrmFixedData::addRow);
     connect(del, &QPushButton::clicked, this, &TfrmFixedData::deleteRow);
     connect(saveButton, &QPushButton::clicked, this, &TfrmFixedData::save);
@@ -79,11 +67,6 @@ TfrmFixedData::TfrmFixedData(db::Database& db, int empNo, QWidget* parent) : Emp
     connect(m_type, &QComboBox::activated, this, &TfrmFixedData::editorChanged);
     connect(m_value, &QLineEdit::editingFinished, this, &TfrmFixedData::editorChanged);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Employee No."), this));
-    top->addWidget(m_empNoEdit);
-    top->addWidget(find);
-    top->addWidget(m_name, 1);
     auto* editor = new QFormLayout;
     editor->addRow(QStringLiteral("Field"), m_field);
     editor->addRow(QStringLiteral("Amount / Rate"), m_type);
@@ -108,18 +91,8 @@ TfrmFixedData::TfrmFixedData(db::Database& db, int empNo, QWidget* parent) : Emp
 
 bool TfrmFixedData::openEmployee(int empNo)
 {
-    std::optional<QString> name;
-    try {
-        name = employeeOnFile(m_db, empNo);
-    } catch (const db::DbError& e) {
-        prompter().error(e.message());
-        return false;
-    }
-    if (!name) {
-        prompter().warning(QString::fromLatin1(kEmployeeNotOnFile));
-        return false;
-    }
-    if (empNo != m_empNo && !settleEdits())
+    const std::optional<QString> name = employeeToOpen(m_db, empNo);
+    if (!name)
         return false;
     std::vector<FixedDataRow> rows;
     try {
