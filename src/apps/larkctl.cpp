@@ -1,6 +1,7 @@
 // larkctl: the suite's logic from the command line, for scripts, bureaus'
 // automation, tests and benchmarks. It never waits for an answer: where a
 // window would ask, it takes an option or refuses with the question's text.
+#include "CommandLine.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
@@ -33,13 +34,9 @@ int demoCommand(const QStringList& words);
 int demoTemplateCommand(const QStringList& words);
 }  // namespace lark::ctl
 
+using ctl::out;
+
 namespace {
-
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-void out(const QString& text) { std::fprintf(stdout, "%s\n", qUtf8Printable(text)); }
 
 // Command-line arguments after the global options: positional words and
 // "--name value" / "--flag" options.
@@ -55,24 +52,14 @@ public:
             if (!isFlag(m_words[i]))
                 ++i;  // skip an option's value
         }
-        throw UsageError(std::string("missing ") + what);
+        throw ctl::Usage(std::string("missing ") + what);
     }
-    std::optional<QString> option(const QString& name)
-    {
-        const qsizetype i = m_words.indexOf(QStringLiteral("--") + name);
-        if (i < 0)
-            return std::nullopt;
-        if (i + 1 >= m_words.size())
-            throw UsageError((QStringLiteral("--") + name + QStringLiteral(" needs a value")).toStdString());
-        const QString v = m_words.at(i + 1);
-        m_words.remove(i, 2);
-        return v;
-    }
-    bool flag(const QString& name) { return m_words.removeAll(QStringLiteral("--") + name) > 0; }
+    std::optional<QString> option(const QString& name) { return ctl::takeOption(m_words, name); }
+    bool flag(const QString& name) { return ctl::takeFlag(m_words, name); }
     void done() const
     {
         if (!m_words.isEmpty())
-            throw UsageError("unexpected: " + m_words.join(u' ').toStdString());
+            throw ctl::Usage("unexpected: " + m_words.join(u' ').toStdString());
     }
 
 private:
@@ -114,7 +101,7 @@ db::ConnectionSpec targetSpec(Args& args, const std::optional<QString>& company)
         db::DataSourceRegistry sources;
         return db::ConnectionText::resolve(*text, sources);
     }
-    throw UsageError("name the database: --company CODE, --file PATH or --connection TEXT");
+    throw ctl::Usage("name the database: --company CODE, --file PATH or --connection TEXT");
 }
 
 db::DatabaseKind kindOption(Args& args)
@@ -148,7 +135,7 @@ int companyCommand(Args& args)
             out(e.dbPath + u'\t' + e.displayName());
         return 0;
     }
-    throw UsageError("unknown company command: " + verb.toStdString());
+    throw ctl::Usage("unknown company command: " + verb.toStdString());
 }
 
 int dbCommand(Args& args, const std::optional<QString>& company)
@@ -182,7 +169,7 @@ int dbCommand(Args& args, const std::optional<QString>& company)
             out(line);
         return 0;
     }
-    throw UsageError("unknown db command: " + verb.toStdString());
+    throw ctl::Usage("unknown db command: " + verb.toStdString());
 }
 
 int templateCommand(Args& args)
@@ -191,7 +178,7 @@ int templateCommand(Args& args)
     const QString path = args.take("PATH");
     args.done();
     if (verb != u"write")
-        throw UsageError("unknown template command: " + verb.toStdString());
+        throw ctl::Usage("unknown template command: " + verb.toStdString());
     const QString tmp = path + QStringLiteral(".new");
     QFile::remove(tmp);
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -289,26 +276,26 @@ int main(int argc, char** argv)
             return ctl::demoCommand(words);
         if (command == u"run") {
             if (!company)
-                throw UsageError("name the company: --company CODE");
+                throw ctl::Usage("name the company: --company CODE");
             return ctl::runCommand(words, companySpec(*company));
         }
         if (command == u"rates" || command == u"year") {
             if (!company)
-                throw UsageError("name the company: --company CODE");
+                throw ctl::Usage("name the company: --company CODE");
             const db::ConnectionSpec location = companySpec(*company);
             return command == u"rates" ? ctl::ratesCommand(words, location) : ctl::yearCommand(words, location);
         }
         if (command == u"report") {
             if (!company)
-                throw UsageError("name the company: --company CODE");
+                throw ctl::Usage("name the company: --company CODE");
             if (!words.isEmpty() && words.first() == u"payslips")
                 return ctl::payslipsCommand(words.mid(1), companySpec(*company));
             return ctl::reportCommand(words, companySpec(*company));
         }
         usage();
         return 2;
-    } catch (const UsageError& e) {
-        std::fprintf(stderr, "larkctl: %s\n", e.what());
+    } catch (const ctl::Usage& e) {
+        ctl::usageFailed(e);
         usage();
         return 2;
     } catch (const db::DbError& e) {

@@ -7,6 +7,7 @@
 //   template write-demo PATH [--employees N] [--history-years Y] [--seed S]
 //       writes the demo template: a payroll database of the same kind
 //       (40 employees, 3 years of history, seed 1 by default).
+#include "CommandLine.h"
 #include "apps/DemoCompany.h"
 #include "core/Settings.h"
 #include "database/Companies.h"
@@ -17,29 +18,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <cstdio>
-#include <stdexcept>
 
 namespace lark::ctl {
 namespace {
-
-struct Usage : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-void out(const QString& text) { std::fprintf(stdout, "%s\n", qUtf8Printable(text)); }
-
-std::optional<QString> takeOption(QStringList& words, const QString& name)
-{
-    const qsizetype i = words.indexOf(QStringLiteral("--") + name);
-    if (i < 0)
-        return std::nullopt;
-    if (i + 1 >= words.size() || words.at(i + 1).startsWith(u"--"))
-        throw Usage(("--" + name + " needs a value").toStdString());
-    const QString v = words.at(i + 1);
-    words.remove(i, 2);
-    return v;
-}
 
 int numberOption(QStringList& words, const QString& name, int fallback, int lo, int hi)
 {
@@ -59,9 +40,7 @@ demo::DemoOptions demoOptions(QStringList& words, int employees, int history)
     o.employees = numberOption(words, QStringLiteral("employees"), employees, 1, 1000000);
     o.historyYears = numberOption(words, QStringLiteral("history-years"), history, 1, 40);
     o.seed = quint32(numberOption(words, QStringLiteral("seed"), 1, 0, 2147483647));
-    for (const QString& w : words)
-        if (w.startsWith(u"--"))
-            throw Usage("unexpected: " + w.toStdString());
+    noOptionsLeft(words);
     return o;
 }
 
@@ -88,8 +67,7 @@ int guarded(F&& body)
     try {
         return body();
     } catch (const Usage& u) {
-        std::fprintf(stderr, "larkctl: %s\n", u.what());
-        return 2;
+        return usageFailed(u);
     }
 }
 

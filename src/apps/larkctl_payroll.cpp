@@ -13,6 +13,7 @@
 //       the question and writes nothing. A frequency whose re-setting is
 //       refused (final runs, runs with lines) is reported and skipped, and the
 //       command ends with status 1.
+#include "CommandLine.h"
 #include "core/Format.h"
 #include "database/SchemaManager.h"
 #include "payroll/DefaultRateFiles.h"
@@ -22,7 +23,6 @@
 #include <QDate>
 #include <QStringList>
 
-#include <cstdio>
 #include <stdexcept>
 #include <variant>
 
@@ -36,36 +36,6 @@ struct Refusal : std::runtime_error {
     explicit Refusal(const QString& question) : std::runtime_error(question.toStdString()), text(question) {}
     QString text;
 };
-
-struct Usage : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-QString terminal(QString text) { return text.replace(u'\r', u'\n'); }
-void out(const QString& text) { std::fprintf(stdout, "%s\n", qUtf8Printable(terminal(text))); }
-void err(const QString& text) { std::fprintf(stderr, "%s\n", qUtf8Printable(terminal(text))); }
-
-// Takes "--name value" out of the words; nullopt when absent.
-std::optional<QString> takeOption(QStringList& words, const QString& name)
-{
-    const qsizetype i = words.indexOf(QStringLiteral("--") + name);
-    if (i < 0)
-        return std::nullopt;
-    if (i + 1 >= words.size() || words.at(i + 1).startsWith(u"--"))
-        throw Usage(("--" + name + " needs a value").toStdString());
-    const QString v = words.at(i + 1);
-    words.remove(i, 2);
-    return v;
-}
-
-bool takeFlag(QStringList& words, const QString& name) { return words.removeAll(QStringLiteral("--") + name) > 0; }
-
-void noOptionsLeft(const QStringList& words)
-{
-    for (const QString& w : words)
-        if (w.startsWith(u"--"))
-            throw Usage("unexpected: " + w.toStdString());
-}
 
 QDate dateOption(QStringList& words, const QString& name)
 {
@@ -202,8 +172,7 @@ int guarded(F&& body)
         err(QStringLiteral("Refused: answer the question with --yes. Nothing was changed."));
         return 1;
     } catch (const Usage& u) {
-        std::fprintf(stderr, "larkctl: %s\n", u.what());
-        return 2;
+        return usageFailed(u);
     }
 }
 

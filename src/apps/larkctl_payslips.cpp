@@ -13,6 +13,7 @@
 // the company's Eur_State. Nothing is e-mailed from here.
 //
 // Rendering needs the offscreen platform of a QGuiApplication (larkctl.cpp).
+#include "CommandLine.h"
 #include "core/Settings.h"
 #include "database/SchemaManager.h"
 #include "reports/BandedReport.h"
@@ -26,9 +27,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
-#include <cstdio>
 #include <optional>
-#include <stdexcept>
 
 namespace lark::ctl {
 namespace {
@@ -36,62 +35,20 @@ namespace {
 using namespace lark::reports;
 using namespace lark::reports::payslip;
 
-struct Usage : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-void out(const QString& text) { std::fprintf(stdout, "%s\n", qUtf8Printable(text)); }
-void err(const QString& text) { std::fprintf(stderr, "larkctl: %s\n", qUtf8Printable(text)); }
-
-class Words {
-public:
-    explicit Words(QStringList words) : m_words(std::move(words)) {}
-    std::optional<QString> value(const char* name)
-    {
-        const QString opt = QStringLiteral("--") + QLatin1String(name);
-        const qsizetype i = m_words.indexOf(opt);
-        if (i < 0)
-            return std::nullopt;
-        if (i + 1 >= m_words.size() || m_words.at(i + 1).startsWith(u"--"))
-            throw Usage((opt + QStringLiteral(" needs a value")).toStdString());
-        const QString v = m_words.at(i + 1);
-        m_words.remove(i, 2);
-        return v;
-    }
-    std::optional<int> number(const char* name)
-    {
-        const auto text = value(name);
-        if (!text)
-            return std::nullopt;
-        bool ok = false;
-        const int n = text->toInt(&ok);
-        if (!ok)
-            throw Usage(QStringLiteral("--%1 takes a whole number, not %2").arg(QLatin1String(name), *text).toStdString());
-        return n;
-    }
-    int required(const char* name)
-    {
-        const auto n = number(name);
-        if (!n)
-            throw Usage(QStringLiteral("the payslips report needs --%1").arg(QLatin1String(name)).toStdString());
-        return *n;
-    }
-    bool flag(const char* name) { return m_words.removeAll(QStringLiteral("--") + QLatin1String(name)) > 0; }
-    void done() const
-    {
-        if (!m_words.isEmpty())
-            throw Usage("unexpected: " + m_words.join(u' ').toStdString());
-    }
-
-private:
-    QStringList m_words;
-};
+// A number the payslips report cannot go without.
+int required(Options& words, const char* name)
+{
+    const auto n = words.number(name);
+    if (!n)
+        throw Usage(QStringLiteral("the payslips report needs --%1").arg(QLatin1String(name)));
+    return *n;
+}
 
 bool writeText(const QByteArray& bytes, const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        err(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
+        complain(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
         return false;
     }
     return true;
@@ -102,14 +59,14 @@ bool writeText(const QByteArray& bytes, const QString& path)
 int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company)
 {
     try {
-        Words w(words);
+        Options w(words);
         PayslipRequest request;
         const auto frq = w.value("frq");
         if (!frq || !QStringList{"M", "F", "W", "K"}.contains(frq->toUpper()))
             throw Usage("the payslips report needs --frq M, F, W or K");
         request.frq = frq->toUpper();
-        request.year = w.required("year");
-        request.runNo = w.required("run");
+        request.year = required(w, "year");
+        request.runNo = required(w, "run");
         request.depId = w.number("department").value_or(-1);
         request.secId = w.number("section").value_or(-1);
 
@@ -152,7 +109,7 @@ int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company)
         const PayslipCurrency currency = PayslipCurrency::forState(run.eurState);
         const TPayslipRep report(std::move(run), options, currency);
         if (report.slips().empty()) {
-            err(QStringLiteral("There are no payslips to print for this selection."));
+            complain(QStringLiteral("There are no payslips to print for this selection."));
             return 1;
         }
         if (csv && !writeText(toCsv(report.exportTable()).toUtf8(), *csv))
@@ -161,13 +118,13 @@ int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company)
             return 1;
         if (pdf) {
             if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-                err(QStringLiteral("drawing the payslips needs the graphical application of \"larkctl report\""));
+                complain(QStringLiteral("drawing the payslips needs the graphical application of \"larkctl report\""));
                 return 1;
             }
             const PayslipPages pages = report.build();
             QString error;
             if (!writePdf(pages.model, *pdf, &error)) {
-                err(error);
+                complain(error);
                 return 1;
             }
             out(QStringLiteral("Payslips written: %1 (%2 payslips on %3 %4)")
@@ -180,10 +137,9 @@ int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company)
         }
         return 0;
     } catch (const Usage& u) {
-        std::fprintf(stderr, "larkctl: %s\n", u.what());
-        return 2;
+        return usageFailed(u);
     } catch (const ReportError& e) {
-        err(QString::fromUtf8(e.what()));
+        complain(QString::fromUtf8(e.what()));
         return 1;
     }
 }

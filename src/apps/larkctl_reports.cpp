@@ -19,6 +19,7 @@
 //   demo        the engine's demonstration list [--rows N]
 //
 // Rendering needs the offscreen platform of a QGuiApplication (larkctl.cpp).
+#include "CommandLine.h"
 #include "core/Format.h"
 #include "database/SchemaManager.h"
 #include "reports/DemoReport.h"
@@ -31,71 +32,13 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <cstdio>
 #include <optional>
-#include <stdexcept>
 
 namespace lark::ctl {
 namespace {
 
 using namespace lark::reports;
 using namespace lark::reports::lists;
-
-struct Usage : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-void out(const QString& text) { std::fprintf(stdout, "%s\n", qUtf8Printable(text)); }
-void err(const QString& text) { std::fprintf(stderr, "larkctl: %s\n", qUtf8Printable(text)); }
-
-// The words after the report's name: "--name value" options and flags.
-class Options {
-public:
-    explicit Options(QStringList words) : m_words(std::move(words)) {}
-
-    std::optional<QString> value(const char* name)
-    {
-        const QString opt = QStringLiteral("--") + QLatin1String(name);
-        const qsizetype i = m_words.indexOf(opt);
-        if (i < 0)
-            return std::nullopt;
-        if (i + 1 >= m_words.size() || m_words.at(i + 1).startsWith(u"--"))
-            throw Usage((opt + QStringLiteral(" needs a value")).toStdString());
-        const QString v = m_words.at(i + 1);
-        m_words.remove(i, 2);
-        return v;
-    }
-    bool flag(const char* name) { return m_words.removeAll(QStringLiteral("--") + QLatin1String(name)) > 0; }
-    std::optional<QDate> date(const char* name)
-    {
-        const auto text = value(name);
-        if (!text)
-            return std::nullopt;
-        const auto d = Format::parseDate(*text);
-        if (!d)
-            throw Usage(QStringLiteral("--%1 takes a date dd/mm/yyyy, not %2").arg(QLatin1String(name), *text).toStdString());
-        return d;
-    }
-    std::optional<int> number(const char* name)
-    {
-        const auto text = value(name);
-        if (!text)
-            return std::nullopt;
-        bool ok = false;
-        const int n = text->toInt(&ok);
-        if (!ok)
-            throw Usage(QStringLiteral("--%1 takes a number, not %2").arg(QLatin1String(name), *text).toStdString());
-        return n;
-    }
-    void done() const
-    {
-        if (!m_words.isEmpty())
-            throw Usage("unexpected: " + m_words.join(u' ').toStdString());
-    }
-
-private:
-    QStringList m_words;
-};
 
 // The run options every report takes; the reports here use none of them
 // (the employee list reads --frq as its payroll-type filter).
@@ -113,7 +56,7 @@ void ignoreRunOptions(const QString& report, const RunOptions& run, bool usesYea
     if (run.run)
         ignored << QStringLiteral("--run");
     if (!ignored.isEmpty())
-        err(QStringLiteral("the %1 report needs no run; %2 ignored").arg(report, ignored.join(QStringLiteral(" and "))));
+        complain(QStringLiteral("the %1 report needs no run; %2 ignored").arg(report, ignored.join(QStringLiteral(" and "))));
 }
 
 // A filter given as an id or as the name in its table.
@@ -195,7 +138,7 @@ int monthOption(const QString& text)
 PageModel birthdaysReport(Options& opts, const RunOptions& run, const db::ConnectionSpec& company)
 {
     if (run.frq)
-        err(QStringLiteral("the birthdays report has no payroll type; --frq ignored"));
+        complain(QStringLiteral("the birthdays report has no payroll type; --frq ignored"));
     ignoreRunOptions(QStringLiteral("birthdays"), run, true);
     const auto month = opts.value("month");
     if (!month)
@@ -245,7 +188,7 @@ int reportCommand(const QStringList& words, const db::ConnectionSpec& company)
             throw Usage(("unknown report " + name + " (employees, birthdays, payslips, demo)").toStdString());
         QString error;
         if (!writePdf(model, *pdf, &error)) {
-            err(error);
+            complain(error);
             return 1;
         }
         out(QStringLiteral("Report written: %1 (%2 %3)")
@@ -254,10 +197,9 @@ int reportCommand(const QStringList& words, const db::ConnectionSpec& company)
                 .arg(model.pageCount() == 1 ? QStringLiteral("page") : QStringLiteral("pages")));
         return 0;
     } catch (const Usage& u) {
-        std::fprintf(stderr, "larkctl: %s\n", u.what());
-        return 2;
+        return usageFailed(u);
     } catch (const ReportError& e) {
-        err(QString::fromUtf8(e.what()));
+        complain(QString::fromUtf8(e.what()));
         return 1;
     }
 }

@@ -9,6 +9,7 @@
 //   run undo --frq X [--yes]          reopens the latest final run
 //   run show --frq X --year Y --run R [--emp E]
 //       the run lines as CSV: EmpNo,FieldCode,Hrs,Rate,Amount
+#include "CommandLine.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
 #include "database/SchemaManager.h"
@@ -27,11 +28,6 @@ using namespace lark::payroll;
 struct Refusal : std::runtime_error {
     explicit Refusal(const QString& q) : std::runtime_error(q.toStdString()) {}
 };
-struct Usage : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-QString terminal(QString text) { return text.replace(u'\r', u'\n'); }
 
 // Messages go to standard error; a question is answered Yes with --yes and
 // refused otherwise: nobody is there to answer it.
@@ -65,18 +61,6 @@ private:
     bool m_yes;
     QString m_lastError;
 };
-
-std::optional<QString> takeOption(QStringList& words, const QString& name)
-{
-    const qsizetype i = words.indexOf(QStringLiteral("--") + name);
-    if (i < 0)
-        return std::nullopt;
-    if (i + 1 >= words.size())
-        throw Usage(("--" + name + " needs a value").toStdString());
-    const QString v = words.at(i + 1);
-    words.remove(i, 2);
-    return v;
-}
 
 int number(const std::optional<QString>& text, const char* what)
 {
@@ -189,8 +173,7 @@ int runCommand(const QStringList& wordsIn, const db::ConnectionSpec& company)
                      qUtf8Printable(terminal(QString::fromStdString(r.what()))));
         return 1;
     } catch (const Usage& u) {
-        std::fprintf(stderr, "larkctl: %s\n", u.what());
-        return 2;
+        return usageFailed(u);
     }
 }
 
