@@ -2,6 +2,7 @@
 // and the birthdays report of a company of each backend written to PDF, read
 // back with pdftotext; the refusals of bad requests.
 #include "ListFixture.h"
+#include "support/Larkctl.h"
 #include "support/TestDatabases.h"
 
 #include "database/DataSources.h"
@@ -14,40 +15,12 @@
 #include <QTest>
 
 using namespace lark;
+using lark::test::Larkctl;
+using lark::test::LarkctlResult;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-class Ctl {
-public:
-    explicit Ctl(const QString& dir) : m_home(dir + "/home")
-    {
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert("XDG_CONFIG_HOME", dir + "/cfg");
-        m_env.remove("QT_QPA_PLATFORM");  // larkctl picks the offscreen platform itself
-        QDir().mkpath(m_home);
-    }
-    Result run(const QStringList& args) const
-    {
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.start(QCoreApplication::applicationDirPath() + "/larkctl", QStringList{"--home", m_home} + args);
-        p.waitForFinished(120000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
-    Result report(const QStringList& args) const { return run(QStringList{"--company", "LISTS", "report"} + args); }
-    QString home() const { return m_home; }
-    QString cfg() const { return m_env.value("XDG_CONFIG_HOME"); }
-
-private:
-    QString m_home;
-    QProcessEnvironment m_env;
-};
+LarkctlResult report(const Larkctl& ctl, const QStringList& args) { return ctl.company(QStringList{"report"} + args); }
 
 // The text of a PDF, as pdftotext lays it out.
 QString pdfText(const QString& path)
@@ -66,18 +39,10 @@ class TestListsLarkctl : public QObject {
     int m_counter = 0;
 
     // The fixture company LISTS on the backend.
-    bool makeCompany(const Ctl& ctl, db::Backend backend)
+    bool makeCompany(const Larkctl& ctl, db::Backend backend)
     {
-        Result r;
-        db::ConnectionSpec location;
-        if (backend == db::Backend::SQLite) {
-            r = ctl.run({"company", "create", "LISTS", "Lists Ltd"});
-            location.database = ctl.home() + "/db/LISTS/lark.db";
-        } else {
-            location = m_dbs.fresh(backend);
-            db::DataSourceRegistry(ctl.cfg() + "/lark/datasources.ini").write({"LISTS", location});
-            r = ctl.run({"company", "create", "LISTS", "Lists Ltd", "--datasource", "LISTS"});
-        }
+        LarkctlResult r;
+        const db::ConnectionSpec location = ctl.createCompany("Lists Ltd", backend, m_dbs, r);
         if (r.code != 0) {
             qWarning("%s", qPrintable(r.err));
             return false;
@@ -93,10 +58,10 @@ private Q_SLOTS:
     void employeeList()
     {
         QFETCH(db::Backend, backend);
-        Ctl ctl(freshDir());
+        Larkctl ctl(freshDir(), "LISTS");
         QVERIFY(makeCompany(ctl, backend));
         const QString pdf = ctl.home() + "/salary.pdf";
-        Result r = ctl.report({"employees", "--as-at", "15/03/2024", "--layout", "salary", "--group", "none", "--pdf", pdf});
+        LarkctlResult r = report(ctl, {"employees", "--as-at", "15/03/2024", "--layout", "salary", "--group", "none", "--pdf", pdf});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.out.startsWith(QStringLiteral("Report written: ")), qPrintable(r.out));
         QVERIFY(r.out.contains(QStringLiteral("(1 page)")));
@@ -108,7 +73,7 @@ private Q_SLOTS:
 
         // Filters by name or number, the frequency as the payroll type.
         const QString plant = ctl.home() + "/plant.pdf";
-        r = ctl.report({"employees", "--frq", "M", "--as-at", "15/03/2024", "--section", "Plant", "--layout", "list",
+        r = report(ctl, {"employees", "--frq", "M", "--as-at", "15/03/2024", "--section", "Plant", "--layout", "list",
                         "--pdf", plant});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QString plantText = pdfText(plant);
@@ -117,7 +82,7 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(QStringLiteral(R"(Total Employees :\s+3)")).match(plantText).hasMatch());
 
         // The run options are taken and said to be of no use here.
-        r = ctl.report({"employees", "--frq", "W", "--year", "2024", "--run", "11", "--as-at", "15/03/2024", "--pdf",
+        r = report(ctl, {"employees", "--frq", "W", "--year", "2024", "--run", "11", "--as-at", "15/03/2024", "--pdf",
                         ctl.home() + "/weekly.pdf"});
         QCOMPARE(r.code, 0);
         QVERIFY2(r.err.contains(QStringLiteral("needs no run; --year and --run ignored")), qPrintable(r.err));
@@ -128,10 +93,10 @@ private Q_SLOTS:
     void birthdays()
     {
         QFETCH(db::Backend, backend);
-        Ctl ctl(freshDir());
+        Larkctl ctl(freshDir(), "LISTS");
         QVERIFY(makeCompany(ctl, backend));
         const QString pdf = ctl.home() + "/bday.pdf";
-        Result r = ctl.report({"birthdays", "--month", "3", "--year", "2005", "--pdf", pdf});
+        LarkctlResult r = report(ctl, {"birthdays", "--month", "3", "--year", "2005", "--pdf", pdf});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("March 2005")), qPrintable(text));
@@ -141,7 +106,7 @@ private Q_SLOTS:
 
     void refusals()
     {
-        Ctl ctl(freshDir());
+        Larkctl ctl(freshDir(), "LISTS");
         QVERIFY(makeCompany(ctl, db::Backend::SQLite));
         const QString pdf = ctl.home() + "/x.pdf";
         struct Case {
@@ -162,17 +127,17 @@ private Q_SLOTS:
             {{"birthdays", "--month", "Smarch", "--pdf", pdf}, 2, "--month is 1 to 12"},
         };
         for (const Case& c : cases) {
-            const Result r = ctl.report(c.args);
+            const LarkctlResult r = report(ctl, c.args);
             QVERIFY2(r.code == c.code, qPrintable(c.args.join(' ') + ": " + r.err));
             QVERIFY2(r.err.contains(QString::fromUtf8(c.message)), qPrintable(c.args.join(' ') + ": " + r.err));
             QVERIFY(!QFile::exists(pdf));
         }
         // Without a company.
-        const Result r = ctl.run({"report", "employees", "--pdf", pdf});
+        const LarkctlResult r = ctl.run({"report", "employees", "--pdf", pdf});
         QCOMPARE(r.code, 2);
         QVERIFY(r.err.contains(QStringLiteral("name the company")));
         // A file that cannot be written is reported and nothing is left.
-        const Result w = ctl.report({"employees", "--pdf", ctl.home() + "/no/such/folder/x.pdf"});
+        const LarkctlResult w = report(ctl, {"employees", "--pdf", ctl.home() + "/no/such/folder/x.pdf"});
         QCOMPARE(w.code, 1);
         QVERIFY(!w.err.isEmpty());
     }

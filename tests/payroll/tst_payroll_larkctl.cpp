@@ -1,6 +1,7 @@
 // larkctl's payroll commands, run as a user would run them: rates load and
 // year init on a company of each backend.
 #include "core/ProgramFolder.h"
+#include "support/Larkctl.h"
 #include "database/DataSources.h"
 #include "payroll/DefaultRateFiles.h"
 #include "payroll/PayrollCalendar.h"
@@ -18,39 +19,10 @@ using namespace lark::payroll;
 using lark::test::d;
 using lark::test::m;
 using lark::test::TestDatabases;
+using lark::test::Larkctl;
+using lark::test::LarkctlResult;
 
 namespace {
-
-struct Result {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-class Ctl {
-public:
-    Ctl(const QString& dir) : m_home(dir + "/home")
-    {
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert("XDG_CONFIG_HOME", dir + "/cfg");
-        QDir().mkpath(m_home);
-    }
-    Result run(const QStringList& args) const
-    {
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.start(QCoreApplication::applicationDirPath() + "/larkctl", QStringList{"--home", m_home} + args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
-    Result company(const QStringList& args) const { return run(QStringList{"--company", "ACME"} + args); }
-    QString home() const { return m_home; }
-    QString cfg() const { return m_env.value("XDG_CONFIG_HOME"); }
-
-private:
-    QString m_home;
-    QProcessEnvironment m_env;
-};
 
 QString installed(const QString& name) { return QDir(installedRatesFolder()).filePath(name); }
 
@@ -79,18 +51,10 @@ class TestPayrollLarkctl : public QObject {
     int m_counter = 0;
 
     // A company ACME on the backend; returns its location.
-    db::ConnectionSpec makeCompany(const Ctl& ctl, db::Backend backend)
+    db::ConnectionSpec makeCompany(const Larkctl& ctl, db::Backend backend)
     {
-        Result r;
-        db::ConnectionSpec location;
-        if (backend == db::Backend::SQLite) {
-            r = ctl.run({"company", "create", "ACME", "Acme Ltd"});
-            location.database = ctl.home() + "/db/ACME/lark.db";
-        } else {
-            location = m_dbs.fresh(backend);
-            db::DataSourceRegistry(ctl.cfg() + "/lark/datasources.ini").write({"ACME", location});
-            r = ctl.run({"company", "create", "ACME", "Acme Ltd", "--datasource", "ACME"});
-        }
+        LarkctlResult r;
+        const db::ConnectionSpec location = ctl.createCompany("Acme Ltd", backend, m_dbs, r);
         if (r.code != 0)
             qWarning("%s", qPrintable(r.err));
         return location;
@@ -102,9 +66,9 @@ private Q_SLOTS:
     void ratesLoad()
     {
         QFETCH(db::Backend, backend);
-        Ctl ctl(freshDir());
+        Larkctl ctl(freshDir(), "ACME");
         const db::ConnectionSpec location = makeCompany(ctl, backend);
-        Result r = ctl.company({"rates", "load", installed("2008/Singletax.lrk"), installed("2008/Marriedtax.lrk"),
+        LarkctlResult r = ctl.company({"rates", "load", installed("2008/Singletax.lrk"), installed("2008/Marriedtax.lrk"),
                                 installed("Singletax.lrk"), installed("Marriedtax.lrk"), installed("NIDef.lrk"),
                                 installed("BonDef.lrk")});
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -170,9 +134,9 @@ private Q_SLOTS:
     void yearInit()
     {
         QFETCH(db::Backend, backend);
-        Ctl ctl(freshDir());
+        Larkctl ctl(freshDir(), "ACME");
         const db::ConnectionSpec location = makeCompany(ctl, backend);
-        Result r = ctl.company(
+        LarkctlResult r = ctl.company(
             {"year", "init", "2009", "--frq", "M,F,W,K", "--first-monday", "05/01/2009", "--k-start", "01/12/2008"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(r.out, QString("Year 2009 [Monthly Payroll], Initialised !\nYear 2009 [Fortnightly Payroll], Initialised !\n"

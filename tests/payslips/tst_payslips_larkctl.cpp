@@ -4,6 +4,7 @@
 // tests/fixtures/payslips/ byte for byte, on both backends. A missing
 // reference is reported with the command that writes it.
 #include "PayslipFixture.h"
+#include "support/Larkctl.h"
 
 #include "core/ProgramFolder.h"
 #include "database/DataSources.h"
@@ -18,43 +19,10 @@
 using namespace lark;
 using lark::test::PayslipFixture;
 using lark::test::TestDatabases;
+using lark::test::Larkctl;
+using lark::test::LarkctlResult;
 
 namespace {
-
-struct Result {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-class Ctl {
-public:
-    explicit Ctl(const QString& dir) : m_home(dir + "/home"), m_cfg(dir + "/cfg")
-    {
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert("XDG_CONFIG_HOME", m_cfg);
-        m_env.insert("LANG", "C");
-        m_env.insert("LC_ALL", "C");
-        m_env.insert("QT_QPA_PLATFORM", "offscreen");
-        QDir().mkpath(m_home);
-    }
-    Result run(const QStringList& args) const
-    {
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.start(QCoreApplication::applicationDirPath() + "/larkctl", QStringList{"--home", m_home} + args);
-        p.waitForFinished(120000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
-    Result company(const QStringList& args) const { return run(QStringList{"--company", "QRM"} + args); }
-    QString home() const { return m_home; }
-    QString cfg() const { return m_cfg; }
-
-private:
-    QString m_home;
-    QString m_cfg;
-    QProcessEnvironment m_env;
-};
 
 QString source(const QString& relative) { return QDir(qEnvironmentVariable("LARK_SOURCE_DIR")).filePath(relative); }
 
@@ -82,18 +50,10 @@ class TestPayslipsLarkctl : public QObject {
 
     // The fixture company QRM on `backend`, made through larkctl, with the
     // default rates loaded and runs 1 to 3 processed.
-    db::ConnectionSpec makeCompany(const Ctl& ctl, db::Backend backend)
+    db::ConnectionSpec makeCompany(const Larkctl& ctl, db::Backend backend)
     {
-        Result r;
-        db::ConnectionSpec location;
-        if (backend == db::Backend::SQLite) {
-            r = ctl.run({"company", "create", "QRM", "Ħal Qormi Bakery Ltd"});
-            location.database = ctl.home() + "/db/QRM/lark.db";
-        } else {
-            location = m_dbs.fresh(backend);
-            db::DataSourceRegistry(ctl.cfg() + "/lark/datasources.ini").write({"QRM", location});
-            r = ctl.run({"company", "create", "QRM", "Ħal Qormi Bakery Ltd", "--datasource", "QRM"});
-        }
+        LarkctlResult r;
+        const db::ConnectionSpec location = ctl.createCompany("Ħal Qormi Bakery Ltd", backend, m_dbs, r);
         if (r.code != 0)
             qFatal("company create: %s", qPrintable(r.err));
         r = ctl.company({"rates", "load", source("data/rates/2009/Singletax.lrk"), source("data/rates/2009/Marriedtax.lrk"),
@@ -141,12 +101,12 @@ private Q_SLOTS:
     void goldenExports()
     {
         QFETCH(db::Backend, backend);
-        Ctl ctl(freshDir());
+        Larkctl ctl(freshDir(), "QRM");
         makeCompany(ctl, backend);
         const QString csv = ctl.home() + "/slips.csv";
         const QString txt = ctl.home() + "/slips.txt";
         const QString pdf = ctl.home() + "/slips.pdf";
-        const Result r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--sick-leave",
+        const LarkctlResult r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--sick-leave",
                                      "--csv", csv, "--text", txt, "--pdf", pdf});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains("(4 payslips on 2 pages)"), qPrintable(r.out));
@@ -167,10 +127,10 @@ private Q_SLOTS:
     // Options and refusals.
     void optionsAndErrors()
     {
-        Ctl ctl(freshDir());
+        Larkctl ctl(freshDir(), "QRM");
         const db::ConnectionSpec location = makeCompany(ctl, db::Backend::SQLite);
         const QString pdf = ctl.home() + "/one.pdf";
-        Result r = ctl.company({"report", "payslips", "--frq", "m", "--year", "2026", "--run", "3", "--emp", "4",
+        LarkctlResult r = ctl.company({"report", "payslips", "--frq", "m", "--year", "2026", "--run", "3", "--emp", "4",
                                 "--one-per-page", "--pdf", pdf});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.out.contains("(1 payslips on 1 page)"));

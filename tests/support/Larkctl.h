@@ -1,0 +1,75 @@
+#pragma once
+// larkctl run as a user would run it from a shell: a program folder and a
+// configuration of its own under one folder, the C locale, and the drawing
+// platform left for larkctl to choose.
+
+#include "database/DataSources.h"
+#include "support/TestDatabases.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStringList>
+
+namespace lark::test {
+
+struct LarkctlResult {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class Larkctl {
+public:
+    // `code`: the company the company() commands name.
+    Larkctl(const QString& dir, const QString& code) : m_home(dir + "/home"), m_cfg(dir + "/cfg"), m_code(code)
+    {
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("XDG_CONFIG_HOME", m_cfg);
+        m_env.insert("LANG", "C");
+        m_env.insert("LC_ALL", "C");
+        m_env.remove("QT_QPA_PLATFORM");
+        QDir().mkpath(m_home);
+    }
+
+    LarkctlResult run(const QStringList& args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start(QCoreApplication::applicationDirPath() + "/larkctl", QStringList{"--home", m_home} + args);
+        p.waitForFinished(120000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    // The same with "--company CODE" first.
+    LarkctlResult company(const QStringList& args) const { return run(QStringList{"--company", m_code} + args); }
+
+    // "company create CODE NAME": a file in the program folder on SQLite; on
+    // PostgreSQL a fresh database of `dbs` named by a data source of the
+    // same code. Returns the company's location; `result` says how larkctl
+    // ended.
+    db::ConnectionSpec createCompany(const QString& name, db::Backend backend, TestDatabases& dbs,
+                                     LarkctlResult& result) const
+    {
+        db::ConnectionSpec location;
+        if (backend == db::Backend::SQLite) {
+            result = run({"company", "create", m_code, name});
+            location.database = m_home + "/db/" + m_code + "/lark.db";
+        } else {
+            location = dbs.fresh(backend);
+            db::DataSourceRegistry(m_cfg + "/lark/datasources.ini").write({m_code, location});
+            result = run({"company", "create", m_code, name, "--datasource", m_code});
+        }
+        return location;
+    }
+
+    QString home() const { return m_home; }
+    QString cfg() const { return m_cfg; }
+
+private:
+    QString m_home;
+    QString m_cfg;
+    QString m_code;
+    QProcessEnvironment m_env;
+};
+
+}  // namespace lark::test
