@@ -153,13 +153,17 @@ int dbCommand(Args& args, const std::optional<QString>& company)
         if (r.empty)
             throw db::DbError(QStringLiteral("%1 is empty.").arg(location.describe()));
         const QStringList diff = db::compareSchema(*d, kind);
+        const QStringList damage = db::checkIntegrity(*d);
         out(QStringLiteral("%1: layout %2 (this program writes %3)")
                 .arg(location.describe())
                 .arg(r.version)
                 .arg(db::schemaFor(kind).version));
         for (const QString& line : diff)
             out(line);
-        return diff.isEmpty() && r.version == db::schemaFor(kind).version ? 0 : 1;
+        out(damage.isEmpty() ? QStringLiteral("integrity: ok") : QStringLiteral("integrity: damaged"));
+        for (const QString& line : damage)
+            out(QStringLiteral("  ") + line);
+        return diff.isEmpty() && damage.isEmpty() && r.version == db::schemaFor(kind).version ? 0 : 1;
     }
     if (verb == u"upgrade") {
         auto d = db::openDatabase(location, kind);  // upgrades an older layout

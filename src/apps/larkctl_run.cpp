@@ -5,8 +5,10 @@
 //       when every employee is done. Questions (re-processing a processed
 //       run, the currency check) are answered Yes by --yes; without it the
 //       command refuses with the question and changes nothing.
-//   run finalise --frq X [--yes]      finalises the earliest processed run
-//   run undo --frq X [--yes]          reopens the latest final run
+//   run finalise --frq X [--year Y --run R] [--yes]
+//       finalises the earliest processed run (which must be the one named)
+//   run undo --frq X [--year Y --run R] [--yes]
+//       reopens the latest final run (which must be the one named)
 //   run show --frq X --year Y --run R [--emp E]
 //       the run lines as CSV: EmpNo,FieldCode,Hrs,Rate,Amount
 #include "CommandLine.h"
@@ -111,8 +113,9 @@ int process(db::Database& db, Frequency f, QStringList& words)
         run = PayrunRepository(db).find(f, number(year, "year"), number(runNo, "run"));
         if (!run)
             throw db::DbError(QStringLiteral("Run not Found !"));
-        if (run->final)
-            throw db::DbError(QStringLiteral("Run No. %1 / %2 is final.").arg(run->runNo).arg(run->year));
+        const QString why = PayrunRepository(db).outOfOrder(*run);
+        if (!why.isEmpty())
+            throw db::DbError(why);
     } else {
         run = RunSession::runToProcess(db, f);
         if (!run)
@@ -161,12 +164,30 @@ int runCommand(const QStringList& wordsIn, const db::ConnectionSpec& company)
             return show(*db, *f, words);
         if (verb == u"process")
             return process(*db, *f, words);
-        if (!words.isEmpty())
-            throw Usage("unexpected: " + words.join(u' ').toStdString());
-        if (verb == u"finalise")
-            return finalisePayroll(*db, *f) ? 0 : 1;
-        if (verb == u"undo")
-            return undoLastFinalRun(*db, *f) ? 0 : 1;
+        if (verb == u"finalise" || verb == u"undo") {
+            // --year and --run name the run the command must find; another
+            // run of the frequency is never taken in its place.
+            const auto year = takeOption(words, QStringLiteral("year"));
+            const auto runNo = takeOption(words, QStringLiteral("run"));
+            if (!words.isEmpty())
+                throw Usage("unexpected: " + words.join(u' ').toStdString());
+            const bool finalise = verb == u"finalise";
+            if (year || runNo) {
+                const int y = number(year, "year");
+                const int r = number(runNo, "run");
+                PayrunRepository runs(*db);
+                const auto due = finalise ? runs.runToFinalise(*f) : runs.runToUndo(*f);
+                if (due && (due->year != y || due->runNo != r))
+                    throw db::DbError(QStringLiteral("Payroll Run No.%1 / %2 cannot be %3: the run to %4 is Run No.%5 / %6.")
+                                          .arg(r)
+                                          .arg(y)
+                                          .arg(finalise ? QStringLiteral("finalised") : QStringLiteral("undone"))
+                                          .arg(finalise ? QStringLiteral("finalise") : QStringLiteral("undo"))
+                                          .arg(due->runNo)
+                                          .arg(due->year));
+            }
+            return (finalise ? finalisePayroll(*db, *f) : undoLastFinalRun(*db, *f)) ? 0 : 1;
+        }
         throw Usage("unknown run command: " + verb.toStdString());
     } catch (const Refusal& r) {
         std::fprintf(stderr, "larkctl: this needs an answer (give --yes to answer Yes):\n%s\n",

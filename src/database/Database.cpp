@@ -170,6 +170,11 @@ qint64 Database::insert(const QString& table, const QStringList& columns, const 
     return q.raw().lastInsertId().toLongLong();
 }
 
+QString Database::forUpdate() const
+{
+    return m_spec.backend == Backend::PostgreSQL ? QStringLiteral(" for update") : QString();
+}
+
 QStringList Database::tables()
 {
     QStringList out;
@@ -271,6 +276,16 @@ Query& Query::exec()
     if (!m_q.exec())
         throw DbError(errorText(m_q.lastError()) + QStringLiteral("\n") + m_sql);
     return *this;
+}
+
+bool Query::next()
+{
+    if (m_q.next())
+        return true;
+    const QSqlError e = m_q.lastError();
+    if (e.isValid() && e.type() != QSqlError::NoError)
+        throw DbError(QStringLiteral("Cannot read the rows: ") + errorText(e) + QStringLiteral("\n") + m_sql);
+    return false;
 }
 
 int Query::columnIndex(const QString& column) const

@@ -71,7 +71,10 @@ public:
     Query& bindNull() { return bind(QVariant()); }
 
     Query& exec();  // throws DbError
-    bool next() { return m_q.next(); }
+    // The next row; false at the end of the rows. A row that cannot be read
+    // (a damaged page, a lost connection) throws DbError: it is never taken
+    // for the end of the rows.
+    bool next();
     int rowsAffected() const { return m_q.numRowsAffected(); }
 
     QVariant value(const QString& column) const;
@@ -119,6 +122,11 @@ public:
     // `counterColumn`.
     qint64 insert(const QString& table, const QStringList& columns, const QVariantList& values,
                   const QString& counterColumn);
+
+    // " for update" on PostgreSQL, nothing on SQLite (whose write
+    // transactions already hold the whole database): appended to a select
+    // whose rows the transaction goes on to change.
+    QString forUpdate() const;
 
     bool hasTable(const QString& table);
     QStringList tables();

@@ -14,7 +14,9 @@ const char* const kPayrollText =
 // The payroll layout this build writes. 2: indexes that find one employee's
 // rows of earlier runs (the year to date of a re-processed employee), his
 // fixed data, fringe benefits and clocked hours without reading the table.
-constexpr int kPayrollLayout = 2;
+// 3: one line per employee, run, field and frequency (a unique index in
+// place of the plain one), and the table of held locks (lark_locks).
+constexpr int kPayrollLayout = 3;
 
 // The registry of companies. dbpass and hideMe came later: a registry
 // without them is brought up to date when opened.

@@ -82,6 +82,68 @@ bool hasAll(const QStringList& present, std::initializer_list<const char*> names
     return true;
 }
 
+// Indexes of older layouts that a later one replaced.
+bool retireIndexes(Database& db, QStringList& present)
+{
+    static const QStringList retired{QStringLiteral("tblRuns_idx_Year_Run_Emp_Field")};
+    bool changed = false;
+    for (const QString& name : retired) {
+        if (!present.contains(name, Qt::CaseInsensitive))
+            continue;
+        db.exec(QStringLiteral("DROP INDEX %1").arg(name));
+        present.removeAll(name);
+        changed = true;
+    }
+    return changed;
+}
+
+// Before the index that allows one line per employee, run, field and
+// frequency: older
+// layouts let two passes of one run write every line twice. In a run that is
+// not final the later copies go (the earliest line of each field stays) and
+// the run is marked unprocessed, so it is worked out again before it can be
+// finalised. A final run holding such lines is not changed: the upgrade
+// stops and says which run it is.
+void removeDoubledRunLines(Database& db)
+{
+    const QString doubled = QStringLiteral(
+        "select r.RunYear, r.RunNo, r.Frq, count(*) as n from tblRuns r "
+        "where exists (select 1 from tblRuns d where d.RunYear = r.RunYear and d.RunNo = r.RunNo "
+        "and d.EmpNo = r.EmpNo and d.FieldCode = r.FieldCode and d.Frq = r.Frq and d.TrId < r.TrId) "
+        "group by r.RunYear, r.RunNo, r.Frq order by r.RunYear, r.RunNo, r.Frq");
+    struct Doubled { int year; int runNo; QString frq; int lines; };
+    std::vector<Doubled> runs;
+    {
+        Query q(db, doubled);
+        q.exec();
+        while (q.next())
+            runs.push_back({q.integer(QStringLiteral("RunYear")), q.integer(QStringLiteral("RunNo")),
+                            q.text(QStringLiteral("Frq")), q.integer(QStringLiteral("n"))});
+    }
+    for (const Doubled& r : runs) {
+        const QVariant final = db.scalar(
+            QStringLiteral("select count(*) from tblPayrun where RYear = ? and RunNo = ? and FRQ = ? and Final = ?"),
+            {r.year, r.runNo, r.frq, true});
+        if (final.toInt() > 0)
+            throw DbError(QStringLiteral("The final run %1 / %2 (frequency %3) holds %4 lines written twice for the "
+                                         "same employee and field. Undo the run and process it again with an "
+                                         "earlier version of LARK, or restore a backup, before opening the company "
+                                         "with this one.")
+                              .arg(r.runNo)
+                              .arg(r.year)
+                              .arg(r.frq)
+                              .arg(r.lines));
+    }
+    if (runs.empty())
+        return;
+    db.exec(QStringLiteral("delete from tblRuns where exists (select 1 from tblRuns d where d.RunYear = tblRuns.RunYear "
+                           "and d.RunNo = tblRuns.RunNo and d.EmpNo = tblRuns.EmpNo "
+                           "and d.FieldCode = tblRuns.FieldCode and d.Frq = tblRuns.Frq and d.TrId < tblRuns.TrId)"));
+    for (const Doubled& r : runs)
+        db.exec(QStringLiteral("update tblPayrun set Decoy = ? where RYear = ? and RunNo = ? and FRQ = ? and Final = ?"),
+                {false, r.year, r.runNo, r.frq, false});
+}
+
 }  // namespace
 
 QStringList createTableSql(const TableDef& t, Backend backend)
@@ -170,7 +232,9 @@ bool upgradeSchema(Database& db, DatabaseKind kind)
         db.exec(metaTableSql(db.backend()));
         changed = true;
     }
-    const QStringList indexes = db.indexes();
+    QStringList indexes = db.indexes();
+    if (kind == DatabaseKind::Payroll)
+        changed = retireIndexes(db, indexes) || changed;
     for (const TableDef& t : schema.tables) {
         if (!tables.contains(t.name, Qt::CaseInsensitive)) {
             for (const QString& sql : createTableSql(t, db.backend()))
@@ -191,6 +255,8 @@ bool upgradeSchema(Database& db, DatabaseKind kind)
         for (const IndexDef& idx : t.indexes) {
             if (indexes.contains(idx.storedName(t.name), Qt::CaseInsensitive))
                 continue;
+            if (idx.unique && kind == DatabaseKind::Payroll && t.name == u"tblRuns")
+                removeDoubledRunLines(db);
             db.exec(createIndexSql(t, idx, db.backend()));
             changed = true;
         }
@@ -303,6 +369,46 @@ std::unique_ptr<Database> createDatabase(const ConnectionSpec& location, Databas
     if (kind == DatabaseKind::Payroll)
         loadSeeds(*db);
     return db;
+}
+
+QStringList checkIntegrity(Database& db)
+{
+    QStringList problems;
+    auto collect = [&](const QString& sql, const QVariantList& values = {}) {
+        try {
+            Query q(db, sql);
+            for (const QVariant& v : values)
+                q.bind(v);
+            q.exec();
+            while (q.next()) {
+                if (db.backend() == Backend::SQLite) {
+                    const QString line = q.value(0).toString();
+                    if (line != u"ok")
+                        problems << line;
+                }
+            }
+        } catch (const DbError& e) {
+            problems << e.message().section(u'\n', 0, 0);
+        }
+    };
+    if (db.backend() == Backend::SQLite) {
+        collect(QStringLiteral("PRAGMA integrity_check"));
+        return problems;
+    }
+    for (const QString& t : db.tables())
+        collect(QStringLiteral("select * from %1").arg(t));
+    if (db.scalar(QStringLiteral("select count(*) from pg_extension where extname = 'amcheck'")).toInt() > 0) {
+        Query idx(db, QStringLiteral("select c.oid::bigint, c.relname from pg_class c join pg_am a on a.oid = c.relam "
+                                     "join pg_namespace n on n.oid = c.relnamespace "
+                                     "where c.relkind = 'i' and a.amname = 'btree' and n.nspname = current_schema()"));
+        idx.exec();
+        std::vector<qint64> oids;
+        while (idx.next())
+            oids.push_back(idx.value(0).toLongLong());
+        for (qint64 oid : oids)
+            collect(QStringLiteral("select bt_index_check(?::bigint::oid)"), {oid});
+    }
+    return problems;
 }
 
 }  // namespace lark::db

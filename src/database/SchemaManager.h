@@ -50,6 +50,12 @@ std::unique_ptr<Database> openDatabase(const ConnectionSpec& location, DatabaseK
 // and hold no tables. Throws DbError.
 std::unique_ptr<Database> createDatabase(const ConnectionSpec& location, DatabaseKind kind);
 
+// The backend's own check of the stored data, one line per problem; empty
+// when it finds none. SQLite: PRAGMA integrity_check. PostgreSQL: every row
+// of every table is read, and each B-tree index is checked where the
+// amcheck extension is installed. Reads only.
+QStringList checkIntegrity(Database& db);
+
 int storedVersion(Database& db);  // from lark_meta; -1 when not kept
 
 }  // namespace lark::db

@@ -207,23 +207,59 @@ bool PayrunRepository::yearHasRuns(int year)
     return m_db.scalar(QStringLiteral("select count(*) from tblPayrun where RYear = ?"), {year}).toInt() > 0;
 }
 
+QString PayrunRepository::outOfOrder(const PayrunRow& run)
+{
+    const auto f = frequencyFromCode(run.frq);
+    if (!f)
+        return QStringLiteral("Run not Found !");
+    if (run.final)
+        return QStringLiteral("Payroll Run No.%1 / %2 has been Finalised.").arg(run.runNo).arg(run.year);
+    const auto next = runToProcess(*f);
+    if (next && next->runId != run.runId)
+        return QStringLiteral("Payroll Run No.%1 / %2 cannot be processed yet: runs are processed in date order, and "
+                              "Run No.%3 / %4 is not Finalised.")
+            .arg(run.runNo)
+            .arg(run.year)
+            .arg(next->runNo)
+            .arg(next->year);
+    return {};
+}
+
 bool PayrunRepository::markProcessed(Frequency f, int year, int runNo, const std::optional<QString>& bonCode)
 {
+    db::Transaction t(m_db);
+    const auto row = first(QStringLiteral("select %1 from tblPayrun where FRQ = ? and RYear = ? and RunNo = ? "
+                                          "order by RunId%2")
+                               .arg(kColumns, m_db.forUpdate()),
+                           {frequencyCode(f), year, runNo});
+    if (!row || row->final)
+        return false;
     db::Query q(m_db, bonCode ? QStringLiteral("update tblPayrun set Decoy = ?, BonCode = ? "
-                                               "where RYear = ? and FRQ = ? and RunNo = ?")
-                              : QStringLiteral("update tblPayrun set Decoy = ? where RYear = ? and FRQ = ? and RunNo = ?"));
+                                               "where RYear = ? and FRQ = ? and RunNo = ? and Final = ?")
+                              : QStringLiteral("update tblPayrun set Decoy = ? "
+                                               "where RYear = ? and FRQ = ? and RunNo = ? and Final = ?"));
     q.bind(true);
     if (bonCode)
         q.bind(*bonCode);
-    q.bind(year).bind(frequencyCode(f)).bind(runNo).exec();
-    return q.rowsAffected() > 0;
+    q.bind(year).bind(frequencyCode(f)).bind(runNo).bind(false).exec();
+    const bool done = q.rowsAffected() > 0;
+    t.commit();
+    return done;
 }
 
 bool PayrunRepository::finalise(int runId)
 {
     db::Transaction t(m_db);
-    const auto row = findById(runId);
-    if (!row)
+    const auto row = first(QStringLiteral("select %1 from tblPayrun where RunId = ?%2").arg(kColumns, m_db.forUpdate()),
+                           {runId});
+    if (!row || row->final || !row->decoy)
+        return false;
+    // No earlier run of the frequency may still be open.
+    const QVariant earlier = m_db.scalar(
+        QStringLiteral("select count(*) from tblPayrun where FRQ = ? and Final = ? "
+                       "and (RYear < ? or (RYear = ? and RunNo < ?))"),
+        {row->frq, false, row->year, row->year, row->runNo});
+    if (earlier.toInt() > 0)
         return false;
     m_db.exec(QStringLiteral("update tblPayrun set Final = ?, BonCode = ? where RunId = ?"),
               {true, codeValue(BonCode::finalised(row->bonCode)), runId});
@@ -234,13 +270,34 @@ bool PayrunRepository::finalise(int runId)
 bool PayrunRepository::undo(int runId)
 {
     db::Transaction t(m_db);
-    const auto row = findById(runId);
-    if (!row)
+    const auto row = first(QStringLiteral("select %1 from tblPayrun where RunId = ?%2").arg(kColumns, m_db.forUpdate()),
+                           {runId});
+    if (!row || !row->final)
+        return false;
+    // Only the latest final run of the frequency is reopened.
+    const QVariant later = m_db.scalar(
+        QStringLiteral("select count(*) from tblPayrun where FRQ = ? and Final = ? "
+                       "and (RYear > ? or (RYear = ? and RunNo > ?))"),
+        {row->frq, true, row->year, row->year, row->runNo});
+    if (later.toInt() > 0)
         return false;
     m_db.exec(QStringLiteral("update tblPayrun set Final = ?, BonCode = ? where RunId = ?"),
               {false, codeValue(BonCode::undone(row->bonCode)), runId});
     t.commit();
     return true;
+}
+
+std::unique_ptr<db::ExclusiveLock> lockFrequency(db::Database& db, Frequency f)
+{
+    const QString name = frequencyName(f);
+    return std::make_unique<db::ExclusiveLock>(
+        db, QStringLiteral("payroll-") + frequencyCode(f), [&](const db::LockHolder& who) {
+            QString text = QStringLiteral("The %1 payroll is in use by %2").arg(name, who.holder);
+            if (who.since.isValid())
+                text += QStringLiteral(" since %1").arg(who.since.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+            return text + QStringLiteral(": a run is being processed, finalised or undone.\r\r"
+                                         "Try again when that work is done.");
+        });
 }
 
 }  // namespace lark::payroll

@@ -13,12 +13,14 @@
 // Runs are processed and finalised strictly in date order per frequency.
 
 #include "database/Database.h"
+#include "database/ExclusiveLock.h"
 #include "payroll/Frequency.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -89,6 +91,11 @@ inline constexpr const char* kNoRunsToProcess = "No Runs to Process !";
 inline constexpr const char* kNoRunsToFinalise = "No Runs to Finalise !";
 inline constexpr const char* kNoFinalRunsFound = "No Final Runs Found !";
 
+// Processing, re-processing an employee, finalising and undoing the runs of
+// one frequency exclude each other, across processes and clerks: each takes
+// this lock first. Throws db::LockBusy naming who holds it.
+std::unique_ptr<db::ExclusiveLock> lockFrequency(db::Database& db, Frequency f);
+
 class PayrunRepository {
 public:
     explicit PayrunRepository(db::Database& db) : m_db(db) {}
@@ -110,11 +117,20 @@ public:
     // Whether any frequency has calendar rows for the year.
     bool yearHasRuns(int year);
 
+    // Runs are processed in calendar order: empty when `run` is the earliest
+    // run of its frequency that is not final, else the reason it cannot be
+    // processed now.
+    QString outOfOrder(const PayrunRow& run);
+
     // Marks a run processed; with a bonus code also records it (see
-    // BonCode::processed). False when no such run.
+    // BonCode::processed). False when no such run, or it is final (checked
+    // in the same transaction).
     bool markProcessed(Frequency f, int year, int runNo, const std::optional<QString>& bonCode);
-    // Finalise and undo by RunId, each in one transaction; false when the run
-    // cannot be located (nothing changes).
+    // Finalise and undo by RunId, each in one transaction that checks the
+    // run's state first; false when the run cannot be located or is no
+    // longer in the state the operation needs (nothing changes). Finalising
+    // takes only a processed run with no earlier run of its frequency still
+    // open. Undo takes only the latest final run.
     bool finalise(int runId);
     bool undo(int runId);
 

@@ -82,6 +82,13 @@ void bindEmp(db::Query& q, const std::optional<int>& emp)
 
 }  // namespace
 
+RunIsFinal::RunIsFinal(const RunContext& run)
+    : db::DbError(QStringLiteral("Payroll Run No.%1 / %2 has been Finalised: nothing more is written to it.")
+                      .arg(run.runNo)
+                      .arg(run.year))
+{
+}
+
 PayrollEngine::PayrollEngine(db::Database& db, const Settings& settings, const RuleSet& rules, NiMaker* ni)
     : m_db(db), m_settings(settings), m_rules(rules), m_ni(ni)
 {
@@ -345,6 +352,29 @@ void PayrollEngine::store(const RunContext& run, const EmployeeInputs& in, const
             q.bind(v);
         q.exec();
     };
+    // The run as it is now, inside the transaction: a run finalised since
+    // the pass began is never written.
+    {
+        db::Query& state = statement(QStringLiteral("select Final from tblPayrun where FRQ = ? and RYear = ? and RunNo = ?") +
+                                     m_db.forUpdate());
+        state.bind(run.frq).bind(run.year).bind(run.runNo).exec();
+        if (!state.next())
+            throw db::DbError(QStringLiteral("Run not Found !"));
+        const bool final = state.boolean(QStringLiteral("Final"));
+        while (state.next()) {
+        }
+        if (final)
+            throw RunIsFinal(run);
+    }
+    // The lines the employee has in the run now, read inside the
+    // transaction: each field is updated in place or inserted once.
+    std::map<QString, qint64> existing;
+    {
+        db::Query& q = statement(QStringLiteral("select TrId, FieldCode from tblRuns where RunYear = ? and RunNo = ? and EmpNo = ?"));
+        q.bind(run.year).bind(run.runNo).bind(e).exec();
+        while (q.next())
+            existing.emplace(q.text(QStringLiteral("FieldCode")).trimmed().toUpper(), q.integer64(QStringLiteral("TrId")));
+    }
     // The fixed data as applied to this run.
     exec(QStringLiteral("delete from tblRunsFixedData where EmpNo = ? and RYear = ? and RunNo = ?"),
          {e, run.year, run.runNo});
@@ -390,9 +420,10 @@ void PayrollEngine::store(const RunContext& run, const EmployeeInputs& in, const
     db::Query& insert = statement(QStringLiteral("insert into tblRuns (Frq, RunYear, RunNo, EmpNo, FieldCode, FieldCatCode, "
                                                  "Fieldorder, Amount, Hrs, Rate) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const RunLine& l : r.lines) {
-        if (l.trId)
+        const auto it = existing.find(l.fieldCode.trimmed().toUpper());
+        if (it != existing.end())
             update.bind(run.frq).bind(l.fieldCatCode).bind(l.fieldOrder).bind(l.amount).bind(l.units).bind(l.rate)
-                .bind(l.trId).exec();
+                .bind(it->second).exec();
         else
             insert.bind(run.frq).bind(run.year).bind(run.runNo).bind(e).bind(l.fieldCode).bind(l.fieldCatCode)
                 .bind(l.fieldOrder).bind(l.amount).bind(l.units).bind(l.rate).exec();
@@ -429,6 +460,9 @@ PassResult PayrollEngine::processRun(const RunContext& run, const std::function<
             if (!r.bonusCode.isEmpty())
                 pass.bonusCode = r.bonusCode;
             ++pass.processed;
+        } catch (const RunIsFinal& e) {
+            pass.failures.emplace_back(emp, e.message());
+            break;
         } catch (const std::exception& e) {
             pass.failures.emplace_back(emp, QString::fromUtf8(e.what()));
             if (stopOnFailure)

@@ -15,6 +15,14 @@
 
 namespace lark::payroll {
 
+// A run found final when one of its employees was about to be written (it
+// was finalised while the pass went on): nothing of his is written, and the
+// pass stops there.
+class RunIsFinal : public db::DbError {
+public:
+    explicit RunIsFinal(const RunContext& run);
+};
+
 struct ProcessOptions {
     bool retainOriginalParams = true;     // "Retain Original Params."
     bool forceTimeAndAttendance = false;  // "Force T&A Data"
@@ -57,7 +65,10 @@ public:
 
     // Loads the inputs of the run's employees (all of them, or one).
     std::map<int, EmployeeInputs> loadInputs(const RunContext& run, std::optional<int> onlyEmp);
-    // Writes one employee's results in one transaction. A break-down row
+    // Writes one employee's results in one transaction, which first checks
+    // that the run is not final (RunIsFinal otherwise) and reads the lines
+    // he has in it, so each field is updated in place or inserted once. A
+    // break-down row
     // that cannot be written fails the employee with "Error Filing NI
     // BreakDown !" and the reason (nothing of his is written).
     void store(const RunContext& run, const EmployeeInputs& in, const EmployeeResult& result);

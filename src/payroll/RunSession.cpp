@@ -110,11 +110,41 @@ QString RunSession::currencyQuestion() const
     return {};
 }
 
+std::unique_ptr<db::ExclusiveLock> RunSession::lockRun()
+{
+    try {
+        auto lock = lockFrequency(m_db, m_frequency);
+        // The run as it is now: another clerk may have finalised it since
+        // this screen was opened.
+        const auto now = PayrunRepository(m_db).find(m_frequency, m_ctx.year, m_ctx.runNo);
+        if (!now || now->final) {
+            prompter().error(now ? QStringLiteral("Payroll Run No.%1 / %2 has been Finalised.").arg(now->runNo).arg(now->year)
+                                 : QStringLiteral("Run not Found !"));
+            return nullptr;
+        }
+        return lock;
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+        return nullptr;
+    }
+}
+
 bool RunSession::processAll(const std::function<bool(int, int)>& progress)
 {
     if (m_mode == RunMode::View)
         return false;
-    const PassResult pass = m_engine.processRun(m_ctx, progress, true);
+    const auto lock = lockRun();
+    if (!lock)
+        return false;
+    PassResult pass;
+    try {
+        pass = m_engine.processRun(m_ctx, progress, true);
+    } catch (const db::DbError& e) {
+        // The run's inputs could not be read: nothing was processed.
+        prompter().error(QStringLiteral("Error Processing Payroll !\r\r") + e.message() +
+                         QStringLiteral("\r\rThe run is not marked processed."));
+        return false;
+    }
     if (!pass.failures.empty()) {
         const auto& [emp, why] = pass.failures.front();
         prompter().error(QStringLiteral("Error Processing Employee !\r\rEmployee No. %1: %2\r\r"
@@ -125,21 +155,39 @@ bool RunSession::processAll(const std::function<bool(int, int)>& progress)
     }
     if (pass.cancelled)
         return false;
-    PayrunRepository(m_db).markProcessed(m_frequency, m_ctx.year, m_ctx.runNo, BonCode::processed(pass.bonusCode));
+    if (!PayrunRepository(m_db).markProcessed(m_frequency, m_ctx.year, m_ctx.runNo, BonCode::processed(pass.bonusCode))) {
+        prompter().error(QStringLiteral("Run not Found !"));
+        return false;
+    }
     m_run.decoy = true;
     return true;
 }
 
-void RunSession::markProcessedEditingOnly()
+bool RunSession::markProcessedEditingOnly()
 {
-    PayrunRepository(m_db).markProcessed(m_frequency, m_ctx.year, m_ctx.runNo, std::nullopt);
+    const auto lock = lockRun();
+    if (!lock)
+        return false;
+    if (!PayrunRepository(m_db).markProcessed(m_frequency, m_ctx.year, m_ctx.runNo, std::nullopt)) {
+        prompter().error(QStringLiteral("Run not Found !"));
+        return false;
+    }
     m_run.decoy = true;
+    return true;
 }
 
 bool RunSession::processEmployee(int empNo, bool retainOriginalParams)
 {
     if (m_mode == RunMode::View)
         return true;
+    const auto lock = lockRun();
+    if (!lock)
+        return false;
+    return processLocked(empNo, retainOriginalParams);
+}
+
+bool RunSession::processLocked(int empNo, bool retainOriginalParams)
+{
     RunContext ctx = m_ctx;
     ctx.retainOriginalParams = retainOriginalParams && m_ctx.retainOriginalParams;
     try {
@@ -184,6 +232,9 @@ bool RunSession::saveLine(int empNo, const GridLine& line)
         prompter().error(QStringLiteral("A remark may be at most 30 characters long."));
         return false;
     }
+    const auto lock = lockRun();
+    if (!lock)
+        return false;
     try {
         m_db.exec(QStringLiteral("update tblRuns set Hrs = ?, Rate = ?, Amount = ?, myText = ? where TrId = ? and EmpNo = ?"),
                   {line.units, db::moneyValue(line.rate), db::moneyValue(line.amount), line.remarks, line.trId, empNo});
@@ -191,7 +242,7 @@ bool RunSession::saveLine(int empNo, const GridLine& line)
         prompter().error(e.message());
         return false;
     }
-    return processEmployee(empNo);
+    return processLocked(empNo, true);
 }
 
 EmployeeHeading RunSession::heading(int empNo)
@@ -245,8 +296,14 @@ bool finalisePayroll(db::Database& db, Frequency f)
         prompter().error(QStringLiteral("FINAL RUN ABORTED by User !"));
         return false;
     }
-    if (!runs.finalise(run->runId)) {
-        prompter().error(QStringLiteral("FINAL RUN ABORTED by System !"));
+    try {
+        const auto lock = lockFrequency(db, f);
+        if (!runs.finalise(run->runId)) {
+            prompter().error(QStringLiteral("FINAL RUN ABORTED by System !"));
+            return false;
+        }
+    } catch (const db::LockBusy& busy) {
+        prompter().error(busy.message());
         return false;
     }
     prompter().information(QStringLiteral("Payroll Run No.") + which + QStringLiteral(" has been Finalised !"));
@@ -272,8 +329,14 @@ bool undoLastFinalRun(db::Database& db, Frequency f)
         prompter().error(QStringLiteral("UNDO OPERATION ABORTED by User !"));
         return false;
     }
-    if (!runs.undo(run->runId)) {
-        prompter().error(QStringLiteral("UNDO OPERATION ABORTED by System !"));
+    try {
+        const auto lock = lockFrequency(db, f);
+        if (!runs.undo(run->runId)) {
+            prompter().error(QStringLiteral("UNDO OPERATION ABORTED by System !"));
+            return false;
+        }
+    } catch (const db::LockBusy& busy) {
+        prompter().error(busy.message());
         return false;
     }
     prompter().information(QStringLiteral("UNDO OPERATION COMPLETE !"));

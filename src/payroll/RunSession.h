@@ -78,12 +78,13 @@ public:
     QString currencyQuestion() const;
 
     // The whole pass (the questions already answered): every employee, one
-    // transaction each. It stops at the first employee that fails, telling
+    // transaction each, holding the frequency's lock (lockFrequency). It stops at the first employee that fails, telling
     // the user who and why; only a complete pass marks the run processed
     // and records the bonus it issued. Returns true when complete.
     bool processAll(const std::function<bool(int, int)>& progress = {});
     // Editing only: the run is marked processed, nothing is recalculated.
-    void markProcessedEditingOnly();
+    // False (and the reason shown) when the run cannot be marked.
+    bool markProcessedEditingOnly();
 
     // One employee after a change; false (and the error shown) on failure.
     // Does nothing in view mode.
@@ -98,6 +99,12 @@ public:
     void setRetainOriginalParams(bool on) { m_ctx.retainOriginalParams = on; }
 
 private:
+    // The frequency's lock, once the run is checked not to be final; null
+    // (and the reason shown) when another clerk holds it or the run is
+    // final.
+    std::unique_ptr<db::ExclusiveLock> lockRun();
+    bool processLocked(int empNo, bool retainOriginalParams);
+
     db::Database& m_db;
     const Settings& m_settings;
     RunMode m_mode;

@@ -58,7 +58,7 @@ private Q_SLOTS:
         QCOMPARE(storedVersion(*db), payrollSchema().version);
         // Every named index is there under its stored name.
         const QStringList indexes = db->indexes();
-        QVERIFY(indexes.contains("tblRuns_idx_Year_Run_Emp_Field", Qt::CaseInsensitive));
+        QVERIFY(indexes.contains("tblRuns_ux_Year_Run_Emp_Field_Frq", Qt::CaseInsensitive));
         QVERIFY(indexes.contains("tblNoPayMon_idx_EmpNo_Mon", Qt::CaseInsensitive));
         QVERIFY(indexes.contains("tblRunsNi_idx_EmpNo_Mon", Qt::CaseInsensitive));
 
@@ -236,11 +236,63 @@ private Q_SLOTS:
         }
         auto db = openDatabase(location, DatabaseKind::Payroll);
         QCOMPARE(compareSchema(*db, DatabaseKind::Payroll), QStringList());
-        QCOMPARE(storedVersion(*db), 2);
+        QCOMPARE(storedVersion(*db), payrollSchema().version);
         Query q = db->query("select Amount from tblRuns where EmpNo = ?");
         q.bind(7).exec();
         QVERIFY(q.next());
         QCOMPARE(q.money("Amount"), Money::fromCents(123456));
+    }
+
+    // The second layout let two passes write a run's lines twice. Opening
+    // such a company keeps the first line of each field of a run that is
+    // not final and marks that run unprocessed; a final run holding doubled
+    // lines stops the upgrade and nothing changes.
+    void secondLayoutLosesDoubledLines_data() { TestDatabases::addBackendRows(); }
+    void secondLayoutLosesDoubledLines()
+    {
+        QFETCH(Backend, backend);
+        auto secondLayout = [&](bool runOneFinal) {
+            const ConnectionSpec location = m_dbs.fresh(backend);
+            auto db = createDatabase(location, DatabaseKind::Payroll);
+            db->exec("DROP INDEX tblRuns_ux_Year_Run_Emp_Field_Frq");
+            db->exec("CREATE INDEX tblRuns_idx_Year_Run_Emp_Field ON tblRuns (RunYear, RunNo, EmpNo, FieldCode)");
+            db->exec("DROP TABLE lark_locks");
+            db->exec("update lark_meta set value = '2' where name = 'version'");
+            for (int run : {1, 2})
+                db->exec("insert into tblPayrun (FRQ, RYear, RunNo, Decoy, Final) values (?,?,?,?,?)",
+                         {"M", 2026, run, true, run == 2 || runOneFinal});
+            const QList<std::pair<int, const char*>> lines{{1, "GROSS"}, {1, "NET"}, {1, "GROSS"}, {1, "NET"}, {2, "GROSS"}};
+            int cents = 100;
+            for (const auto& [run, code] : lines)
+                db->exec("insert into tblRuns (Frq, RunYear, RunNo, EmpNo, FieldCode, Amount) values (?,?,?,?,?,?)",
+                         {"M", 2026, run, 7, code, moneyValue(Money::fromCents(cents++))});
+            return location;
+        };
+        {
+            auto db = openDatabase(secondLayout(false), DatabaseKind::Payroll);
+            QCOMPARE(compareSchema(*db, DatabaseKind::Payroll), QStringList());
+            Query q = db->query("select RunNo, FieldCode, Amount from tblRuns order by RunNo, FieldCode");
+            q.exec();
+            QStringList kept;
+            while (q.next())
+                kept << QString("%1 %2 %3").arg(q.integer("RunNo")).arg(q.text("FieldCode"), q.money("Amount").toString(2));
+            QCOMPARE(kept, (QStringList{"1 GROSS 1.00", "1 NET 1.01", "2 GROSS 1.04"}));
+            QCOMPARE(db->scalar("select Decoy from tblPayrun where RunNo = 1").toBool(), false);
+            QCOMPARE(db->scalar("select Decoy from tblPayrun where RunNo = 2").toBool(), true);
+            QVERIFY_THROWS_EXCEPTION(DbError, db->exec("insert into tblRuns (Frq, RunYear, RunNo, EmpNo, FieldCode) "
+                                                       "values (?,?,?,?,?)", {"M", 2026, 2, 7, "GROSS"}));
+        }
+        const ConnectionSpec finalRun = secondLayout(true);
+        try {
+            openDatabase(finalRun, DatabaseKind::Payroll);
+            QFAIL("a final run with doubled lines was upgraded");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains("The final run 1 / 2026 (frequency M) holds 2 lines written twice"),
+                     qPrintable(e.message()));
+        }
+        auto db = Database::open(finalRun);
+        QCOMPARE(storedVersion(*db), 2);
+        QCOMPARE(db->scalar("select count(*) from tblRuns").toInt(), 5);
     }
 
     void olderRegistryGainsPasswordAndHiddenColumns()

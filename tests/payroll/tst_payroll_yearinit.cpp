@@ -233,7 +233,7 @@ private Q_SLOTS:
         // Another program finalises a weekly run after the questions were
         // answered: the whole write is refused, monthly included.
         PayrunRepository runs(*db);
-        runs.finalise(runs.find(Frequency::Weekly, 2009, 3)->runId);
+        db->exec("update tblPayrun set Decoy = ?, Final = ? where FRQ = 'W' and RYear = 2009 and RunNo = 3", {true, true});
         QVERIFY_THROWS_EXCEPTION(db::DbError, init.apply(2009, {Frequency::Monthly, Frequency::Weekly},
                                                          request2009(true, false, true, false).dates));
         QCOMPARE(runIds(*db, 2009, Frequency::Monthly), monthly);

@@ -6,10 +6,12 @@
 #include "database/SchemaManager.h"
 #include "payroll/RunSession.h"
 #include "payroll/forms/Run.h"
+#include "support/Larkctl.h"
 #include "support/TestDatabases.h"
 #include "support/Screenshots.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QTableWidget>
@@ -20,6 +22,8 @@
 
 using namespace lark;
 using namespace lark::payroll;
+using lark::test::Larkctl;
+using lark::test::LarkctlResult;
 using lark::test::TestDatabases;
 
 namespace {
@@ -56,6 +60,30 @@ Money amount(db::Database& db, int emp, int run, const char* code)
 }
 
 PayrunRow runRow(db::Database& db, int runNo) { return *PayrunRepository(db).find(Frequency::Monthly, 2026, runNo); }
+
+// Every line of a run, in a fixed order: what a pass left.
+QStringList runLines(db::Database& db, int runNo)
+{
+    db::Query q = db.query("select EmpNo, FieldCode, Hrs, Rate, Amount from tblRuns where RunYear = 2026 and RunNo = ? "
+                           "order by EmpNo, FieldCode, TrId");
+    q.bind(runNo).exec();
+    QStringList out;
+    while (q.next())
+        out << QString("%1,%2,%3,%4,%5")
+                   .arg(q.integer("EmpNo"))
+                   .arg(q.text("FieldCode"))
+                   .arg(q.real("Hrs"))
+                   .arg(q.money("Rate").toString(4), q.money("Amount").toString(4));
+    return out;
+}
+
+// Lines written twice for one employee, run and field.
+int doubledLines(db::Database& db)
+{
+    return db.scalar("select count(*) from (select EmpNo from tblRuns group by RunYear, RunNo, EmpNo, FieldCode "
+                     "having count(*) > 1) d")
+        .toInt();
+}
 
 }  // namespace
 
@@ -185,7 +213,7 @@ private Q_SLOTS:
         Settings settings(m_tmp.filePath("larkset.ini"));
         RunSession s(*db, settings, RunMode::Process, runRow(*db, 6));
         QVERIFY(!s.processAll());
-        QVERIFY(m_script.lastText().startsWith("Error Processing Employee !\r\rEmployee No. 1:"));
+        QVERIFY2(m_script.lastText().startsWith("Error Processing Employee !\r\rEmployee No. 1:"), qPrintable(m_script.lastText()));
         QVERIFY(!runRow(*db, 6).decoy);
         QCOMPARE(db->scalar("select count(*) from tblRuns where RunNo = 6").toInt(), 0);
     }
@@ -304,6 +332,165 @@ private Q_SLOTS:
         QCOMPARE(lines.first(), QStringLiteral("EmpNo,FieldCode,Hrs,Rate,Amount"));
         QCOMPARE(lines.size(), fields + 1);
         QVERIFY(lines.filter("7,BASIC,").first().endsWith(",1733.33"));
+    }
+    // Two clerks start the same run at once, then one starts it again while
+    // the other's pass is going on: the lines are exactly those of one
+    // pass, and the one who cannot go on is told who holds the payroll.
+    void twoClerksOnOneRun_data() { TestDatabases::addBackendRows(); }
+    void twoClerksOnOneRun()
+    {
+        QFETCH(db::Backend, backend);
+        Larkctl ctl(m_tmp.filePath(QString("two%1").arg(int(backend))), "TWO");
+        LarkctlResult made;
+        const db::ConnectionSpec location = ctl.createCompany("Two Clerks Ltd", backend, m_dbs, made);
+        QVERIFY2(made.code == 0, qPrintable(made.err));
+        const int employees = 3000;
+        auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
+        fixture(*db, employees);
+        const int fields = db->scalar("select count(*) from tblFields").toInt();
+        const QStringList process{"run", "process", "--frq", "M", "--yes"};
+
+        auto first = ctl.startCompany(process);
+        auto second = ctl.startCompany(process);
+        const LarkctlResult a = Larkctl::finish(*first);
+        const LarkctlResult b = Larkctl::finish(*second);
+        QVERIFY2(a.code == 0 || b.code == 0, qPrintable(a.err + b.err));
+        for (const LarkctlResult& r : {a, b})
+            if (r.code != 0)
+                QVERIFY2(r.err.contains("The Monthly payroll is in use by"), qPrintable(r.err));
+        QCOMPARE(doubledLines(*db), 0);
+        QCOMPARE(db->scalar("select count(*) from tblRuns where RunNo = 1").toInt(), employees * fields);
+        QVERIFY(runRow(*db, 1).decoy);
+        const QStringList onePass = runLines(*db, 1);
+
+        // While a re-processing pass holds the payroll, a second pass and a
+        // finalise are refused and change nothing.
+        auto pass = ctl.startCompany(process);
+        QTRY_VERIFY_WITH_TIMEOUT(db->scalar("select count(*) from lark_locks").toInt() > 0, 60000);
+        const QString holder = QString("(process %1)").arg(pass->processId());
+        const LarkctlResult again = ctl.company(process);
+        QCOMPARE(again.code, 1);
+        QVERIFY2(again.err.contains("The Monthly payroll is in use by") && again.err.contains(holder), qPrintable(again.err));
+        const LarkctlResult finalise = ctl.company({"run", "finalise", "--frq", "M", "--yes"});
+        QCOMPARE(finalise.code, 1);
+        QVERIFY2(finalise.err.contains(holder), qPrintable(finalise.err));
+        const LarkctlResult passDone = Larkctl::finish(*pass);
+        QVERIFY2(passDone.code == 0, qPrintable(passDone.err));
+        QVERIFY(!runRow(*db, 1).final);
+        QCOMPARE(runLines(*db, 1), onePass);
+        QCOMPARE(db->scalar("select count(*) from lark_locks").toInt(), 0);
+    }
+
+    // A run finalised while it is being worked on (the state read inside
+    // each employee's transaction) is never written again.
+    void aFinalRunIsNeverWritten_data() { TestDatabases::addBackendRows(); }
+    void aFinalRunIsNeverWritten()
+    {
+        QFETCH(db::Backend, backend);
+        auto db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
+        fixture(*db, 3);
+        Settings settings;
+        RunSession session(*db, settings, RunMode::Process, runRow(*db, 1));
+        QVERIFY(session.processAll());
+        const QStringList before = runLines(*db, 1);
+        db->exec("update tblRuns set Hrs = 5 where EmpNo = 2 and RunNo = 1 and FieldCode = 'OT2'");
+        const QStringList edited = runLines(*db, 1);
+        // Finalised behind the session's back.
+        QVERIFY(PayrunRepository(*db).finalise(runRow(*db, 1).runId));
+
+        const PassResult pass = session.engine().processRun(session.context());
+        QCOMPARE(pass.processed, 0);
+        QCOMPARE(int(pass.failures.size()), 1);  // the pass stops at the first
+        QVERIFY(pass.failures.front().second.contains("has been Finalised"));
+        QVERIFY_THROWS_EXCEPTION(RunIsFinal, session.engine().processEmployee(session.context(), 2));
+        QVERIFY(!session.processEmployee(2));
+        QVERIFY(!PayrunRepository(*db).markProcessed(Frequency::Monthly, 2026, 1, QString("d-DEC")));
+        QCOMPARE(runLines(*db, 1), edited);
+        QVERIFY(runRow(*db, 1).final);
+        QVERIFY(runRow(*db, 1).bonCode.isEmpty());
+        QVERIFY(before != edited);
+    }
+
+    // Runs go in date order: a later run is neither processed nor
+    // finalised before an earlier one.
+    void runsGoInDateOrder_data() { TestDatabases::addBackendRows(); }
+    void runsGoInDateOrder()
+    {
+        QFETCH(db::Backend, backend);
+        Larkctl ctl(m_tmp.filePath(QString("order%1").arg(int(backend))), "ORD");
+        LarkctlResult made;
+        const db::ConnectionSpec location = ctl.createCompany("Order Ltd", backend, m_dbs, made);
+        QVERIFY2(made.code == 0, qPrintable(made.err));
+        auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
+        fixture(*db, 2);
+        LarkctlResult r = ctl.company({"run", "process", "--frq", "M", "--year", "2026", "--run", "6", "--yes"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("Payroll Run No.6 / 2026 cannot be processed yet") &&
+                     r.err.contains("Run No.1 / 2026 is not Finalised"),
+                 qPrintable(r.err));
+        QCOMPARE(db->scalar("select count(*) from tblRuns where RunNo = 6").toInt(), 0);
+        QVERIFY(!runRow(*db, 6).decoy);
+        QCOMPARE(ctl.company({"run", "process", "--frq", "M", "--year", "2026", "--run", "1", "--yes"}).code, 0);
+        r = ctl.company({"run", "finalise", "--frq", "M", "--year", "2026", "--run", "2", "--yes"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("the run to finalise is Run No.1 / 2026"), qPrintable(r.err));
+        QVERIFY(!runRow(*db, 1).final);
+        QCOMPARE(ctl.company({"run", "finalise", "--frq", "M", "--year", "2026", "--run", "1", "--yes"}).code, 0);
+        QCOMPARE(ctl.company({"run", "process", "--frq", "M", "--yes"}).code, 0);  // run 2
+        QVERIFY(runRow(*db, 2).decoy);
+        // A run processed out of order by older data is not finalised before
+        // the runs ahead of it.
+        db->exec("update tblPayrun set Decoy = ? where RYear = 2026 and RunNo = 4 and FRQ = 'M'", {true});
+        QVERIFY(!PayrunRepository(*db).finalise(runRow(*db, 4).runId));
+        QCOMPARE(ctl.company({"run", "undo", "--frq", "M", "--year", "2026", "--run", "1", "--yes"}).code, 0);
+        QVERIFY(!runRow(*db, 1).final);
+        QVERIFY(runRow(*db, 1).decoy);
+        r = ctl.company({"run", "undo", "--frq", "M", "--year", "2026", "--run", "1", "--yes"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("No Final Runs Found !"), qPrintable(r.err));
+    }
+
+    // A damaged page of the employees is an error, never the end of the
+    // rows: the pass stops, nothing is processed, and "db check" names the
+    // damage.
+    void aDamagedPageFailsThePass()
+    {
+        Larkctl ctl(m_tmp.filePath("damaged"), "DMG");
+        LarkctlResult made;
+        const db::ConnectionSpec location = ctl.createCompany("Damaged Ltd", db::Backend::SQLite, m_dbs, made);
+        QVERIFY2(made.code == 0, qPrintable(made.err));
+        const int employees = 2000;
+        QList<int> leaves;
+        int pageSize = 0;
+        {
+            auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
+            fixture(*db, employees);
+            db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            pageSize = db->scalar("PRAGMA page_size").toInt();
+            db::Query q = db->query("select pageno from dbstat where name = 'tblEmp' and pagetype = 'leaf' order by pageno");
+            q.exec();
+            while (q.next())
+                leaves << q.value(0).toInt();
+            db->exec("PRAGMA journal_mode = DELETE");
+        }
+        QVERIFY2(leaves.size() > 10, qPrintable(QString::number(leaves.size())));
+        {
+            QFile file(location.database);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(qint64(leaves.at(leaves.size() / 2) - 1) * pageSize));
+            file.write(QByteArray(pageSize, '\xff'));
+        }
+        const LarkctlResult r = ctl.company({"run", "process", "--frq", "M", "--yes"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("malformed"), qPrintable(r.err));
+        {
+            auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
+            QVERIFY(!runRow(*db, 1).decoy);
+            QCOMPARE(db->scalar("select count(*) from tblRuns").toInt(), 0);
+        }
+        const LarkctlResult check = ctl.run({"db", "check", "--file", location.database});
+        QCOMPARE(check.code, 1);
+        QVERIFY2(check.out.contains("integrity: damaged"), qPrintable(check.out));
     }
 };
 

@@ -61,7 +61,7 @@ struct PayslipFixture {
         for (int month = 1; month <= 12; ++month) {  // the year's calendar
             const QDate from(2026, month, 1);
             d.exec("insert into tblPayrun (FRQ, RYear, RunNo, Datefrom, Dateto, Final, Decoy) values (?,?,?,?,?,?,?)",
-                   {"M", 2026, month, from, from.addMonths(1).addDays(-1), month <= 2, month <= 3});
+                   {"M", 2026, month, from, from.addMonths(1).addDays(-1), false, month <= 3});
         }
         struct Emp {
             int no;
@@ -130,6 +130,8 @@ struct PayslipFixture {
                 engine.processEmployee(ctx, 2);
             }
         }
+        // January and February are final once worked out.
+        d.exec("update tblPayrun set Final = ? where FRQ = 'M' and RYear = 2026 and RunNo <= 2", {true});
     }
 
     // One run line's amount as the engine stored it.

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <memory>
+
 namespace lark::test {
 
 struct LarkctlResult {
@@ -42,6 +44,23 @@ public:
     }
     // The same with "--company CODE" first.
     LarkctlResult company(const QStringList& args) const { return run(QStringList{"--company", m_code} + args); }
+
+    // Starts "larkctl --company CODE args" and leaves it running: for two
+    // clerks at once, or a kill in the middle.
+    std::unique_ptr<QProcess> startCompany(const QStringList& args) const
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(m_env);
+        p->start(QCoreApplication::applicationDirPath() + "/larkctl",
+                 QStringList{"--home", m_home, "--company", m_code} + args);
+        p->waitForStarted();
+        return p;
+    }
+    static LarkctlResult finish(QProcess& p)
+    {
+        p.waitForFinished(300000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
 
     // "company create CODE NAME": a file in the program folder on SQLite; on
     // PostgreSQL a fresh database of `dbs` named by a data source of the

@@ -443,10 +443,8 @@ void TfrmRun::afterWindow(const std::function<void(int)>& window)
 
 bool TfrmRun::processRun(bool editingOnly)
 {
-    if (editingOnly) {
-        m_session->markProcessedEditingOnly();
-        return true;
-    }
+    if (editingOnly)
+        return m_session->markProcessedEditingOnly();
     const QString currency = m_session->currencyQuestion();
     if (!currency.isEmpty() && !prompter().confirm(currency, MessageKind::Warning)) {
         prompter().warning(QStringLiteral("Aborted !"));
