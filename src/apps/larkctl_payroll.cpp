@@ -2,9 +2,11 @@
 //   rates load FILE... [--yes]
 //       loads default-rate files (tax bands, NI rates, bonus definitions;
 //       the kind comes from each file's first line). Every file is checked
-//       first, then everything is loaded in one transaction. A set of the
-//       same date that already exists is replaced only with --yes; without
-//       it the command refuses with the question and loads nothing.
+//       first (read only when it is a regular file of at most 1 MiB; every
+//       line, and every rate within its range), then everything is loaded in
+//       one transaction: one bad file loads nothing. A set of the same date
+//       that already exists is replaced only with --yes; without it the
+//       command refuses with the question and loads nothing.
 //   year init YEAR --frq M,F,W,K [--first-monday dd/mm/yyyy]
 //            [--week-start Sunday|Monday] [--k-start dd/mm/yyyy] [--yes]
 //       creates the payroll calendar of the year for each frequency named.

@@ -10,6 +10,13 @@
 #include <QFileInfo>
 #include <QStringConverter>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace lark::payroll {
 namespace {
 
@@ -69,16 +76,22 @@ std::optional<Money> readAmount(const Line& l, const QString& field, const QStri
     return m;
 }
 
-std::optional<int> readInteger(const Line& l, const QString& field, const QString& what, int low, int high,
-                               QString* error)
+std::optional<int> readInteger(const Line& l, const QString& field, const QString& what, QString* error)
 {
     bool ok = false;
     const int v = field.trimmed().toInt(&ok);
-    if (!ok || v < low || v > high) {
-        *error = lineError(l.number, QStringLiteral("\"%1\" is not a valid %2 (%3 to %4).").arg(field, what).arg(low).arg(high));
+    if (!ok) {
+        *error = lineError(l.number, QStringLiteral("\"%1\" is not a whole number (%2).").arg(field, what));
         return std::nullopt;
     }
     return v;
+}
+
+// A value out of range, reported on the line it came from; a problem of the
+// effective date on the date line.
+QString rangeError(const RateProblem& p, int rowLine, const std::vector<Line>& lines)
+{
+    return lineError(p.row < 0 ? lines[1].number : rowLine, p.message);
 }
 
 template <typename T>
@@ -174,6 +187,7 @@ Parsed<TaxDefaults> parseTaxDefaults(const QString& text, const QString& bandTyp
     d.eDate = *date;
 
     static const char* const what[] = {"from amount", "to amount", "rate", "rebate"};
+    std::vector<int> bandLines;
     for (size_t i = 2; i < lines.size(); ++i) {
         const Line& l = lines[i];
         const QStringList f = l.text.split(u'#');
@@ -194,7 +208,10 @@ Parsed<TaxDefaults> parseTaxDefaults(const QString& text, const QString& bandTyp
         b.rate = v[2];
         b.rebate = v[3];
         d.bands.push_back(b);
+        bandLines.push_back(l.number);
     }
+    if (const auto p = checkTaxBands(d.bandType, d.eDate, d.bands))
+        return failed<TaxDefaults>(rangeError(*p, p->row >= 0 ? bandLines[size_t(p->row)] : 0, lines));
     if (d.bands.empty())
         return failed<TaxDefaults>(QStringLiteral("The file holds no tax bands."));
     Parsed<TaxDefaults> p;
@@ -228,6 +245,8 @@ Parsed<NiDefaults> parseNiDefaults(const QString& text)
                 return failed<NiDefaults>(error);
             r.*kNiColumns[k].member = *m;
         }
+        if (const auto p = checkNiRate(r))
+            return failed<NiDefaults>(rangeError(*p, l.number, lines));
         d.rows.push_back(r);
     }
     if (d.rows.empty())
@@ -251,28 +270,24 @@ Parsed<BonusDefaults> parseBonusDefaults(const QString& text)
             return failed<BonusDefaults>(lineError(l.number, QStringLiteral("%1 fields, 5 expected.").arg(f.size())));
         BonusDef b;
         b.code = f.at(0).trimmed().toUpper();
-        if (bonusMonth(b.code) == 0)
-            return failed<BonusDefaults>(
-                lineError(l.number, QStringLiteral("\"%1\" is not a bonus code (MAR, JUN, SEP, DEC).").arg(f.at(0))));
-        for (const BonusDef& seen : d.rows)
-            if (seen.code == b.code)
-                return failed<BonusDefaults>(lineError(l.number, QStringLiteral("%1 is given twice.").arg(b.code)));
         b.desc = f.at(1).trimmed();
-        if (b.desc.size() > 15)
-            return failed<BonusDefaults>(
-                lineError(l.number, QStringLiteral("the description \"%1\" is longer than 15 characters.").arg(b.desc)));
         const auto rate = readAmount(l, f.at(2).trimmed(), QStringLiteral("rate"), &error);
         if (!rate)
             return failed<BonusDefaults>(error);
         b.rate = *rate;
-        const auto payDay = readInteger(l, f.at(3), QStringLiteral("pay day"), 0, 7, &error);
+        const auto payDay = readInteger(l, f.at(3), QStringLiteral("pay day"), &error);
         if (!payDay)
             return failed<BonusDefaults>(error);
         b.payDay = *payDay;
-        const auto issueDay = readInteger(l, f.at(4), QStringLiteral("issue day"), 0, maxIssueDay(b.code), &error);
+        const auto issueDay = readInteger(l, f.at(4), QStringLiteral("issue day"), &error);
         if (!issueDay)
             return failed<BonusDefaults>(error);
         b.issueDay = *issueDay;
+        if (const auto p = checkBonus(b))
+            return failed<BonusDefaults>(lineError(l.number, p->message));
+        for (const BonusDef& seen : d.rows)
+            if (seen.code == b.code)
+                return failed<BonusDefaults>(lineError(l.number, QStringLiteral("%1 is given twice.").arg(b.code)));
         d.rows.push_back(b);
     }
     if (d.rows.empty())
@@ -280,16 +295,6 @@ Parsed<BonusDefaults> parseBonusDefaults(const QString& text)
     Parsed<BonusDefaults> p;
     p.value = std::move(d);
     return p;
-}
-
-QString plainDecimal(Money m)
-{
-    QString t = m.toString(4);
-    while (t.endsWith(u'0'))
-        t.chop(1);
-    if (t.endsWith(u'.'))
-        t.chop(1);
-    return t;
 }
 
 QString writeTaxDefaults(const TaxDefaults& d)
@@ -345,15 +350,39 @@ QString locateDefaultsFile(const QString& fileName)
     return found;
 }
 
-std::optional<QString> readRateFile(const QString& path, QString* error)
+std::optional<QString> readRateFile(const QString& path, QString* error, qint64 maxBytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const auto fail = [&](const QString& why) -> std::optional<QString> {
         if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(path, f.errorString());
+            *error = QStringLiteral("Cannot read %1: %2").arg(path, why);
         return std::nullopt;
+    };
+    // Opened without waiting (a pipe with no writer would block), then
+    // looked at through the open handle, so that what is read is what was
+    // checked.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(f.errorString());
     }
-    const QByteArray bytes = f.readAll();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("it is not a regular file."));
+    const QString tooLarge =
+        QStringLiteral("it is larger than %1 bytes, too large for a rate file.").arg(maxBytes);
+    if (st.st_size > maxBytes)
+        return fail(tooLarge);
+    // The file may have grown since: never more than one byte past the limit.
+    const QByteArray bytes = f.read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
+        return fail(tooLarge);
+    if (f.error() != QFileDevice::NoError)
+        return fail(f.errorString());
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder(bytes);
     if (decoder.hasError())

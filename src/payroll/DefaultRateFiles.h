@@ -21,8 +21,13 @@
 //
 // Blank lines are skipped. A parser checks the whole file before anything
 // is loaded: a wrong first line is a format error ("Invalid File Format !"),
-// anything else wrong is reported with its line number.
+// anything else wrong, a value out of range included (RateChecks.h), is
+// reported with its line number.
+//
+// A default-rate file is a few KB: a file is read only when it is a regular
+// file of at most kMaxRateFileBytes.
 
+#include "payroll/RateChecks.h"
 #include "payroll/RateTables.h"
 
 #include <QDate>
@@ -76,9 +81,6 @@ QString writeTaxDefaults(const TaxDefaults& d);
 QString writeNiDefaults(const NiDefaults& d);
 QString writeBonusDefaults(const BonusDefaults& d);
 
-// A decimal amount in its shortest form ("8151", "0.15", "1222.5").
-QString plainDecimal(Money m);
-
 // File names: "Singletax.lrk" / "Marriedtax.lrk", "NIDef.lrk" or
 // "NIDefLM.lrk", "BonDef.lrk".
 QString taxDefaultsFileName(const QString& bandType);
@@ -92,9 +94,14 @@ QString locateDefaultsFile(const QString& fileName);
 // The installation's rates folder: <folder of the program>/rates.
 QString installedRatesFolder();
 
+// The largest rate file read: 1 MiB.
+inline constexpr qint64 kMaxRateFileBytes = 1024 * 1024;
+
 // Reads a rate file as text (UTF-8, or Windows-1252 when it is not valid
-// UTF-8). nullopt with `error` set when it cannot be read.
-std::optional<QString> readRateFile(const QString& path, QString* error);
+// UTF-8). nullopt with `error` set when it cannot be read, is not a regular
+// file (a folder, a device, a pipe) or holds more than `maxBytes`; at most
+// maxBytes + 1 bytes are read whatever the file is.
+std::optional<QString> readRateFile(const QString& path, QString* error, qint64 maxBytes = kMaxRateFileBytes);
 
 // A default-rate file of any kind, read and checked.
 using DefaultsFile = std::variant<TaxDefaults, NiDefaults, BonusDefaults>;

@@ -1,6 +1,9 @@
 #include "payroll/RateTables.h"
 
 #include "core/General.h"
+#include "payroll/RateChecks.h"
+
+#include <algorithm>
 
 namespace lark::payroll {
 
@@ -25,6 +28,16 @@ std::optional<TaxBand> matchBand(const std::vector<TaxBand>& bandsInIdOrder, Mon
 }
 
 namespace {
+
+// Throws the problem of row `row` of several.
+void requireRow(std::optional<RateProblem> p, int row)
+{
+    if (!p)
+        return;
+    if (p->row >= 0)
+        p->row = row;
+    throw InvalidRate(*p);
+}
 
 TaxBand readBand(const db::Query& q)
 {
@@ -88,7 +101,7 @@ BandRate TaxBandRepository::lookUp(const QString& bandType, Money income, const 
     return {band->rate, band->rebate, true};
 }
 
-int TaxBandRepository::add(const TaxBand& b)
+int TaxBandRepository::insert(const TaxBand& b)
 {
     return int(m_db.insert(QStringLiteral("tblTaxBands"),
                            {QStringLiteral("BandType"), QStringLiteral("EDate"), QStringLiteral("FromAmt"),
@@ -98,8 +111,27 @@ int TaxBandRepository::add(const TaxBand& b)
                            QStringLiteral("ID")));
 }
 
+int TaxBandRepository::add(const TaxBand& b)
+{
+    // The new band comes last in ID order.
+    std::vector<TaxBand> set = b.eDate.isValid() ? bands(b.bandType, b.eDate) : std::vector<TaxBand>{};
+    set.push_back(b);
+    requireValid(checkTaxBand(b.bandType, b.eDate, set, int(set.size()) - 1));
+    return insert(b);
+}
+
 void TaxBandRepository::update(const TaxBand& b)
 {
+    // The set the band will belong to, with the band as it will be.
+    std::vector<TaxBand> set = b.eDate.isValid() ? bands(b.bandType, b.eDate) : std::vector<TaxBand>{};
+    auto at = std::find_if(set.begin(), set.end(), [&](const TaxBand& o) { return o.id == b.id; });
+    if (at != set.end())
+        *at = b;
+    else
+        at = set.insert(std::upper_bound(set.begin(), set.end(), b,
+                                         [](const TaxBand& x, const TaxBand& y) { return x.id < y.id; }),
+                        b);
+    requireValid(checkTaxBand(b.bandType, b.eDate, set, int(at - set.begin())));
     m_db.exec(QStringLiteral("update tblTaxBands set BandType = ?, EDate = ?, FromAmt = ?, ToAmt = ?, Rate = ?, "
                              "Rebate = ? where ID = ?"),
               {b.bandType, b.eDate, db::moneyValue(b.fromAmt), db::moneyValue(b.toAmt), db::moneyValue(b.rate),
@@ -110,14 +142,33 @@ void TaxBandRepository::remove(int id) { m_db.exec(QStringLiteral("delete from t
 
 void TaxBandRepository::replaceSet(const QString& bandType, const QDate& eDate, const std::vector<TaxBand>& bands)
 {
+    requireValid(checkTaxBands(bandType, eDate, bands));
     db::Transaction t(m_db);
     m_db.exec(QStringLiteral("delete from tblTaxBands where EDate = ? and BandType = ?"), {eDate, bandType});
     for (TaxBand b : bands) {
         b.bandType = bandType;
         b.eDate = eDate;
-        add(b);
+        insert(b);
     }
     t.commit();
+}
+
+TaxBand TaxBandRepository::nextBand(const QString& bandType, const QDate& eDate)
+{
+    TaxBand next;
+    next.bandType = bandType;
+    next.eDate = eDate;
+    const auto set = bands(bandType, eDate);
+    if (!set.empty()) {
+        Money top = set.front().toAmt;
+        for (const TaxBand& b : set)
+            top = std::max(top, b.toAmt);
+        // At the very top of the range the band stays on the highest To, and
+        // adding it is refused as an overlap rather than overflowing.
+        const Money one = Money::fromUnits(1);
+        next.fromAmt = next.toAmt = top < Money::max() - one ? top + one : top;
+    }
+    return next;
 }
 
 // ------------------------------------------------------------ NI rates
@@ -167,7 +218,7 @@ bool NiRateRepository::exists(const QDate& eDate)
     return m_db.scalar(QStringLiteral("select count(*) from tblNIRate where EDate = ?"), {eDate}).toInt() > 0;
 }
 
-int NiRateRepository::add(const NiRate& r)
+int NiRateRepository::insert(const NiRate& r)
 {
     QStringList cols{QStringLiteral("EDate")};
     QVariantList values{r.eDate};
@@ -178,8 +229,15 @@ int NiRateRepository::add(const NiRate& r)
     return int(m_db.insert(QStringLiteral("tblNIRate"), cols, values, QStringLiteral("Id")));
 }
 
+int NiRateRepository::add(const NiRate& r)
+{
+    requireValid(checkNiRate(r));
+    return insert(r);
+}
+
 void NiRateRepository::update(const NiRate& r)
 {
+    requireValid(checkNiRate(r));
     QStringList sets{QStringLiteral("EDate = ?")};
     QVariantList values{r.eDate};
     for (const NiColumn& c : kNiColumns) {
@@ -194,12 +252,15 @@ void NiRateRepository::remove(int id) { m_db.exec(QStringLiteral("delete from tb
 
 void NiRateRepository::replaceDate(const QDate& eDate, const std::vector<NiRate>& rows)
 {
+    std::vector<NiRate> dated = rows;
+    for (size_t i = 0; i < dated.size(); ++i) {
+        dated[i].eDate = eDate;
+        requireRow(checkNiRate(dated[i]), int(i));
+    }
     db::Transaction t(m_db);
     m_db.exec(QStringLiteral("delete from tblNIRate where EDate = ?"), {eDate});
-    for (NiRate r : rows) {
-        r.eDate = eDate;
-        add(r);
-    }
+    for (const NiRate& r : dated)
+        insert(r);
     t.commit();
 }
 
@@ -294,6 +355,8 @@ BonusTerms BonusRepository::terms(const QString& code)
 
 void BonusRepository::save(const std::vector<BonusDef>& rows)
 {
+    for (size_t i = 0; i < rows.size(); ++i)
+        requireRow(checkBonus(rows[i]), int(i));
     db::Transaction t(m_db);
     for (const BonusDef& b : rows)
         m_db.exec(QStringLiteral("update tblBonuses set BonDesc = ?, BonRate = ?, BonPayDay = ?, IssueDay = ? where ID = ?"),
@@ -303,6 +366,8 @@ void BonusRepository::save(const std::vector<BonusDef>& rows)
 
 void BonusRepository::applyDefaults(const std::vector<BonusDef>& defs)
 {
+    for (size_t i = 0; i < defs.size(); ++i)
+        requireRow(checkBonus(defs[i]), int(i));
     db::Transaction t(m_db);
     for (const BonusDef& b : defs) {
         db::Query q(m_db, QStringLiteral("update tblBonuses set BonDesc = ?, BonRate = ?, BonPayDay = ?, IssueDay = ? "

@@ -71,6 +71,10 @@ public:
     // The rate and rebate for an annual income of a band type on a date.
     BandRate lookUp(const QString& bandType, Money income, const QDate& on);
 
+    // The writes below check what they write (RateChecks.h) and throw
+    // InvalidRate, writing nothing, when it is out of range or a band would
+    // overlap another band of its set.
+
     // Adds a band (its ID is assigned) and returns the ID.
     int add(const TaxBand& band);
     void update(const TaxBand& band);  // by ID
@@ -79,7 +83,13 @@ public:
     // and date, in one transaction.
     void replaceSet(const QString& bandType, const QDate& eDate, const std::vector<TaxBand>& bands);
 
+    // A band to add to a set: an empty band (rate and rebate 0) on the first
+    // income above the set's highest ToAmt, or on 0 when the set is empty.
+    TaxBand nextBand(const QString& bandType, const QDate& eDate);
+
 private:
+    int insert(const TaxBand& band);
+
     db::Database& m_db;
 };
 
@@ -96,18 +106,35 @@ struct NiRate {
 };
 
 // The amount columns of tblNIRate in their table order, for code that treats
-// them alike (the window's fields, the file format, the SQL).
+// them alike (the window's fields, the file format, the SQL, the checks).
+// A rate is a fraction of the weekly wage (0.10 is 10 %); an amount is a
+// weekly wage, contribution or maximum.
+enum class NiValue { Amount, Rate };
 struct NiColumn {
     const char* column;
     Money NiRate::*member;
+    NiValue kind;
+    const char* label;  // what it is, for messages
 };
 inline constexpr std::array<NiColumn, 18> kNiColumns{{
-    {"MinWage", &NiRate::minWage}, {"MaxWage", &NiRate::maxWage}, {"NIA", &NiRate::nia},
-    {"NIAE", &NiRate::niae},       {"NIB", &NiRate::nib},         {"NIBE", &NiRate::nibe},
-    {"NIC", &NiRate::nic},         {"NICE", &NiRate::nice},       {"NID", &NiRate::nid},
-    {"NIDE", &NiRate::nide},       {"NIE", &NiRate::nie},         {"NIEE", &NiRate::niee},
-    {"NIEmax", &NiRate::nieMax},   {"NIEEmax", &NiRate::nieeMax}, {"NIF", &NiRate::nif},
-    {"NIFE", &NiRate::nife},       {"NIFmax", &NiRate::nifMax},   {"NIFEmax", &NiRate::nifeMax},
+    {"MinWage", &NiRate::minWage, NiValue::Amount, "minimum wage"},
+    {"MaxWage", &NiRate::maxWage, NiValue::Amount, "ceiling wage"},
+    {"NIA", &NiRate::nia, NiValue::Amount, "Category A employee contribution"},
+    {"NIAE", &NiRate::niae, NiValue::Amount, "Category A employer contribution"},
+    {"NIB", &NiRate::nib, NiValue::Amount, "Category B employee contribution"},
+    {"NIBE", &NiRate::nibe, NiValue::Amount, "Category B employer contribution"},
+    {"NIC", &NiRate::nic, NiValue::Rate, "Category C employee rate"},
+    {"NICE", &NiRate::nice, NiValue::Rate, "Category C employer rate"},
+    {"NID", &NiRate::nid, NiValue::Amount, "Category D employee contribution"},
+    {"NIDE", &NiRate::nide, NiValue::Amount, "Category D employer contribution"},
+    {"NIE", &NiRate::nie, NiValue::Rate, "Category E employee rate"},
+    {"NIEE", &NiRate::niee, NiValue::Rate, "Category E employer rate"},
+    {"NIEmax", &NiRate::nieMax, NiValue::Amount, "Category E employee maximum"},
+    {"NIEEmax", &NiRate::nieeMax, NiValue::Amount, "Category E employer maximum"},
+    {"NIF", &NiRate::nif, NiValue::Rate, "Category F employee rate"},
+    {"NIFE", &NiRate::nife, NiValue::Rate, "Category F employer rate"},
+    {"NIFmax", &NiRate::nifMax, NiValue::Amount, "Category F employee maximum"},
+    {"NIFEmax", &NiRate::nifeMax, NiValue::Amount, "Category F employer maximum"},
 }};
 
 class NiRateRepository {
@@ -118,6 +145,8 @@ public:
     // The row in force on `on`; all zeros (id 0) when none.
     NiRate inForce(const QDate& on);
     bool exists(const QDate& eDate);
+    // The writes check each row (RateChecks.h) and throw InvalidRate,
+    // writing nothing, when one is out of range.
     int add(const NiRate& r);
     void update(const NiRate& r);  // by Id
     void remove(int id);
@@ -126,6 +155,8 @@ public:
     void replaceDate(const QDate& eDate, const std::vector<NiRate>& rows);
 
 private:
+    int insert(const NiRate& r);
+
     db::Database& m_db;
 };
 
@@ -171,6 +202,9 @@ public:
 
     std::vector<BonusDef> all();  // in ID order
     BonusTerms terms(const QString& code);
+    // Both writes check each row (RateChecks.h) and throw InvalidRate, its
+    // row the index in `rows` / `defs`, writing nothing, when one is wrong.
+
     // Writes BonDesc, BonRate, BonPayDay and IssueDay of each row by ID, in
     // one transaction (the window's held changes).
     void save(const std::vector<BonusDef>& rows);

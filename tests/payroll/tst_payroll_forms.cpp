@@ -564,6 +564,7 @@ private Q_SLOTS:
         QCOMPARE(child<QPushButton>(&w, "btnRenew")->text(), QString("Save New NI Rates"));
         child<QLineEdit>(&w, "edtEDate")->setText("01/01/2009");
         child<QLineEdit>(&w, "edtMinWage")->setText("153.45");
+        child<QLineEdit>(&w, "edtMaxWage")->setText("338.71");  // a ceiling below the minimum is refused
         click(&w, "btnRenew");
         QCOMPARE(m_prompter.lastText(), QString("N.I. Rates Effective from 01/01/2009 already defined."));
         child<QLineEdit>(&w, "edtEDate")->setText("03/01/2011");

@@ -1,10 +1,14 @@
 // Rate tables: band selection at the edges, the set in force over the whole
 // table, NI rows by date, bonus terms; the default-rate file formats, the
-// files shipped with the programs and where they are found.
+// files shipped with the programs and where they are found; the ranges every
+// rate keeps, refused alike from a file and from a repository write; rate
+// files read only when regular and small.
 #include "core/ProgramFolder.h"
 #include "payroll/DefaultRateFiles.h"
+#include "payroll/RateChecks.h"
 #include "payroll/RateTables.h"
 #include "payroll/PayrollTestSupport.h"
+#include "support/Larkctl.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,10 +16,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace lark;
 using namespace lark::payroll;
 using lark::test::d;
 using lark::test::m;
+using lark::test::Larkctl;
+using lark::test::LarkctlResult;
 using lark::test::TestDatabases;
 
 namespace {
@@ -73,6 +81,211 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// ---- one value of a shipped default-rate file changed
+
+// "<row> <Column> <value>" changes one value: the row is a band number (tax
+// bands), 1 (N.I. rates) or a bonus code; "EDate <dd/mm/yyyy>" changes the
+// effective date. The value runs to the end of the text.
+struct Change {
+    QString row;
+    QString column;
+    QString value;
+};
+
+Change change(const QString& text)
+{
+    if (text.startsWith(u"EDate "))
+        return {{}, "EDate", text.mid(6)};
+    const QStringList w = text.split(u' ');
+    return {w.value(0), w.value(1), w.mid(2).join(u' ')};
+}
+
+Money amount(const Change& c)
+{
+    const auto v = Money::parse(c.value);
+    if (!v)
+        qFatal("bad amount in a test: %s", qPrintable(c.value));
+    return *v;
+}
+
+void applyChange(TaxBand& b, const Change& c)
+{
+    if (c.column == u"FromAmt")
+        b.fromAmt = amount(c);
+    else if (c.column == u"ToAmt")
+        b.toAmt = amount(c);
+    else if (c.column == u"Rate")
+        b.rate = amount(c);
+    else
+        qFatal("no tax band column %s", qPrintable(c.column));
+}
+
+void applyChange(NiRate& r, const Change& c)
+{
+    for (const NiColumn& col : kNiColumns)
+        if (c.column == QLatin1String(col.column)) {
+            r.*col.member = amount(c);
+            return;
+        }
+    qFatal("no N.I. column %s", qPrintable(c.column));
+}
+
+void applyChange(std::vector<BonusDef>& rows, const Change& c)
+{
+    auto b = std::find_if(rows.begin(), rows.end(), [&](const BonusDef& x) { return x.code == c.row; });
+    if (b == rows.end())
+        qFatal("no bonus %s", qPrintable(c.row));
+    if (c.column == u"BonRate")
+        b->rate = amount(c);
+    else if (c.column == u"BonPayDay")
+        b->payDay = c.value.toInt();
+    else if (c.column == u"IssueDay")
+        b->issueDay = c.value.toInt();
+    else if (c.column == u"BonDesc")
+        b->desc = c.value;
+    else if (c.column == u"BonCode")
+        b->code = c.value;
+    else
+        qFatal("no bonus column %s", qPrintable(c.column));
+}
+
+void applyChange(DefaultsFile& file, const Change& c)
+{
+    const auto date = [&] { return *Format::parseDate(c.value); };
+    if (auto* t = std::get_if<TaxDefaults>(&file)) {
+        if (c.column == u"EDate") {
+            t->eDate = date();
+            for (TaxBand& b : t->bands)
+                b.eDate = t->eDate;
+        } else {
+            applyChange(t->bands.at(size_t(c.row.toInt() - 1)), c);
+        }
+    } else if (auto* n = std::get_if<NiDefaults>(&file)) {
+        if (c.column == u"EDate") {
+            n->eDate = date();
+            for (NiRate& r : n->rows)
+                r.eDate = n->eDate;
+        } else {
+            applyChange(n->rows.at(size_t(c.row.toInt() - 1)), c);
+        }
+    } else {
+        applyChange(std::get<BonusDefaults>(file).rows, c);
+    }
+}
+
+QString writeDefaults(const DefaultsFile& file)
+{
+    if (const auto* t = std::get_if<TaxDefaults>(&file))
+        return writeTaxDefaults(*t);
+    if (const auto* n = std::get_if<NiDefaults>(&file))
+        return writeNiDefaults(*n);
+    return writeBonusDefaults(std::get<BonusDefaults>(file));
+}
+
+// Every row of the three rate tables, as text, in a fixed order.
+QStringList rateTables(db::Database& db)
+{
+    QStringList out;
+    for (const char* sql : {"select * from tblTaxBands order by ID", "select * from tblNIRate order by Id",
+                            "select * from tblBonuses order by ID"}) {
+        db::Query q(db, QString::fromLatin1(sql));
+        q.exec();
+        const int columns = int(q.columnNames().size());
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < columns; ++i)
+                values << q.value(i).toString();
+            out << values.join(u'|');
+        }
+    }
+    return out;
+}
+
+// The rows of a file's contents as text, without IDs.
+QString bandText(const TaxBand& b)
+{
+    return QStringList{plainDecimal(b.fromAmt), plainDecimal(b.toAmt), plainDecimal(b.rate), plainDecimal(b.rebate)}
+        .join(u'#');
+}
+QString niText(const NiRate& r)
+{
+    QStringList f{Format::date(r.eDate)};
+    for (const NiColumn& c : kNiColumns)
+        f << plainDecimal(r.*c.member);
+    return f.join(u'#');
+}
+QString bonusText(const BonusDef& b)
+{
+    return QStringList{b.code, b.desc, plainDecimal(b.rate), QString::number(b.payDay), QString::number(b.issueDay)}
+        .join(u'#');
+}
+
+QStringList rowsOf(const DefaultsFile& content)
+{
+    QStringList out;
+    if (const auto* t = std::get_if<TaxDefaults>(&content))
+        for (const TaxBand& b : t->bands)
+            out << bandText(b);
+    else if (const auto* n = std::get_if<NiDefaults>(&content))
+        for (const NiRate& r : n->rows)
+            out << niText(r);
+    else
+        for (const BonusDef& b : std::get<BonusDefaults>(content).rows)
+            out << bonusText(b);
+    return out;
+}
+
+// What the company holds where `content` was loaded, in the same form.
+QStringList storedRows(db::Database& db, const DefaultsFile& content)
+{
+    QStringList out;
+    if (const auto* t = std::get_if<TaxDefaults>(&content))
+        for (const TaxBand& b : TaxBandRepository(db).bands(t->bandType, t->eDate))
+            out << bandText(b);
+    else if (const auto* n = std::get_if<NiDefaults>(&content)) {
+        for (const NiRate& r : NiRateRepository(db).all())
+            if (r.eDate == n->eDate)
+                out << niText(r);
+    } else
+        for (const BonusDef& b : BonusRepository(db).all())
+            out << bonusText(b);
+    return out;
+}
+
+// Makes the change to the rows stored from `kind`'s shipped file and writes
+// them back through the repository as a rate window does: one tax band
+// (update; a first band of a new set for a date), the N.I. row (update), the
+// held bonus rows (save).
+void writeOneRow(db::Database& db, const QString& kind, const Change& c)
+{
+    if (kind == u"tax") {
+        TaxBandRepository repo(db);
+        std::vector<TaxBand> set = repo.bands("Single", d("01/01/2009"));
+        if (c.column == u"EDate") {
+            TaxBand first = set.front();
+            first.eDate = *Format::parseDate(c.value);
+            repo.add(first);
+            return;
+        }
+        TaxBand& b = set.at(size_t(c.row.toInt() - 1));
+        applyChange(b, c);
+        repo.update(b);
+    } else if (kind == u"ni") {
+        NiRateRepository repo(db);
+        NiRate r = repo.all().front();
+        if (c.column == u"EDate")
+            r.eDate = *Format::parseDate(c.value);
+        else
+            applyChange(r, c);
+        repo.update(r);
+    } else {
+        BonusRepository repo(db);
+        std::vector<BonusDef> rows = repo.all();
+        applyChange(rows, c);
+        repo.save(rows);
+    }
 }
 
 }  // namespace
@@ -399,16 +612,12 @@ private Q_SLOTS:
         QTest::newRow("ni: bad NIBE") << "ni" << ("LarkNiDef\n01/01/2009\n" + badNi + "\n")
                                       << "Line 3: \"x\" is not an amount (NIBE).";
         QTest::newRow("ni: no rows") << "ni" << QByteArray("LarkNiDef\n01/01/2009\n") << "The file holds no N.I. rates.";
-        QTest::newRow("bonus: code") << "bonus" << QByteArray("LarkBonDef\nAPR#April#1#0#12\n")
-                                     << "Line 2: \"APR\" is not a bonus code (MAR, JUN, SEP, DEC).";
-        QTest::newRow("bonus: 31 June") << "bonus" << QByteArray("LarkBonDef\nJUN#Jun Bonus#135.10#0#31\n")
-                                        << "Line 2: \"31\" is not a valid issue day (0 to 30).";
-        QTest::newRow("bonus: pay day 8") << "bonus" << QByteArray("LarkBonDef\nMAR#M#1#8#12\n")
-                                          << "Line 2: \"8\" is not a valid pay day (0 to 7).";
+        QTest::newRow("bonus: pay day not a number") << "bonus" << QByteArray("LarkBonDef\nMAR#M#1#Monday#12\n")
+                                                     << "Line 2: \"Monday\" is not a whole number (pay day).";
+        QTest::newRow("bonus: issue day not a number") << "bonus" << QByteArray("LarkBonDef\nMAR#M#1#0#12th\n")
+                                                       << "Line 2: \"12th\" is not a whole number (issue day).";
         QTest::newRow("bonus: twice") << "bonus" << QByteArray("LarkBonDef\nMAR#M#1#0#12\nmar#M#1#0#12\n")
                                       << "Line 3: MAR is given twice.";
-        QTest::newRow("bonus: long text") << "bonus" << QByteArray("LarkBonDef\nMAR#March Weekly Allowance#1#0#12\n")
-                                          << "Line 2: the description \"March Weekly Allowance\" is longer than 15 characters.";
     }
     void badLinesAreReportedWithTheirNumber()
     {
@@ -439,29 +648,29 @@ private Q_SLOTS:
     {
         QStringList f;
         for (int i = 1; i <= 26; ++i)
-            f << QString::number(i);  // each field holds its position
+            f << QStringLiteral("0.%1").arg(i, 2, 10, QChar('0'));  // each field holds its position, in hundredths
         const auto p = parseNiDefaults("LarkNiDef\n05/01/2009\n" + f.join('#'));
         QVERIFY2(p.ok(), qPrintable(p.error));
         const NiRate& r = p.value->rows.at(0);
         QCOMPARE(p.value->eDate, d("05/01/2009"));
-        QCOMPARE(r.minWage, m("2"));
-        QCOMPARE(r.maxWage, m("4"));
-        QCOMPARE(r.nia, m("6"));
-        QCOMPARE(r.niae, m("7"));
-        QCOMPARE(r.nib, m("9"));
-        QCOMPARE(r.nibe, m("10"));
-        QCOMPARE(r.nic, m("12"));
-        QCOMPARE(r.nice, m("13"));
-        QCOMPARE(r.nid, m("15"));
-        QCOMPARE(r.nide, m("16"));
-        QCOMPARE(r.nie, m("18"));
-        QCOMPARE(r.niee, m("19"));
-        QCOMPARE(r.nieMax, m("20"));
-        QCOMPARE(r.nieeMax, m("21"));
-        QCOMPARE(r.nif, m("23"));
-        QCOMPARE(r.nife, m("24"));
-        QCOMPARE(r.nifMax, m("25"));
-        QCOMPARE(r.nifeMax, m("26"));
+        QCOMPARE(r.minWage, m("0.02"));
+        QCOMPARE(r.maxWage, m("0.04"));
+        QCOMPARE(r.nia, m("0.06"));
+        QCOMPARE(r.niae, m("0.07"));
+        QCOMPARE(r.nib, m("0.09"));
+        QCOMPARE(r.nibe, m("0.10"));
+        QCOMPARE(r.nic, m("0.12"));
+        QCOMPARE(r.nice, m("0.13"));
+        QCOMPARE(r.nid, m("0.15"));
+        QCOMPARE(r.nide, m("0.16"));
+        QCOMPARE(r.nie, m("0.18"));
+        QCOMPARE(r.niee, m("0.19"));
+        QCOMPARE(r.nieMax, m("0.20"));
+        QCOMPARE(r.nieeMax, m("0.21"));
+        QCOMPARE(r.nif, m("0.23"));
+        QCOMPARE(r.nife, m("0.24"));
+        QCOMPARE(r.nifMax, m("0.25"));
+        QCOMPARE(r.nifeMax, m("0.26"));
     }
 
     void writtenFilesReadBack()
@@ -602,6 +811,277 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!readRateFile(dir.filePath("missing.lrk"), &error));
         QVERIFY(error.contains("missing.lrk"));
+    }
+
+    // ------------------------------------------------ ranges
+
+    // Each row changes one value of a shipped 2009 file; the change is then
+    // offered three ways: the file read as larkctl and "Load Defaults" read
+    // it, its contents loaded in one transaction, and the one row written
+    // through the repository as a rate window saves it. A refused change is
+    // refused the same way each time and leaves the rate tables as they were.
+    void ratesOutOfRangeAreRefused_data()
+    {
+        QTest::addColumn<db::Backend>("backend");
+        QTest::addColumn<QString>("kind");     // tax (Singletax.lrk), ni (NIDef.lrk), bonus (BonDef.lrk)
+        QTest::addColumn<QString>("change");   // "<band, 1 or code> <Column> <value>" or "EDate <date>"
+        QTest::addColumn<int>("line");         // the file's line named in the refusal
+        QTest::addColumn<QString>("message");  // empty: accepted
+        struct Case {
+            const char* name;
+            const char* kind;
+            const char* change;
+            int line;
+            const char* message;
+        };
+        const Case cases[] = {
+            {"tax: rate 120 %", "tax", "3 Rate 1.2", 5,
+             "Tax band 3 of Single 01/01/2009: the rate 120 % is not between 0 and 100."},
+            {"tax: rate a hundredth of a per cent over 100", "tax", "3 Rate 1.0001", 5,
+             "Tax band 3 of Single 01/01/2009: the rate 100.01 % is not between 0 and 100."},
+            {"tax: rate 100 % accepted", "tax", "3 Rate 1", 0, ""},
+            {"tax: negative rate", "tax", "2 Rate -0.15", 4,
+             "Tax band 2 of Single 01/01/2009: the rate -15 % is not between 0 and 100."},
+            {"tax: negative from", "tax", "1 FromAmt -0.01", 3,
+             "Tax band 1 of Single 01/01/2009: the from amount -0.01 is negative."},
+            {"tax: to below from", "tax", "2 ToAmt 8500.99", 4,
+             "Tax band 2 of Single 01/01/2009: the to amount 8500.99 is below the from amount 8501."},
+            {"tax: band of one income accepted", "tax", "2 ToAmt 8501", 0, ""},
+            {"tax: bands overlap", "tax", "3 FromAmt 14000", 5,
+             "Tax bands 2 and 3 of Single 01/01/2009 overlap: 8501 to 14500 and 14000 to 19500."},
+            {"tax: cents into the band below overlap", "tax", "3 FromAmt 14500.5", 5,
+             "Tax bands 2 and 3 of Single 01/01/2009 overlap: 8501 to 14500 and 14500.5 to 19500."},
+            {"tax: year 1", "tax", "EDate 01/01/0001", 2,
+             "Tax bands of Single: the effective date 01/01/0001 is not in the years 1900 to 2100."},
+            {"tax: year 9999", "tax", "EDate 31/12/9999", 2,
+             "Tax bands of Single: the effective date 31/12/9999 is not in the years 1900 to 2100."},
+            {"tax: year 1899", "tax", "EDate 31/12/1899", 2,
+             "Tax bands of Single: the effective date 31/12/1899 is not in the years 1900 to 2100."},
+            {"tax: year 1900 accepted", "tax", "EDate 01/01/1900", 0, ""},
+            {"tax: year 2100 accepted", "tax", "EDate 31/12/2100", 0, ""},
+            {"tax: year 2101", "tax", "EDate 01/01/2101", 2,
+             "Tax bands of Single: the effective date 01/01/2101 is not in the years 1900 to 2100."},
+            {"ni: C rate 120 %", "ni", "1 NIC 1.2", 3,
+             "N.I. rates of 01/01/2009: the Category C employee rate (NIC) 120 % is not between 0 and 100."},
+            {"ni: negative F employer rate", "ni", "1 NIFE -0.1", 3,
+             "N.I. rates of 01/01/2009: the Category F employer rate (NIFE) -10 % is not between 0 and 100."},
+            {"ni: E rate 100 % accepted", "ni", "1 NIE 1", 0, ""},
+            {"ni: negative B contribution", "ni", "1 NIB -14.65", 3,
+             "N.I. rates of 01/01/2009: the Category B employee contribution (NIB) -14.65 is negative."},
+            {"ni: negative maximum", "ni", "1 NIEEmax -1", 3,
+             "N.I. rates of 01/01/2009: the Category E employer maximum (NIEEmax) -1 is negative."},
+            {"ni: negative minimum wage", "ni", "1 MinWage -1", 3,
+             "N.I. rates of 01/01/2009: the minimum wage (MinWage) -1 is negative."},
+            {"ni: ceiling a cent below the minimum", "ni", "1 MaxWage 146.46", 3,
+             "N.I. rates of 01/01/2009: the ceiling wage (MaxWage) 146.46 is below the minimum wage (MinWage) 146.47."},
+            {"ni: ceiling equal to the minimum accepted", "ni", "1 MaxWage 146.47", 0, ""},
+            {"ni: year 1", "ni", "EDate 01/01/0001", 2,
+             "N.I. rates: the effective date 01/01/0001 is not in the years 1900 to 2100."},
+            {"bonus: negative rate", "bonus", "JUN BonRate -135.1", 3, "Bonus JUN: the rate -135.1 is negative."},
+            {"bonus: 31 June", "bonus", "JUN IssueDay 31", 3,
+             "Bonus JUN: the issue day 31 is not between 0 and 30 (0 is the 12th)."},
+            {"bonus: 31 December accepted", "bonus", "DEC IssueDay 31", 0, ""},
+            {"bonus: pay day 8", "bonus", "MAR BonPayDay 8", 2, "Bonus MAR: the pay day 8 is not between 0 and 7."},
+            {"bonus: negative issue day", "bonus", "SEP IssueDay -1", 4,
+             "Bonus SEP: the issue day -1 is not between 0 and 30 (0 is the 12th)."},
+            {"bonus: long description", "bonus", "MAR BonDesc March Weekly Allowance", 2,
+             "Bonus MAR: the description \"March Weekly Allowance\" is longer than 15 characters."},
+            {"bonus: code", "bonus", "MAR BonCode APR", 2, "Bonus APR: the code is not one of MAR, JUN, SEP, DEC."},
+        };
+        QList<db::Backend> backends{db::Backend::SQLite};
+        if (TestDatabases::havePostgres())
+            backends << db::Backend::PostgreSQL;
+        for (db::Backend b : backends)
+            for (const Case& c : cases)
+                QTest::addRow("%s: %s", b == db::Backend::SQLite ? "sqlite" : "postgres", c.name)
+                    << b << QString::fromLatin1(c.kind) << QString::fromLatin1(c.change) << c.line
+                    << QString::fromLatin1(c.message);
+    }
+    void ratesOutOfRangeAreRefused()
+    {
+        QFETCH(db::Backend, backend);
+        QFETCH(QString, kind);
+        QFETCH(QString, change);
+        QFETCH(int, line);
+        QFETCH(QString, message);
+        const Change c = ::change(change);
+        const QString name = kind == u"tax" ? "Singletax.lrk" : kind == u"ni" ? "NIDef.lrk" : "BonDef.lrk";
+        const QString shipped = sourceFile("data/rates/2009/" + name);
+        DefaultsFile content = readDefaultsFile(shipped);
+        applyChange(content, c);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        writeFile(path, writeDefaults(content).toUtf8());
+
+        // The file: checked whole before anything is loaded.
+        QString fileError;
+        try {
+            readDefaultsFile(path);
+        } catch (const db::DbError& e) {
+            fileError = e.message();
+        }
+        QCOMPARE(fileError, message.isEmpty() ? QString() : QStringLiteral("%1: Line %2: %3").arg(path).arg(line).arg(message));
+
+        auto db = test::freshCompany(m_dbs, backend);
+        loadDefaultsFile(*db, shipped, readDefaultsFile(shipped));
+        QStringList before = rateTables(*db);
+
+        // One row saved as a rate window saves it.
+        QString rowError;
+        try {
+            writeOneRow(*db, kind, c);
+        } catch (const InvalidRate& e) {
+            rowError = e.message();
+        }
+        QCOMPARE(rowError, message);
+        if (message.isEmpty())
+            QVERIFY(rateTables(*db) != before);  // the change is stored
+        else
+            QCOMPARE(rateTables(*db), before);
+        before = rateTables(*db);
+
+        // The contents loaded as larkctl loads them: in one transaction.
+        QString loadError;
+        try {
+            db::Transaction t(*db);
+            loadDefaultsFile(*db, path, content);
+            t.commit();
+        } catch (const InvalidRate& e) {
+            loadError = e.message();
+        }
+        QCOMPARE(loadError, message);
+        if (!message.isEmpty())
+            QCOMPARE(rateTables(*db), before);
+        else
+            QCOMPARE(storedRows(*db, content), rowsOf(content));
+    }
+
+    void checkedSetsKeepTheirBandsApart()
+    {
+        // A band compared with the others of its set only where it is whole:
+        // a stored band out of range does not block putting another right.
+        const std::vector<TaxBand> set{{1, "Single", d("01/01/2009"), m("0"), m("100"), m("0"), m("0")},
+                                       {2, "Single", d("01/01/2009"), m("50"), m("40"), m("0.1"), m("0")},
+                                       {3, "Single", d("01/01/2009"), m("101"), m("200"), m("0.2"), m("0")}};
+        QVERIFY(!checkTaxBand("Single", d("01/01/2009"), set, 2));
+        const auto whole = checkTaxBands("Single", d("01/01/2009"), set);
+        QVERIFY(whole);
+        QCOMPARE(whole->row, 1);
+        QCOMPARE(whole->column, QString("ToAmt"));
+        QCOMPARE(whole->message, QString("Tax band 2 of Single 01/01/2009: the to amount 40 is below the from amount 50."));
+        QCOMPARE(percentText(m("0.155")), QString("15.5 %"));
+        QCOMPARE(percentText(m("-0.0001")), QString("-0.01 %"));
+        QCOMPARE(percentText(Money::max()), QString("92233720368547758.07 %"));
+    }
+
+    void addedBandsStartAboveTheSet_data() { TestDatabases::addBackendRows(); }
+    void addedBandsStartAboveTheSet()
+    {
+        QFETCH(db::Backend, backend);
+        auto db = test::freshCompany(m_dbs, backend);
+        TaxBandRepository repo(*db);
+        const TaxBand first = repo.nextBand("Single", d("01/01/2026"));
+        QCOMPARE(first.fromAmt, Money());
+        QCOMPARE(first.toAmt, Money());
+        repo.add(first);
+        TaxBand b = repo.bands("Single", d("01/01/2026")).front();
+        b.toAmt = m("12000.50");
+        repo.update(b);
+        const TaxBand next = repo.nextBand("Single", d("01/01/2026"));
+        QCOMPARE(next.fromAmt, m("12001.50"));
+        QCOMPARE(next.toAmt, m("12001.50"));
+        QCOMPARE(next.eDate, d("01/01/2026"));
+        repo.add(next);  // no overlap with the band below
+        // A second empty band at 0 would share the incomes of the first.
+        try {
+            repo.add(first);
+            QFAIL("an overlapping band was added");
+        } catch (const InvalidRate& e) {
+            QCOMPARE(e.message(), QString("Tax bands 1 and 3 of Single 01/01/2026 overlap: 0 to 12000.5 and 0 to 0."));
+            QCOMPARE(e.problem().row, 2);
+        }
+        QCOMPARE(int(repo.bands("Single", d("01/01/2026")).size()), 2);
+    }
+
+    // ------------------------------------------------ reading a rate file
+
+    void rateFilesAreReadOnlyWhenRegularAndSmall_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("error");  // after "Cannot read <path>: "; empty: read
+        QTest::newRow("a device") << "/dev/zero" << "it is not a regular file.";
+        QTest::newRow("a pipe with no writer") << "pipe" << "it is not a regular file.";
+        QTest::newRow("a folder") << "folder" << "it is not a regular file.";
+        QTest::newRow("one byte over 1 MiB") << "over" << "it is larger than 1048576 bytes, too large for a rate file.";
+        QTest::newRow("1 MiB exactly") << "limit" << "";
+        QTest::newRow("missing") << "missing" << "No such file or directory";
+    }
+    void rateFilesAreReadOnlyWhenRegularAndSmall()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QString path = what.startsWith(u'/') ? what : dir.filePath(what);
+        if (what == u"pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (what == u"folder")
+            QVERIFY(QDir().mkpath(path));
+        if (what == u"over" || what == u"limit") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(kMaxRateFileBytes + (what == u"over" ? 1 : 0)));
+        }
+        QString got;
+        const auto text = readRateFile(path, &got);
+        QCOMPARE(text.has_value(), error.isEmpty());
+        if (text)
+            QCOMPARE(text->size(), kMaxRateFileBytes);
+        else
+            QCOMPARE(got, QStringLiteral("Cannot read %1: %2").arg(path, error));
+    }
+
+    // `larkctl rates load` of a file that is not a rate file, or of a rate
+    // out of range, among good files: refused with the reason, nothing loaded.
+    void larkctlLoadsNothingFromABadFile_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a device") << "/dev/zero" << "Cannot read /dev/zero: it is not a regular file.";
+        QTest::newRow("a pipe") << "pipe" << "pipe: it is not a regular file.";
+        QTest::newRow("too large") << "large.lrk" << "large.lrk: it is larger than 1048576 bytes, too large for a rate file.";
+        QTest::newRow("rate out of range")
+            << "bad.lrk" << "bad.lrk: Line 4: Tax band 2 of Married 01/01/2010: the rate 115 % is not between 0 and 100.";
+    }
+    void larkctlLoadsNothingFromABadFile()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, error);
+        Larkctl ctl(m_dbs.dir() + "/ctl-" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'), "ACME");
+        LarkctlResult r;
+        const db::ConnectionSpec location = ctl.createCompany("Acme Ltd", db::Backend::SQLite, m_dbs, r);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QString path = what.startsWith(u'/') ? what : ctl.home() + "/" + what;
+        if (what == u"pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (what == u"large.lrk") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(64 * kMaxRateFileBytes));
+        }
+        if (what == u"bad.lrk")
+            writeFile(path, "MarriedTax\n01/01/2010\n0#9000#0#0\n9001#20000#1.15#1350\n");
+        QStringList before;
+        {
+            auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
+            before = rateTables(*db);
+        }
+        const QString installed = QDir(installedRatesFolder()).filePath("Singletax.lrk");
+        r = ctl.company({"rates", "load", installed, path});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(error), qPrintable(r.err));
+        QVERIFY(!r.out.contains("Defaults Loaded !"));
+        auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
+        QCOMPARE(rateTables(*db), before);
     }
 
     void overwriteQuestions()

@@ -1,6 +1,7 @@
 // The windows of tax and NI, driven headless on both backends: the tax
 // information, the NI break-down, extra NI Mondays, the two windows of
-// Mondays without NI, the NI break-down check and its menu command.
+// Mondays without NI, the NI break-down check and its menu command; the
+// rate windows refusing a typed rate that is out of range.
 // Each window is photographed into the test pictures folder (LARK_SCREENSHOTS).
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
@@ -8,13 +9,17 @@
 #include "payroll/NiMondays.h"
 #include "payroll/PayrollEngine.h"
 #include "payroll/PayrollTestSupport.h"
+#include "payroll/RateTables.h"
 #include "payroll/TaxRules.h"
+#include "payroll/forms/BonusSetup.h"
 #include "payroll/forms/ExtraNis.h"
 #include "payroll/forms/FSSInfo.h"
 #include "payroll/forms/NIBD.h"
 #include "payroll/forms/NoPayMon.h"
 #include "payroll/forms/PTNONI.h"
+#include "payroll/forms/TaxBands.h"
 #include "payroll/forms/TaxNiCommands.h"
+#include "payroll/forms/UNiRates.h"
 #include "payroll/forms/reconsNIB.h"
 #include "shell/Login.h"
 #include "shell/Session.h"
@@ -40,6 +45,7 @@
 
 using namespace lark;
 using namespace lark::payroll;
+using lark::test::d;
 using lark::test::m;
 using lark::test::TestDatabases;
 using lark::test::child;
@@ -475,6 +481,127 @@ private Q_SLOTS:
         QCOMPARE(opened, (QStringList{"frmNIBD:N.I Breakdown", "frmFSSInfo:FSS Tax Calculation Information",
                                       "frmExtraNI:Insert Extra N.I. Contributions", "frmNoPayMon:Mondays without PAY",
                                       "frmPTNONI:Part-Timers Mondays with No N.I."}));
+    }
+
+    // A rate typed out of range: the message, the typing kept, nothing
+    // stored; a good value typed over it is stored.
+    void taxBandTypedOutOfRange_data()
+    {
+        QTest::addColumn<db::Backend>("backend");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");  // 0 From, 1 To, 2 Rate
+        QTest::addColumn<QString>("bad");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("good");
+        QList<db::Backend> backends{db::Backend::SQLite};
+        if (TestDatabases::havePostgres())
+            backends << db::Backend::PostgreSQL;
+        for (db::Backend b : backends) {
+            const char* n = b == db::Backend::SQLite ? "sqlite" : "postgres";
+            QTest::addRow("%s: rate 120 %%", n)
+                << b << 2 << 2 << "1.2" << "Tax band 3 of Single 01/01/2009: the rate 120 % is not between 0 and 100."
+                << "0.3";
+            QTest::addRow("%s: to below from", n)
+                << b << 1 << 1 << "8000"
+                << "Tax band 2 of Single 01/01/2009: the to amount 8000 is below the from amount 8501." << "9000";
+            QTest::addRow("%s: overlap", n)
+                << b << 2 << 0 << "14000"
+                << "Tax bands 2 and 3 of Single 01/01/2009 overlap: 8501 to 14500 and 14000 to 19500." << "14600";
+        }
+    }
+    void taxBandTypedOutOfRange()
+    {
+        QFETCH(db::Backend, backend);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, bad);
+        QFETCH(QString, message);
+        QFETCH(QString, good);
+        auto db = lark::test::freshCompany(m_dbs, backend);
+        TaxBandRepository repo(*db);
+        repo.replaceSet("Single", d("01/01/2009"),
+                        {{0, {}, {}, m("0"), m("8500"), m("0"), m("0")},
+                         {0, {}, {}, m("8501"), m("14500"), m("0.15"), m("1275")},
+                         {0, {}, {}, m("14501"), m("19500"), m("0.25"), m("2725")}});
+        const auto before = repo.bands("Single", d("01/01/2009"));
+        TfrmTaxBands w(*db, "Single");
+        w.show();
+        auto* grid = child<QTableWidget>(&w, "grdBands");
+        QCOMPARE(grid->rowCount(), 3);
+        m_prompter.answer(Answer::Yes);  // editing a stored band
+        QVERIFY(typeInCell(grid, row, column, bad));
+        QCOMPARE(m_prompter.shown().back().kind, MessageKind::Error);
+        QCOMPARE(m_prompter.lastText(), message);
+        QCOMPARE(grid->item(row, column)->text(), bad);
+        QVERIFY(w.isVisible());
+        QCOMPARE(repo.bands("Single", d("01/01/2009")), before);
+
+        QVERIFY(typeInCell(grid, row, column, good));  // the same band: no second question
+        QVERIFY(m_prompter.scriptUsedUp());
+        const TaxBand stored = repo.bands("Single", d("01/01/2009")).at(size_t(row));
+        const Money values[] = {stored.fromAmt, stored.toAmt, stored.rate};
+        QCOMPARE(values[column], *Money::parse(good));
+    }
+
+    void niRenewalOutOfRangeStaysOpen_data() { TestDatabases::addBackendRows(); }
+    void niRenewalOutOfRangeStaysOpen()
+    {
+        QFETCH(db::Backend, backend);
+        auto db = lark::test::freshCompany(m_dbs, backend);
+        NiRateRepository repo(*db);
+        repo.add(rates2009());
+        TfrmNiRates w(*db);
+        w.show();
+        click(&w, "btnRenew");
+        child<QLineEdit>(&w, "edtEDate")->setText("01/01/2026");
+        child<QLineEdit>(&w, "edtMinWage")->setText("221.78");
+        child<QLineEdit>(&w, "edtMaxWage")->setText("200.00");
+        child<QLineEdit>(&w, "edtNIC")->setText("0.10");
+        const QString message =
+            "N.I. rates of 01/01/2026: the ceiling wage (MaxWage) 200 is below the minimum wage (MinWage) 221.78.";
+        click(&w, "btnRenew");
+        QCOMPARE(m_prompter.lastText(), message);
+        // Closing asks to save; the save is refused again and the window stays.
+        m_prompter.answer(Answer::Yes);
+        click(&w, "btnClose");
+        QCOMPARE(m_prompter.texts().mid(1), (QStringList{"Save Changes ?", message}));
+        QVERIFY(w.isVisible());
+        QVERIFY(w.renewing());
+        QCOMPARE(child<QLineEdit>(&w, "edtEDate")->text(), QString("01/01/2026"));
+        QCOMPARE(child<QLineEdit>(&w, "edtMaxWage")->text(), QString("200.00"));
+        QCOMPARE(int(repo.all().size()), 1);
+
+        child<QLineEdit>(&w, "edtMaxWage")->setText("532.36");
+        click(&w, "btnRenew");
+        QVERIFY(!w.renewing());
+        QCOMPARE(repo.inForce(d("05/01/2026")).maxWage, m("532.36"));
+        QCOMPARE(repo.inForce(d("05/01/2026")).nic, m("0.10"));
+    }
+
+    void bonusOkOutOfRangeStaysOpen_data() { TestDatabases::addBackendRows(); }
+    void bonusOkOutOfRangeStaysOpen()
+    {
+        QFETCH(db::Backend, backend);
+        auto db = lark::test::freshCompany(m_dbs, backend);
+        BonusRepository repo(*db);
+        const auto before = repo.all();
+        TfrmBonSet w(*db);
+        w.show();
+        auto* grid = child<QTableWidget>(&w, "grdBonuses");
+        QVERIFY(typeInCell(grid, 3, 2, "-135.10"));
+        QVERIFY(typeInCell(grid, 0, 2, "121.50"));
+        click(&w, "btnOK");
+        QCOMPARE(m_prompter.lastText(), QString("Bonus DEC: the rate -135.1 is negative."));
+        QVERIFY(w.isVisible());
+        QCOMPARE(grid->currentRow(), 3);
+        QCOMPARE(grid->item(3, 2)->text(), QString("-135.10"));
+        QCOMPARE(w.heldRows().front().rate, m("121.50"));
+        QCOMPARE(repo.all(), before);  // neither row stored
+        QVERIFY(typeInCell(grid, 3, 2, "135.10"));
+        click(&w, "btnOK");
+        QVERIFY(!w.isVisible());
+        QCOMPARE(repo.terms("MAR").rate, m("121.50"));
+        QCOMPARE(repo.terms("DEC").rate, m("135.10"));
     }
 
     // The menu command: administrators only.

@@ -2,6 +2,7 @@
 
 #include "core/Prompter.h"
 #include "payroll/DefaultRateFiles.h"
+#include "payroll/RateChecks.h"
 #include "payroll/forms/FormSupport.h"
 
 #include <QComboBox>
@@ -174,6 +175,15 @@ void TfrmBonSet::accept()
 {
     try {
         BonusRepository(m_db).save(m_rows);
+    } catch (const InvalidRate& e) {
+        // Nothing stored; the window stays open on the held rows, the cell
+        // at fault selected.
+        prompter().error(e.message());
+        const RateProblem& p = e.problem();
+        const int column = p.column == u"IssueDay" ? ColIssueDay : p.column == u"BonPayDay" ? ColPayEvery : ColRate;
+        if (p.row >= 0 && p.row < m_grid->rowCount())
+            m_grid->setCurrentCell(p.row, column);
+        return;
     } catch (const db::DbError& e) {
         prompter().error(e.message());
         return;

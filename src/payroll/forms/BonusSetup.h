@@ -2,7 +2,9 @@
 // TfrmBonSet, "Government Bonuses Setup": the four statutory bonus codes of
 // tblBonuses in a grid. Rate and issue day are edited in the grid, the pay
 // day in the "Pay Every" list under it; every change is held back until OK,
-// which writes them all in one transaction (Cancel drops them). Rows cannot
+// which writes them all in one transaction (Cancel drops them). OK with a
+// row the rate checks refuse (a negative rate, RateChecks.h) tells why and
+// writes nothing; the window stays open with the held changes. Rows cannot
 // be added or removed: the codes are fixed. "Load Defaults" fills the held
 // rows from BonDef.lrk (program folder, else the installed rates folder).
 

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Prompter.h"
 #include "payroll/DefaultRateFiles.h"
+#include "payroll/RateChecks.h"
 #include "payroll/forms/FormSupport.h"
 
 #include <QHBoxLayout>
@@ -262,20 +263,30 @@ void TfrmTaxBands::cellChanged(int row, int column)
 {
     if (m_filling || row < 0 || size_t(row) >= m_bands.size())
         return;
-    const QString text = m_grid->item(row, column)->text().trimmed();
-    const auto value = Money::parse(text);
-    if (!value) {
-        prompter().error(QStringLiteral("\"%1\" is not an amount.").arg(text));
-        showBands();
-        return;
-    }
+    // The band as the row shows it: a cell refused before keeps its typing
+    // and is stored with the row once the row is whole.
     TaxBand band = m_bands[size_t(row)];
-    field(band, column) = *value;
+    for (int c = 0; c < ColumnCount; ++c) {
+        const QTableWidgetItem* item = m_grid->item(row, c);
+        const QString text = item ? item->text().trimmed() : QString();
+        const auto value = Money::parse(text);
+        if (!value) {
+            prompter().error(QStringLiteral("\"%1\" is not an amount.").arg(text));
+            m_grid->setCurrentCell(row, c);
+            return;
+        }
+        field(band, c) = *value;
+    }
     // A stored band always carries the window's date and band type.
     band.eDate = selectedDate();
     band.bandType = m_type;
     try {
         m_repo.update(band);
+    } catch (const InvalidRate& e) {
+        // Nothing stored; the row keeps what was typed, to be put right.
+        prompter().error(e.message());
+        m_grid->setCurrentCell(row, column);
+        return;
     } catch (const db::DbError& e) {
         prompter().error(e.message());
     }
@@ -288,10 +299,7 @@ void TfrmTaxBands::addBand()
     if (!date.isValid())
         return;
     try {
-        TaxBand b;
-        b.bandType = m_type;
-        b.eDate = date;
-        m_fresh.insert(m_repo.add(b));
+        m_fresh.insert(m_repo.add(m_repo.nextBand(m_type, date)));
     } catch (const db::DbError& e) {
         prompter().error(e.message());
         return;
@@ -355,6 +363,10 @@ bool TfrmTaxBands::saveRenewal()
         first.bandType = m_type;
         first.eDate = *date;
         m_fresh.insert(m_repo.add(first));
+    } catch (const InvalidRate& e) {
+        prompter().error(e.message());  // a date out of range: the typing stays
+        m_date->setFocus();
+        return false;
     } catch (const db::DbError& e) {
         prompter().error(e.message());
         return false;

@@ -5,7 +5,12 @@
 //
 // - Editing a band that was already stored asks first (warning, Yes/Cancel);
 //   every change is stored at once with the selected date and the window's
-//   band type, and the list is read again.
+//   band type, and the list is read again. A change the rate checks refuse
+//   (RateChecks.h: a rate outside 0-100 %, a negative amount, To below From,
+//   bands that overlap) is told through the Prompter and stored not at all;
+//   the row keeps what was typed until it is put right.
+// - "Add Band" adds an empty band on the first income above the set's
+//   highest To, so that it overlaps no other.
 // - "Renew Tax Bands" starts a new set: type its date, then "Save New Tax
 //   Bands" stores a first band of 0 and shows the new set for editing;
 //   "Cancel Renewal" drops it. A window without any set starts a renewal.

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Prompter.h"
 #include "payroll/DefaultRateFiles.h"
+#include "payroll/RateChecks.h"
 #include "payroll/forms/FormSupport.h"
 
 #include <QGridLayout>
@@ -256,6 +257,21 @@ std::optional<NiRate> TfrmNiRates::rowFromFields(const NiRate& base, bool allFie
     return r;
 }
 
+void TfrmNiRates::refused(const InvalidRate& e)
+{
+    // Nothing was stored; the fields keep what was typed and the one at
+    // fault gets the focus.
+    prompter().error(e.message());
+    const QString column = e.problem().column;
+    if (column == u"EDate") {
+        m_date->setFocus();
+        return;
+    }
+    for (size_t k = 0; k < kNiColumns.size(); ++k)
+        if (column == QLatin1String(kNiColumns[k].column))
+            m_amounts[k]->setFocus();
+}
+
 bool TfrmNiRates::postEdits()
 {
     if (m_dirty.empty() || m_index < 0 || size_t(m_index) >= m_rows.size())
@@ -265,6 +281,9 @@ bool TfrmNiRates::postEdits()
         return false;
     try {
         m_repo.update(*r);
+    } catch (const InvalidRate& e) {
+        refused(e);
+        return false;
     } catch (const db::DbError& e) {
         prompter().error(e.message());
         return false;
@@ -302,6 +321,9 @@ bool TfrmNiRates::saveRenewal()
             return false;
         }
         m_repo.add(*r);
+    } catch (const InvalidRate& e) {
+        refused(e);
+        return false;
     } catch (const db::DbError& e) {
         prompter().error(e.message());
         return false;

@@ -6,6 +6,10 @@
 // - Changing a stored row asks first (warning, Yes/Cancel); the change is
 //   stored when the user moves to another row, or on closing after "Save
 //   Changes ?".
+// - A row the rate checks refuse (RateChecks.h: a rate outside 0-100 %, a
+//   negative amount, a ceiling below the minimum wage, a date outside 1900
+//   to 2100) is told through the Prompter and not stored; the window stays
+//   on it with what was typed, the field at fault focused.
 // - "Renew NI Rates" starts a new row (the date first); "Save New NI Rates"
 //   stores it; "Cancel Renewal" drops it.
 // - "Load Defaults" reads NIDef.lrk (euro company) or NIDefLM.lrk (lira
@@ -17,6 +21,7 @@
 // "Load Defaults" as soon as it is shown.
 
 #include "database/Database.h"
+#include "payroll/RateChecks.h"
 #include "payroll/RateTables.h"
 
 #include <QDialog>
@@ -64,6 +69,7 @@ private:
     std::optional<NiRate> rowFromFields(const NiRate& base, bool allFields);
     bool postEdits();
     bool saveRenewal();
+    void refused(const InvalidRate& e);
 
     db::Database& m_db;
     NiRateRepository m_repo;
