@@ -411,6 +411,37 @@ private Q_SLOTS:
         QVERIFY(before != edited);
     }
 
+    // An edit on the run screen while another clerk holds the payroll is
+    // refused with his name, and the line stays as it was.
+    void aHeldPayrollRefusesAnEdit_data() { TestDatabases::addBackendRows(); }
+    void aHeldPayrollRefusesAnEdit()
+    {
+        QFETCH(db::Backend, backend);
+        const db::ConnectionSpec location = m_dbs.fresh(backend);
+        auto db = db::createDatabase(location, db::DatabaseKind::Payroll);
+        fixture(*db, 2);
+        Settings settings;
+        RunSession session(*db, settings, RunMode::Process, runRow(*db, 1));
+        QVERIFY(session.processAll());
+        auto other = db::openDatabase(location, db::DatabaseKind::Payroll);  // the other clerk
+        const QStringList before = runLines(*db, 1);
+        {
+            const auto held = lockFrequency(*other, Frequency::Monthly);
+            GridLine ot2;
+            for (const GridLine& l : session.lines(1))
+                if (l.fieldCode == "OT2")
+                    ot2 = l;
+            ot2.units = 4;
+            QVERIFY(!session.saveLine(1, ot2));
+            QVERIFY2(m_script.lastText().startsWith("The Monthly payroll is in use by ") &&
+                         m_script.lastText().contains(db::ExclusiveLock::thisHolder()),
+                     qPrintable(m_script.lastText()));
+            QVERIFY(!session.processAll());
+            QCOMPARE(runLines(*db, 1), before);
+        }
+        QVERIFY(session.processEmployee(1));  // released
+    }
+
     // Runs go in date order: a later run is neither processed nor
     // finalised before an earlier one.
     void runsGoInDateOrder_data() { TestDatabases::addBackendRows(); }
