@@ -68,10 +68,13 @@ std::shared_ptr<DesktopKeyring> DesktopKeyring::shared()
 
 bool DesktopKeyring::present()
 {
+    // Without a QCoreApplication the jobs could not be waited for; asked
+    // again once the program has one.
+    if (!QCoreApplication::instance())
+        return false;
     if (m_state == State::Unknown) {
         const QString address = sessionBusAddress();
-        m_state = QCoreApplication::instance() && !address.isEmpty() && keyringOnBus(address) ? State::Present
-                                                                                               : State::Absent;
+        m_state = !address.isEmpty() && keyringOnBus(address) ? State::Present : State::Absent;
     }
     return m_state == State::Present;
 }
@@ -94,7 +97,7 @@ Keyring::Result DesktopKeyring::run(Kind kind, const QString& name, const QStrin
         return Result::Unavailable;
     // The jobs answer through the event loop of the program's main thread.
     if (QThread::currentThread() != QCoreApplication::instance()->thread())
-        return Result::Unavailable;
+        return Result::Unavailable;  // present() made sure there is an instance
 
     QKeychain::Job* job = nullptr;
     switch (kind) {

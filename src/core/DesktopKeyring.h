@@ -10,7 +10,7 @@
 // time, makes the keyring absent for the rest of the program, so SecretStore
 // falls back to its file without waiting again. Each call runs to its end in
 // a local event loop (QtKeychain's jobs answer through D-Bus); it needs a
-// QCoreApplication and the thread it was created in.
+// QCoreApplication and its main thread (elsewhere the file serves).
 //
 // This lives in a library of its own (lark_keyring), next to lark_core:
 // QtKeychain brings QtDBus, and lark_core is compiled against QtCore only.
