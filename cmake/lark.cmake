@@ -16,7 +16,9 @@ function(lark_library name)
 endfunction()
 
 # lark_test(<name> SOURCES ... DEPENDS ...)
-# A Qt Test program registered with CTest; windows run on the offscreen platform.
+# A Qt Test program registered with CTest; windows run on the offscreen platform,
+# and secrets the suite keeps go to a file, never to the desktop keyring of the
+# developer who runs the tests.
 function(lark_test name)
   cmake_parse_arguments(T "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -24,7 +26,7 @@ function(lark_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LARK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LARK_SOURCE_DIR=${PROJECT_SOURCE_DIR};LARK_SECRETS_BACKEND=file"
     TIMEOUT 600)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")

@@ -40,10 +40,15 @@ bool IniFile::load(QString* error)
             *error = f.errorString();
         return false;
     }
-    const QByteArray bytes = f.readAll();
+    loadBytes(f.readAll());
+    return true;
+}
+
+void IniFile::loadBytes(const QByteArray& bytes)
+{
+    m_lines.clear();
     m_crlf = bytes.contains("\r\n");
     parse(decodeText(bytes));
-    return true;
 }
 
 void IniFile::parse(const QString& text)

@@ -9,6 +9,7 @@
 // A missing file reads as empty; a file that is not valid UTF-8 is read as
 // Windows-1252 (a file edited on Windows).
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,9 @@ public:
     // Re-reads the file; false (and empty) when it does not exist or cannot be
     // read, with the reason in `error`.
     bool load(QString* error = nullptr);
+    // Takes the lines from bytes the caller read itself (a file it opened
+    // and checked), by the same rules as load().
+    void loadBytes(const QByteArray& bytes);
     // Writes the whole file through a temporary and a rename.
     bool save(QString* error = nullptr) const;
 

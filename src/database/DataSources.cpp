@@ -11,6 +11,17 @@ namespace lark::db {
 namespace {
 const QString kDsnPrefix = QStringLiteral("ODBC DSN=");
 const QString kFilePrefix = QStringLiteral("DATABASE NAME=");
+
+// The TLS keys of a PostgreSQL data source, spelt as libpq spells them.
+struct TlsEntry {
+    const char* key;
+    QString ConnectionSpec::*field;
+};
+const TlsEntry kTlsEntries[] = {{"sslmode", &ConnectionSpec::sslMode},
+                                {"sslrootcert", &ConnectionSpec::sslRootCert},
+                                {"sslcert", &ConnectionSpec::sslCert},
+                                {"sslkey", &ConnectionSpec::sslKey},
+                                {"sslcrl", &ConnectionSpec::sslCrl}};
 }  // namespace
 
 DataSourceRegistry::DataSourceRegistry() : m_path(defaultPath()) {}
@@ -43,11 +54,17 @@ std::optional<DataSource> DataSourceRegistry::find(const QString& name) const
     ds.location.host = ini.readString(name, QStringLiteral("Host"));
     ds.location.port = ini.readInteger(name, QStringLiteral("Port"), 0);
     ds.location.user = ini.readString(name, QStringLiteral("User"));
+    if (ds.location.backend == Backend::PostgreSQL)
+        for (const TlsEntry& e : kTlsEntries)
+            ds.location.*e.field = ini.readString(name, QString::fromLatin1(e.key));
     return ds;
 }
 
 void DataSourceRegistry::write(const DataSource& ds)
 {
+    if (ds.location.backend == Backend::PostgreSQL)
+        if (const QString problem = ds.location.tlsProblem(); !problem.isEmpty())
+            throw DbError(QStringLiteral("The data source %1 is not written: %2").arg(ds.name, problem));
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     IniFile ini(m_path);
     ini.eraseSection(ds.name);
@@ -59,6 +76,9 @@ void DataSourceRegistry::write(const DataSource& ds)
         if (ds.location.port)
             ini.writeInteger(ds.name, QStringLiteral("Port"), ds.location.port);
         ini.writeString(ds.name, QStringLiteral("User"), ds.location.user);
+        for (const TlsEntry& e : kTlsEntries)
+            if (const QString& value = ds.location.*e.field; !value.isEmpty())
+                ini.writeString(ds.name, QString::fromLatin1(e.key), value);
     }
     QString why;
     if (!ini.save(&why))
@@ -86,6 +106,10 @@ ConnectionSpec ConnectionText::resolve(const QString& text, const DataSourceRegi
         const auto ds = registry.find(name);
         if (!ds)
             throw DbError(QStringLiteral("There is no data source named %1.").arg(name));
+        if (ds->location.backend == Backend::PostgreSQL)
+            if (const QString problem = ds->location.tlsProblem(); !problem.isEmpty())
+                throw DbError(QStringLiteral("The data source %1 in %2 cannot be used: %3")
+                                  .arg(ds->name, registry.path(), problem));
         return ds->location;
     }
     if (text.startsWith(kFilePrefix, Qt::CaseInsensitive)) {

@@ -2,8 +2,10 @@
 // Named data sources: where the database of a name is. A per-user file
 // ($XDG_CONFIG_HOME/lark/datasources.ini), one section per name, with
 // Driver (QSQLITE or QPSQL), Database (file path or database name), Host,
-// Port and User. No password is ever written here: PostgreSQL reads it from
-// ~/.pgpass, as libpq does.
+// Port and User; a PostgreSQL source may add libpq's TLS keys sslmode
+// (disable, allow, prefer, require, verify-ca, verify-full), sslrootcert,
+// sslcert, sslkey and sslcrl. No password is ever written here: PostgreSQL
+// reads it from ~/.pgpass, as libpq does.
 //
 // A company's connection text is "ODBC DSN=" + data source name, or
 // "DATABASE NAME=" + the path of a SQLite file; that text is what the host
@@ -34,7 +36,8 @@ public:
     QStringList names() const;
     bool exists(const QString& name) const;
     std::optional<DataSource> find(const QString& name) const;  // name without regard to case
-    // Writes (or replaces) a data source; throws DbError when the file cannot be written.
+    // Writes (or replaces) a data source; throws DbError when the file cannot
+    // be written or a TLS setting is refused (ConnectionSpec::tlsProblem).
     void write(const DataSource& ds);
     void remove(const QString& name);
 
@@ -45,8 +48,8 @@ private:
 namespace ConnectionText {
 QString forDataSource(const QString& name);  // "ODBC DSN=" + name
 QString forFile(const QString& path);        // "DATABASE NAME=" + path
-// Where a connection text leads; throws DbError for an unknown data source
-// or a text of neither form.
+// Where a connection text leads; throws DbError for an unknown data source,
+// one whose TLS settings are refused, or a text of neither form.
 ConnectionSpec resolve(const QString& text, const DataSourceRegistry& registry);
 }  // namespace ConnectionText
 

@@ -32,16 +32,99 @@ QString ConnectionSpec::describe() const
     return (user.isEmpty() ? QString() : user + u'@') + where + u'/' + database;
 }
 
+namespace {
+
+const QStringList kSslModes = {QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
+                               QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+
+// A value in single quotes, with \ and ' escaped, as libpq reads it.
+QString pgQuoted(QString value)
+{
+    value.replace(u'\\', QStringLiteral("\\\\"));
+    value.replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + value + u'\'';
+}
+
+// The TLS keywords and the fields that hold them.
+struct TlsKey {
+    const char* keyword;
+    QString ConnectionSpec::*field;
+};
+const TlsKey kTlsKeys[] = {{"sslmode", &ConnectionSpec::sslMode},
+                           {"sslrootcert", &ConnectionSpec::sslRootCert},
+                           {"sslcert", &ConnectionSpec::sslCert},
+                           {"sslkey", &ConnectionSpec::sslKey},
+                           {"sslcrl", &ConnectionSpec::sslCrl}};
+
+}  // namespace
+
+QString ConnectionSpec::tlsProblem() const
+{
+    if (!sslMode.isEmpty() && !kSslModes.contains(sslMode))
+        return QStringLiteral("sslmode \"%1\" is not one of %2.").arg(sslMode, kSslModes.join(QStringLiteral(", ")));
+    for (const TlsKey& k : kTlsKeys) {
+        const QString& value = this->*k.field;
+        for (const QChar c : value) {
+            // Qt's driver turns every ";" of the options into a separator,
+            // so no quoting could keep one inside a value.
+            if (c == u';')
+                return QStringLiteral("%1 \"%2\" holds a \";\", which cannot reach the PostgreSQL library.")
+                    .arg(QLatin1String(k.keyword), value);
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                return QStringLiteral("%1 \"%2\" holds a control character.").arg(QLatin1String(k.keyword), value);
+        }
+    }
+    return {};
+}
+
+QString ConnectionSpec::pgConnectOptions() const
+{
+    if (const QString problem = tlsProblem(); !problem.isEmpty())
+        throw DbError(problem);
+    QStringList options{QStringLiteral("connect_timeout=10")};
+    for (const TlsKey& k : kTlsKeys)
+        if (const QString& value = this->*k.field; !value.isEmpty())
+            options << QString::fromLatin1(k.keyword) + u'=' + pgQuoted(value);
+    return options.join(u';');
+}
+
 ConnectionSpec ConnectionSpec::fromPgConnInfo(const QString& conninfo)
 {
     ConnectionSpec s;
     s.backend = Backend::PostgreSQL;
-    for (const QString& part : conninfo.split(u' ', Qt::SkipEmptyParts)) {
-        const qsizetype eq = part.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QString key = part.left(eq);
-        const QString value = part.mid(eq + 1);
+    const qsizetype n = conninfo.size();
+    qsizetype i = 0;
+    auto skipSpaces = [&] {
+        while (i < n && conninfo.at(i).isSpace())
+            ++i;
+    };
+    for (;;) {
+        skipSpaces();
+        if (i >= n)
+            break;
+        QString key;
+        while (i < n && conninfo.at(i) != u'=' && !conninfo.at(i).isSpace())
+            key += conninfo.at(i++);
+        skipSpaces();
+        if (i >= n || conninfo.at(i) != u'=')
+            continue;  // a word without a value: not a keyword
+        ++i;
+        skipSpaces();
+        QString value;
+        if (i < n && conninfo.at(i) == u'\'') {
+            for (++i; i < n && conninfo.at(i) != u'\''; ++i) {
+                if (conninfo.at(i) == u'\\' && i + 1 < n)
+                    ++i;
+                value += conninfo.at(i);
+            }
+            ++i;  // the closing quote
+        } else {
+            for (; i < n && !conninfo.at(i).isSpace(); ++i) {
+                if (conninfo.at(i) == u'\\' && i + 1 < n)
+                    ++i;
+                value += conninfo.at(i);
+            }
+        }
         if (key == u"host")
             s.host = value;
         else if (key == u"port")
@@ -50,6 +133,9 @@ ConnectionSpec ConnectionSpec::fromPgConnInfo(const QString& conninfo)
             s.user = value;
         else if (key == u"dbname")
             s.database = value;
+        for (const TlsKey& k : kTlsKeys)
+            if (key == QLatin1String(k.keyword))
+                s.*k.field = value;
     }
     return s;
 }
@@ -85,6 +171,10 @@ std::unique_ptr<Database> Database::open(const ConnectionSpec& location, bool cr
         if (!db.open())
             throw DbError(QStringLiteral("Cannot open %1: %2").arg(location.database, errorText(db.lastError())));
     } else {
+        // Refused before any connection is made: a TLS setting libpq would
+        // not read as written.
+        if (const QString problem = location.tlsProblem(); !problem.isEmpty())
+            throw DbError(QStringLiteral("Cannot open %1: %2").arg(location.describe(), problem));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), d->m_name);
         db.setDatabaseName(location.database);
         if (!location.host.isEmpty())
@@ -93,7 +183,7 @@ std::unique_ptr<Database> Database::open(const ConnectionSpec& location, bool cr
             db.setPort(location.port);
         if (!location.user.isEmpty())
             db.setUserName(location.user);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db.setConnectOptions(location.pgConnectOptions());
         if (!db.open())
             throw DbError(QStringLiteral("Cannot open %1: %2").arg(location.describe(), errorText(db.lastError())));
         // Quiet the server's notices (CREATE ... IF NOT EXISTS).

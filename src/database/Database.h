@@ -44,9 +44,27 @@ struct ConnectionSpec {
     QString host;
     int port = 0;
     QString user;
+    // TLS to a PostgreSQL server, in libpq's keywords. sslMode is one of
+    // disable, allow, prefer, require, verify-ca, verify-full (empty: libpq's
+    // own default, prefer); the others are file paths (empty: libpq's default
+    // files under ~/.postgresql).
+    QString sslMode;
+    QString sslRootCert;
+    QString sslCert;
+    QString sslKey;
+    QString sslCrl;
 
     QString describe() const;  // for messages: the file path, or user@host:port/name
-    // "host=... port=... user=... dbname=..." (libpq keywords) into a location.
+    // What makes the TLS settings unusable (an sslmode libpq does not have,
+    // a value that cannot be handed to libpq), or empty.
+    QString tlsProblem() const;
+    // The options Database::open gives Qt's PostgreSQL driver: the connect
+    // timeout and the TLS keywords, each value quoted by libpq's rules.
+    // Throws DbError when tlsProblem() is not empty.
+    QString pgConnectOptions() const;
+    // A libpq connection string ("host=... port=... user=... dbname=...
+    // sslmode=...", values optionally in single quotes with \' and \\) into a
+    // location; keywords it does not know are left out.
     static ConnectionSpec fromPgConnInfo(const QString& conninfo);
 };
 

@@ -6,6 +6,7 @@
 #include "database/Seeds.h"
 #include "support/TestDatabases.h"
 
+#include "core/IniFile.h"
 #include "core/ProgramFolder.h"
 
 #include <QCryptographicHash>
@@ -422,6 +423,175 @@ private Q_SLOTS:
         QVERIFY(!f.readAll().toLower().contains("pass"));
         sources.remove("ACME");
         QCOMPARE(sources.names(), QStringList{"ACMEPG"});
+    }
+
+    // sslmode takes libpq's six values and nothing else. A refused value is
+    // never written; one written by hand stops the data source, naming the
+    // file, before any connection is tried.
+    void sslModes_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("none: libpq's default") << "" << true;
+        for (const char* mode : {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"})
+            QTest::newRow(mode) << mode << true;
+        QTest::newRow("other case") << "Require" << false;
+        QTest::newRow("misspelt") << "verify_full" << false;
+        QTest::newRow("unknown") << "on" << false;
+        QTest::newRow("quoted") << "'require'" << false;
+        QTest::newRow("another key after a space") << "disable sslrootcert=/tmp/evil.crt" << false;
+        QTest::newRow("another key after a semicolon") << "require;sslmode=disable" << false;
+    }
+    void sslModes()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, accepted);
+        DataSourceRegistry sources(m_dbs.dir() + "/ssl-cfg/lark/datasources.ini");
+        ConnectionSpec pg;
+        pg.backend = Backend::PostgreSQL;
+        pg.database = "acme_payroll";
+        pg.host = "db.example";
+        pg.user = "clerk";
+        pg.sslMode = mode;
+        QCOMPARE(pg.tlsProblem().isEmpty(), accepted);
+        if (accepted) {
+            sources.write({"TLS", pg});
+            QCOMPARE(ConnectionText::resolve("ODBC DSN=TLS", sources).sslMode, mode);
+            QCOMPARE(pg.pgConnectOptions().contains(QStringLiteral("sslmode='%1'").arg(mode)), !mode.isEmpty());
+            return;
+        }
+        const QString why = QStringLiteral("sslmode \"%1\" is not one of disable, allow, prefer, require, verify-ca, "
+                                           "verify-full.")
+                                .arg(mode);
+        try {
+            sources.write({"TLS", pg});
+            QFAIL("a data source with a wrong sslmode was written");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("The data source TLS is not written: ") + why);
+        }
+        QVERIFY(!sources.exists("TLS") || sources.find("TLS")->location.sslMode != mode);
+        IniFile ini(sources.path());
+        ini.writeString("HAND", "Driver", "QPSQL");
+        ini.writeString("HAND", "Database", "acme_payroll");
+        ini.writeString("HAND", "sslmode", mode);
+        QVERIFY(ini.save());
+        try {
+            ConnectionText::resolve("ODBC DSN=HAND", sources);
+            QFAIL("a data source with a wrong sslmode was used");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("The data source HAND in %1 cannot be used: %2").arg(sources.path(), why));
+        }
+        try {
+            Database::open(pg);
+            QFAIL("a connection with a wrong sslmode was opened");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Cannot open clerk@db.example/acme_payroll: ") + why);
+        }
+    }
+
+    // The certificate paths reach libpq as one value each, whatever they
+    // hold: quoted by libpq's rules, and a ";" (which Qt's driver turns into
+    // a separator, inside quotes too) refused. What libpq reads back is what
+    // was set, and no other keyword.
+    void tlsPathsCannotAddKeywords_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain") << "/etc/lark/root.crt" << true;
+        QTest::newRow("spaces") << "/home/anna/My Certificates/root.crt" << true;
+        QTest::newRow("quote and keyword") << "/x' sslmode='disable" << true;
+        QTest::newRow("backslashes") << "C:\\certs\\root.crt\\" << true;
+        QTest::newRow("keyword after a space") << "/x sslmode=disable" << true;
+        QTest::newRow("semicolon") << "/x;sslmode=disable" << false;
+        QTest::newRow("line break") << "/x\nsslmode=disable" << false;
+    }
+    void tlsPathsCannotAddKeywords()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, accepted);
+        ConnectionSpec pg;
+        pg.backend = Backend::PostgreSQL;
+        pg.database = "acme_payroll";
+        pg.sslMode = "verify-full";
+        pg.sslRootCert = path;
+        pg.sslCert = path + "1";
+        pg.sslKey = path + "2";
+        pg.sslCrl = path + "3";
+        QCOMPARE(pg.tlsProblem().isEmpty(), accepted);
+        if (!accepted) {
+            QVERIFY_THROWS_EXCEPTION(DbError, pg.pgConnectOptions());
+            QVERIFY_THROWS_EXCEPTION(DbError, Database::open(pg));
+            DataSourceRegistry sources(m_dbs.dir() + "/ssl-paths/lark/datasources.ini");
+            QVERIFY_THROWS_EXCEPTION(DbError, sources.write({"TLS", pg}));
+            return;
+        }
+        // What libpq is given: the options with each ";" made a space, as
+        // Qt's driver does, after the connect timeout.
+        QString conninfo = pg.pgConnectOptions();
+        QVERIFY(conninfo.startsWith("connect_timeout=10;"));
+        conninfo.replace(u';', u' ');
+        const ConnectionSpec read = ConnectionSpec::fromPgConnInfo(conninfo);
+        QCOMPARE(read.sslMode, QStringLiteral("verify-full"));
+        QCOMPARE(read.sslRootCert, path);
+        QCOMPARE(read.sslCert, path + "1");
+        QCOMPARE(read.sslKey, path + "2");
+        QCOMPARE(read.sslCrl, path + "3");
+        // Through datasources.ini and back.
+        DataSourceRegistry sources(m_dbs.dir() + "/ssl-paths/lark/datasources.ini");
+        sources.write({"TLS", pg});
+        const ConnectionSpec back = ConnectionText::resolve("ODBC DSN=TLS", sources);
+        QCOMPARE(back.sslRootCert, path);
+        QCOMPARE(back.sslKey, path + "2");
+    }
+
+    // libpq connection strings, as LARK_TEST_PG and the benchmarks give them.
+    void pgConnInfoReadsTlsKeys()
+    {
+        const ConnectionSpec s = ConnectionSpec::fromPgConnInfo(
+            "host=127.0.0.1 port = 5433 user=clerk dbname=acme sslmode=verify-ca "
+            "sslrootcert='/etc/My Certs/root.crt' sslcert=/c/client.crt sslkey='it\\'s.key' sslcrl=/c\\ rl "
+            "application_name=ignored");
+        QCOMPARE(s.backend, Backend::PostgreSQL);
+        QCOMPARE(s.host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(s.port, 5433);
+        QCOMPARE(s.user, QStringLiteral("clerk"));
+        QCOMPARE(s.database, QStringLiteral("acme"));
+        QCOMPARE(s.sslMode, QStringLiteral("verify-ca"));
+        QCOMPARE(s.sslRootCert, QStringLiteral("/etc/My Certs/root.crt"));
+        QCOMPARE(s.sslCert, QStringLiteral("/c/client.crt"));
+        QCOMPARE(s.sslKey, QStringLiteral("it's.key"));
+        QCOMPARE(s.sslCrl, QStringLiteral("/c rl"));
+        QCOMPARE(ConnectionSpec::fromPgConnInfo("host=h dbname=d").sslMode, QString());
+    }
+
+    // The options reach the server's connection: sslmode=disable connects
+    // without TLS, also when a certificate path tries to slip in
+    // sslmode=require; sslmode=require from a data source, against the test
+    // server (which has no TLS), fails with libpq's own message.
+    void postgresTlsModes()
+    {
+        if (!TestDatabases::havePostgres())
+            QSKIP("no PostgreSQL server named by LARK_TEST_PG");
+        ConnectionSpec spec = m_dbs.fresh(Backend::PostgreSQL);
+        spec.sslMode = "disable";
+        spec.sslRootCert = "/nowhere' sslmode='require";
+        {
+            auto db = Database::open(spec);
+            QVERIFY2(db->handle().connectOptions().contains("sslmode='disable'"),
+                     qPrintable(db->handle().connectOptions()));
+            QCOMPARE(db->scalar("select ssl from pg_stat_ssl where pid = pg_backend_pid()").toBool(), false);
+        }
+        DataSourceRegistry sources(m_dbs.dir() + "/pg-tls/lark/datasources.ini");
+        spec.sslRootCert.clear();
+        spec.sslMode = "require";
+        sources.write({"PGTLS", spec});
+        try {
+            auto db = Database::open(ConnectionText::resolve("ODBC DSN=PGTLS", sources));
+            QFAIL("connected without TLS under sslmode=require");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains("server does not support SSL, but SSL was required"), qPrintable(e.message()));
+        }
     }
 
     void companyCodes_data()
