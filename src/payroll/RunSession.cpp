@@ -281,6 +281,25 @@ EmployeeHeading RunSession::heading(int empNo)
     return h;
 }
 
+namespace {
+
+// A change of a run's state under the frequency's lock; the reason shown
+// when the lock is held elsewhere or the change cannot be made.
+bool changeRunLocked(db::Database& db, Frequency f, const std::function<bool()>& change, const QString& failed)
+{
+    try {
+        const auto lock = lockFrequency(db, f);
+        if (change())
+            return true;
+        prompter().error(failed);
+    } catch (const db::LockBusy& busy) {
+        prompter().error(busy.message());
+    }
+    return false;
+}
+
+}  // namespace
+
 bool finalisePayroll(db::Database& db, Frequency f)
 {
     PayrunRepository runs(db);
@@ -296,16 +315,8 @@ bool finalisePayroll(db::Database& db, Frequency f)
         prompter().error(QStringLiteral("FINAL RUN ABORTED by User !"));
         return false;
     }
-    try {
-        const auto lock = lockFrequency(db, f);
-        if (!runs.finalise(run->runId)) {
-            prompter().error(QStringLiteral("FINAL RUN ABORTED by System !"));
-            return false;
-        }
-    } catch (const db::LockBusy& busy) {
-        prompter().error(busy.message());
+    if (!changeRunLocked(db, f, [&] { return runs.finalise(run->runId); }, QStringLiteral("FINAL RUN ABORTED by System !")))
         return false;
-    }
     prompter().information(QStringLiteral("Payroll Run No.") + which + QStringLiteral(" has been Finalised !"));
     return true;
 }
@@ -329,16 +340,8 @@ bool undoLastFinalRun(db::Database& db, Frequency f)
         prompter().error(QStringLiteral("UNDO OPERATION ABORTED by User !"));
         return false;
     }
-    try {
-        const auto lock = lockFrequency(db, f);
-        if (!runs.undo(run->runId)) {
-            prompter().error(QStringLiteral("UNDO OPERATION ABORTED by System !"));
-            return false;
-        }
-    } catch (const db::LockBusy& busy) {
-        prompter().error(busy.message());
+    if (!changeRunLocked(db, f, [&] { return runs.undo(run->runId); }, QStringLiteral("UNDO OPERATION ABORTED by System !")))
         return false;
-    }
     prompter().information(QStringLiteral("UNDO OPERATION COMPLETE !"));
     return true;
 }
