@@ -1,6 +1,12 @@
 #include "CommandLine.h"
 
 #include "core/Format.h"
+#include "core/OutputFile.h"
+#include "database/SchemaManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -10,6 +16,41 @@ int usageFailed(const Usage& u)
 {
     std::fprintf(stderr, "larkctl: %s\n", u.what());
     return 2;
+}
+
+void checkOutputFile(const QString& path, bool force)
+{
+    const QString why = OutputFile::commandLineRefusal(path, force);
+    if (!why.isEmpty())
+        throw Refused(why);
+}
+
+void writeTemplateFile(const QString& path, bool force, const std::function<void(db::Database&)>& fill)
+{
+    const QString tmp = path + QStringLiteral(".new");
+    checkOutputFile(path, force);
+    checkOutputFile(tmp, force);
+    if (QFileInfo::exists(tmp) && !QFile::remove(tmp))
+        throw Refused(QStringLiteral("\"%1\" cannot be removed.").arg(tmp));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    try {
+        db::ConnectionSpec s;
+        s.database = tmp;
+        auto d = db::createDatabase(s, db::DatabaseKind::Payroll);
+        fill(*d);
+        // A template is a single file: fold the write-ahead log back in.
+        d->exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    } catch (...) {
+        for (const char* end : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(tmp + QLatin1String(end));
+        throw;
+    }
+    // What is at PATH now, not when the work began, decides.
+    checkOutputFile(path, force);
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(tmp);
+        throw Refused(QStringLiteral("Cannot write %1").arg(path));
+    }
 }
 
 QString terminal(QString text) { return text.replace(u'\r', u'\n'); }

@@ -2,10 +2,13 @@
 // What every larkctl command shares: its output, the "--name value" options
 // and flags it takes, and the mistakes in how it was written (exit code 2).
 
+#include "database/Database.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -18,6 +21,23 @@ struct Usage : std::runtime_error {
 };
 // Reports `u` on standard error and returns the exit code 2.
 int usageFailed(const Usage& u);
+
+// A command that was written rightly but may not go on (a file it would
+// overwrite, ...); reported as "larkctl: <what>" with exit code 1.
+struct Refused : std::runtime_error {
+    explicit Refused(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+// Throws Refused unless `path` may be written: a new file, or an existing
+// one with `force` (--force). A database, a folder or a path in the
+// program's db folder is refused even with `force`.
+void checkOutputFile(const QString& path, bool force);
+
+// Writes a template database to `path`: a new payroll database is built
+// under PATH.new and filled by `fill`, folded into one file, and put in
+// PATH's place by one rename once PATH and PATH.new have both passed
+// checkOutputFile. A failure leaves PATH as it was.
+void writeTemplateFile(const QString& path, bool force, const std::function<void(db::Database&)>& fill);
 
 // A message's carriage returns as line breaks.
 QString terminal(QString text);

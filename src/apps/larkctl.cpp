@@ -63,23 +63,47 @@ public:
     }
 
 private:
-    static bool isFlag(const QString& w) { return w == u"--yes" || w == u"--demo" || w == u"--all" || w == u"--registry"; }
+    static bool isFlag(const QString& w)
+    {
+        return w == u"--yes" || w == u"--demo" || w == u"--all" || w == u"--registry" || w == u"--force";
+    }
     QStringList m_words;
 };
 
-std::unique_ptr<db::Database> openRegistry()
+// The registry of the program folder. Only the commands that create a
+// company create it (and the folder); the others find it or say why not.
+std::unique_ptr<db::Database> createOrOpenRegistry()
 {
     Settings settings;
     return db::CompanyRegistry::openOrCreate(settings.registryDatabasePath());
 }
 
+// nullptr when the program folder has no registry yet (no companies).
+std::unique_ptr<db::Database> existingRegistry()
+{
+    Settings settings;
+    const QString path = settings.registryDatabasePath();
+    if (QFileInfo::exists(path)) {
+        db::ConnectionSpec location;
+        location.database = path;
+        return db::openDatabase(location, db::DatabaseKind::Registry);
+    }
+    if (!QFileInfo(ProgramFolder::path()).isDir())
+        throw db::DbError(QStringLiteral("There is no program folder %1: no companies are registered there.")
+                              .arg(ProgramFolder::path()));
+    return nullptr;
+}
+
 db::ConnectionSpec companySpec(const QString& code)
 {
-    auto registryDb = openRegistry();
-    db::CompanyRegistry registry(*registryDb);
-    auto entry = registry.findByCode(code);
-    if (!entry)
-        entry = registry.findByName(code);
+    auto registryDb = existingRegistry();
+    std::optional<db::CompanyEntry> entry;
+    if (registryDb) {
+        db::CompanyRegistry registry(*registryDb);
+        entry = registry.findByCode(code);
+        if (!entry)
+            entry = registry.findByName(code);
+    }
     if (!entry)
         throw db::DbError(QStringLiteral("There is no company %1.").arg(code));
     db::DataSourceRegistry sources;
@@ -111,8 +135,8 @@ db::DatabaseKind kindOption(Args& args)
 
 int companyCommand(Args& args)
 {
-    const QString verb = args.take("company command (create, list)");
-    if (verb == u"create") {
+    const QString verb = args.take("company command (create, register, list)");
+    if (verb == u"create" || verb == u"register") {
         db::NewCompany c;
         c.code = args.take("CODE");
         c.name = args.take("NAME");
@@ -120,16 +144,25 @@ int companyCommand(Args& args)
             throw db::DbError(QStringLiteral("The demo company is not part of this build yet."));
         c.dataSource = args.option(QStringLiteral("datasource")).value_or(QString());
         args.done();
-        auto registryDb = openRegistry();
+        auto registryDb = createOrOpenRegistry();
         db::DataSourceRegistry sources;
-        db::createCompany(*registryDb, sources, c);
-        out(QStringLiteral("Company %1 created: %2").arg(c.code, c.name));
+        if (verb == u"register") {
+            db::registerCompany(*registryDb, sources, c);
+            out(QStringLiteral("Company %1 registered: %2").arg(c.code, c.name.trimmed()));
+            return 0;
+        }
+        const QString cleared = db::createCompany(*registryDb, sources, c);
+        if (!cleared.isEmpty())
+            ctl::err(cleared);
+        out(QStringLiteral("Company %1 created: %2").arg(c.code, c.name.trimmed()));
         return 0;
     }
     if (verb == u"list") {
         const bool all = args.flag(QStringLiteral("all"));
         args.done();
-        auto registryDb = openRegistry();
+        auto registryDb = existingRegistry();
+        if (!registryDb)
+            return 0;  // no registry yet: no companies
         db::CompanyRegistry registry(*registryDb);
         for (const db::CompanyEntry& e : registry.list(all))
             out(e.dbPath + u'\t' + e.displayName());
@@ -180,22 +213,11 @@ int templateCommand(Args& args)
 {
     const QString verb = args.take("template command (write)");
     const QString path = args.take("PATH");
+    const bool force = args.flag(QStringLiteral("force"));
     args.done();
     if (verb != u"write")
         throw ctl::Usage("unknown template command: " + verb.toStdString());
-    const QString tmp = path + QStringLiteral(".new");
-    QFile::remove(tmp);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    {
-        db::ConnectionSpec s;
-        s.database = tmp;
-        auto d = db::createDatabase(s, db::DatabaseKind::Payroll);
-        // A template is a single file: fold the write-ahead log back in.
-        d->exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    }
-    QFile::remove(path);
-    if (!QFile::rename(tmp, path))
-        throw db::DbError(QStringLiteral("Cannot write %1").arg(path));
+    ctl::writeTemplateFile(path, force, [](db::Database&) {});
     out(QStringLiteral("Template written: %1").arg(path));
     return 0;
 }
@@ -204,17 +226,18 @@ void usage()
 {
     std::fputs("usage: larkctl [--home DIR] [--company CODE] COMMAND ...\n"
                "  company create CODE \"NAME\" [--datasource NAME]\n"
+               "  company register CODE \"NAME\" [--datasource NAME]   (a company database already there)\n"
                "  company list [--all]\n"
                "  db check|upgrade [--registry] (--company CODE | --file PATH | --connection TEXT)\n"
-               "  template write PATH\n"
-               "  template write-demo PATH [--employees N] [--history-years Y] [--seed S]\n"
+               "  template write PATH [--force]\n"
+               "  template write-demo PATH [--employees N] [--history-years Y] [--seed S] [--force]\n"
                "  demo --employees N --history-years Y [--seed S] CODE \"NAME\"\n"
                "  rates load FILE... [--yes]                      (with --company CODE)\n"
                "  run process|finalise|undo --frq X [--year Y --run R] [--yes]   (with --company CODE)\n"
                "  run show --frq X --year Y --run R [--emp E]     (with --company CODE)\n"
                "  year init YEAR --frq M,F,W,K [--first-monday dd/mm/yyyy] [--week-start Sunday|Monday]\n"
                "            [--k-start dd/mm/yyyy] [--yes]       (with --company CODE)\n"
-               "  report NAME [--frq X --year Y --run R] [options] --pdf FILE   (with --company CODE)\n"
+               "  report NAME [--frq X --year Y --run R] [options] --pdf FILE [--force]   (with --company CODE)\n"
                "         NAME: employees [--as-at dd/mm/yyyy] [--layout detailed|list|salary|contact]\n"
                "                 [--type ID|NAME] [--department ID|NAME] [--section ID|NAME]\n"
                "                 [--engaged-from dd/mm/yyyy] [--engaged-to dd/mm/yyyy] [--group FIELD|none]\n"
@@ -223,7 +246,9 @@ void usage()
                "         payslips --frq X --year Y --run R [--emp E | --from A --to B] [--department ID]\n"
                "                 [--section ID] [--no-zero-pay] [--exclude-email] [--one-per-page] [--address]\n"
                "                 [--watermark] [--sick-leave] [--special-leave] [--whole-year-leave]\n"
-               "                 [--min-lines N] [--pdf FILE] [--csv FILE] [--text FILE]\n",
+               "                 [--min-lines N] [--pdf FILE] [--csv FILE] [--text FILE] [--force]\n"
+               "  An existing FILE or PATH is replaced only with --force; a database, a folder or a\n"
+               "  path in the program's db folder never.\n",
                stderr);
 }
 
@@ -244,27 +269,30 @@ int main(int argc, char** argv)
     QStringList words = app.arguments().mid(1);
     std::optional<QString> company;
     QString home;
-    // Global options come before the command.
-    while (!words.isEmpty() && words.first().startsWith(u"--")) {
-        const QString opt = words.takeFirst();
-        if (words.isEmpty()) {
-            usage();
-            return 2;
-        }
-        if (opt == u"--home")
-            home = words.takeFirst();
-        else if (opt == u"--company")
-            company = words.takeFirst();
-        else {
-            usage();
-            return 2;
-        }
-    }
-    ProgramFolder::init(home);
-    if (words.isEmpty()) {
+    // Global options come before the command, each with its value.
+    const QStringList commands{"company", "db", "template", "demo", "run", "rates", "year", "report"};
+    auto usageError = [](const QString& why) {
+        ctl::usageFailed(ctl::Usage(why));
         usage();
         return 2;
+    };
+    while (!words.isEmpty() && words.first().startsWith(u"--")) {
+        const QString opt = words.takeFirst();
+        if (opt != u"--home" && opt != u"--company")
+            return usageError(QStringLiteral("unknown option %1 before the command").arg(opt));
+        if (words.isEmpty() || words.first().startsWith(u"--"))
+            return usageError(opt + QStringLiteral(" needs a value"));
+        if (opt == u"--home")
+            home = words.takeFirst();
+        else
+            company = words.takeFirst();
     }
+    // "--company run process ...": the command was taken for the code.
+    if (company && commands.contains(*company) && (words.isEmpty() || !commands.contains(words.first())))
+        return usageError(QStringLiteral("--company needs a value: --company CODE %1 ...").arg(*company));
+    ProgramFolder::init(home);
+    if (words.isEmpty())
+        return usageError(QStringLiteral("no command"));
     const QString command = words.takeFirst();
     Args args(words);
     try {

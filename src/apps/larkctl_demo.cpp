@@ -4,20 +4,17 @@
 //       from the seed: departments and sections, employees over the four
 //       frequencies with salary histories, fixed data, fringe benefits and
 //       leave, the default rates loaded and the current year initialised.
-//   template write-demo PATH [--employees N] [--history-years Y] [--seed S]
+//   template write-demo PATH [--employees N] [--history-years Y] [--seed S] [--force]
 //       writes the demo template: a payroll database of the same kind
-//       (40 employees, 3 years of history, seed 1 by default).
+//       (40 employees, 3 years of history, seed 1 by default). An existing
+//       file at PATH is replaced only with --force, a database never.
 #include "CommandLine.h"
 #include "apps/DemoCompany.h"
 #include "core/Settings.h"
 #include "database/Companies.h"
 #include "database/SchemaManager.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
-
 
 namespace lark::ctl {
 namespace {
@@ -88,7 +85,9 @@ int demoCommand(const QStringList& words)
         Settings settings;
         auto registryDb = db::CompanyRegistry::openOrCreate(settings.registryDatabasePath());
         db::DataSourceRegistry sources;
-        db::createCompany(*registryDb, sources, c);
+        const QString cleared = db::createCompany(*registryDb, sources, c);
+        if (!cleared.isEmpty())
+            err(cleared);
         out(QStringLiteral("Company %1 created: %2").arg(c.code, c.name));
         const auto entry = db::CompanyRegistry(*registryDb).findByCode(c.code);
         if (!entry)
@@ -105,25 +104,12 @@ int demoTemplateCommand(const QStringList& words)
 {
     return guarded([&] {
         QStringList rest = words;
+        const bool force = takeFlag(rest, QStringLiteral("force"));
         const demo::DemoOptions o = demoOptions(rest, 40, 3);
         if (rest.size() != 1)
             throw Usage("template write-demo needs PATH");
-        const QString path = rest.first();
-        const QString tmp = path + QStringLiteral(".new");
-        QFile::remove(tmp);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        {
-            db::ConnectionSpec s;
-            s.database = tmp;
-            auto d = db::createDatabase(s, db::DatabaseKind::Payroll);
-            report(demo::fillDemoCompany(*d, o));
-            // A template is a single file: fold the write-ahead log back in.
-            d->exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
-        }
-        QFile::remove(path);
-        if (!QFile::rename(tmp, path))
-            throw db::DbError(QStringLiteral("Cannot write %1").arg(path));
-        out(QStringLiteral("Demo template written: %1").arg(path));
+        writeTemplateFile(rest.first(), force, [&](db::Database& d) { report(demo::fillDemoCompany(d, o)); });
+        out(QStringLiteral("Demo template written: %1").arg(rest.first()));
         return 0;
     });
 }

@@ -5,10 +5,11 @@
 //          [--department ID] [--section ID] [--no-zero-pay] [--exclude-email]
 //          [--one-per-page] [--address] [--watermark] [--sick-leave]
 //          [--special-leave] [--whole-year-leave] [--min-lines N]
-//          [--pdf FILE] [--csv FILE] [--text FILE]
+//          [--pdf FILE] [--csv FILE] [--text FILE] [--force]
 //
 // At least one of --pdf (the pages), --csv (one row per printed line, with
-// the employee) and --text (every payslip as text) is needed. "Min. Lines"
+// the employee) and --text (every payslip as text) is needed; a file that
+// exists is replaced only with --force, a database never. "Min. Lines"
 // defaults to larkset.ini [PaySlip] minlines; the currency columns follow
 // the company's Eur_State. Nothing is e-mailed from here.
 //
@@ -44,8 +45,9 @@ int required(Options& words, const char* name)
     return *n;
 }
 
-bool writeText(const QByteArray& bytes, const QString& path)
+bool writeText(const QByteArray& bytes, const QString& path, bool force)
 {
+    checkOutputFile(path, force);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         complain(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
@@ -99,9 +101,22 @@ int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company)
         const auto pdf = w.value("pdf");
         const auto csv = w.value("csv");
         const auto text = w.value("text");
+        const bool force = w.flag("force");
         w.done();
         if (!pdf && !csv && !text)
             throw Usage("the payslips report needs --pdf FILE, --csv FILE or --text FILE");
+        // Every file is checked before any is written: an existing one is
+        // replaced only with --force, a database never.
+        QStringList files;
+        for (const auto& file : {pdf, csv, text}) {
+            if (!file)
+                continue;
+            const QString absolute = QFileInfo(*file).absoluteFilePath();
+            if (files.contains(absolute))
+                throw Usage("give --pdf, --csv and --text a file each");
+            files << absolute;
+            checkOutputFile(*file, force);
+        }
 
         auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
         PayslipRun run =
@@ -112,9 +127,9 @@ int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company)
             complain(QStringLiteral("There are no payslips to print for this selection."));
             return 1;
         }
-        if (csv && !writeText(toCsv(report.exportTable()).toUtf8(), *csv))
+        if (csv && !writeText(toCsv(report.exportTable()).toUtf8(), *csv, force))
             return 1;
-        if (text && !writeText(report.exportText().toUtf8(), *text))
+        if (text && !writeText(report.exportText().toUtf8(), *text, force))
             return 1;
         if (pdf) {
             if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -122,6 +137,7 @@ int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company)
                 return 1;
             }
             const PayslipPages pages = report.build();
+            checkOutputFile(*pdf, force);
             QString error;
             if (!writePdf(pages.model, *pdf, &error)) {
                 complain(error);

@@ -1,6 +1,9 @@
 // larkctl's report command: writes a built report of the company to a PDF.
 //
-//   report NAME [--frq X] [--year Y] [--run R] [options] --pdf FILE
+//   report NAME [--frq X] [--year Y] [--run R] [options] --pdf FILE [--force]
+//
+// An existing FILE is replaced only with --force; a database, a folder or a
+// path in the program's db folder never.
 //
 // Reports of a run take --frq, --year and --run; the reports here need no
 // run, so the run options are optional: a report that has no use for one
@@ -173,6 +176,9 @@ int reportCommand(const QStringList& words, const db::ConnectionSpec& company)
         const auto pdf = opts.value("pdf");
         if (!pdf)
             throw Usage("report needs --pdf FILE");
+        // An existing file is replaced only with --force; a database never.
+        const bool force = opts.flag("force");
+        checkOutputFile(*pdf, force);
         RunOptions run;
         run.frq = opts.value("frq");
         run.year = opts.number("year");
@@ -186,6 +192,7 @@ int reportCommand(const QStringList& words, const db::ConnectionSpec& company)
             model = demoReportOf(opts, run);
         else
             throw Usage(("unknown report " + name + " (employees, birthdays, payslips, demo)").toStdString());
+        checkOutputFile(*pdf, force);  // as it stands now, after the build
         QString error;
         if (!writePdf(model, *pdf, &error)) {
             complain(error);

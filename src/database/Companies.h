@@ -58,12 +58,37 @@ struct NewCompany {
     QString dataSource;  // empty: a SQLite file db/<code>/lark.db
 };
 
-// Creates a company as larkctl does it: checks the code and the name,
-// creates its payroll database (copying the template, or building the
-// schema in the PostgreSQL database of an existing data source), registers
-// the data source of a SQLite company, and adds the registry row. Nothing is
-// left behind when a step fails. Throws DbError with the reason.
-void createCompany(Database& registry, DataSourceRegistry& sources, const NewCompany& company);
+// Why `name` cannot be a company's name, or empty when it can: it is not
+// blank, at most 50 characters once trimmed, and holds no line break, tab
+// or other control character.
+QString checkCompanyName(const QString& name);
+
+// Creates a company as larkctl does it: a whole company or nothing, even
+// when the process is killed on the way. Checks the code and the name,
+// makes the payroll database (a copy of the template under a temporary name
+// in the company's folder, or the schema in the PostgreSQL database of an
+// existing data source, in one transaction), writes the data source of a
+// SQLite company, and adds the registry row; the SQLite file takes its name
+// lark.db in the same registry transaction, just before its commit.
+// Creations wait for each other (a lock in the db folder that a killed
+// process lets go of).
+//
+// What an earlier creation of the same code left when it was killed (no
+// registry row) is cleared first when it holds nothing but the template (a
+// temporary file; a database without employees and payroll runs). A leftover
+// that holds data, or that is not a LARK payroll database, is never deleted:
+// DbError says what is there and the way out.
+//
+// Returns a note on the leftover cleared, or an empty text. Throws DbError
+// with the reason; a failure leaves nothing behind.
+QString createCompany(Database& registry, DataSourceRegistry& sources, const NewCompany& company);
+
+// Adds the registry row of a company database that is already there (a
+// leftover that holds data, a database brought from elsewhere): the file
+// db/<code>/lark.db (its data source is written) or the database of an
+// existing data source. The database must open as a LARK payroll database.
+// Throws DbError.
+void registerCompany(Database& registry, DataSourceRegistry& sources, const NewCompany& company);
 
 // Copies the template to `file` (creating its folder). Throws DbError
 // "Cannot Create Database File." when the file already exists.

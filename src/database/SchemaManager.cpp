@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace lark::db {
 namespace {
@@ -333,20 +334,44 @@ void tuneSqlite(Database& db)
 
 }  // namespace
 
-std::unique_ptr<Database> openDatabase(const ConnectionSpec& location, DatabaseKind kind)
+namespace {
+
+// What stopped SQLite reading or writing `path`, said plainly: a damaged
+// file is "damaged"; a file, folder or disk that cannot be written, or a
+// full disk, says so, since the database itself is sound then. The facts
+// come from SQLite's message and from the file system.
+QString sqliteFailure(const QString& path, DatabaseKind kind, const QString& message)
 {
-    if (location.backend == Backend::SQLite)
-        checkSqliteHeader(location.database, kind);
+    const QString m = message.toLower();
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    const QStorageInfo volume(folder);
+    if (m.contains(u"malformed") || m.contains(u"not a database") || m.contains(u"encrypted"))
+        return QStringLiteral("%1 is damaged or is not a %2.\n%3").arg(path, kindCaption(kind), message);
+    const bool writing = m.contains(u"readonly") || m.contains(u"read-only") || m.contains(u"unable to open") ||
+                         m.contains(u"i/o error") || m.contains(u"disk is full") || m.contains(u"cannot open");
+    if (writing && volume.isValid() && volume.isReadOnly())
+        return QStringLiteral("%1 is read-only: the disk %2 that holds it is mounted read-only.")
+            .arg(path, volume.rootPath());
+    if (writing && file.exists() && !file.isWritable())
+        return QStringLiteral("%1 is read-only: LARK cannot write to it.").arg(path);
+    if (writing && !QFileInfo(folder).isWritable())
+        return QStringLiteral("%1 cannot be used: its folder %2 is read-only, and the database writes its log beside it.")
+            .arg(path, folder);
+    constexpr qint64 kNearlyFull = 1 << 20;
+    if (m.contains(u"disk is full") || (writing && volume.isValid() && volume.bytesAvailable() < kNearlyFull))
+        return QStringLiteral("%1 cannot be used: the disk is full (%2 has %3 bytes free).")
+            .arg(path, volume.rootPath())
+            .arg(volume.bytesAvailable());
+    if (m.contains(u"readonly"))
+        return QStringLiteral("%1 is read-only.\n%2").arg(path, message);
+    return QStringLiteral("%1 cannot be used.\n%2").arg(path, message);
+}
+
+std::unique_ptr<Database> openRecognised(const ConnectionSpec& location, DatabaseKind kind)
+{
     auto db = Database::open(location);
-    Recognition r;
-    try {
-        r = recognise(*db, kind);
-    } catch (const DbError& e) {
-        // "file is not a database", "malformed": say so plainly.
-        if (location.backend == Backend::SQLite && !e.message().contains(u"LARK"))
-            throw DbError(QStringLiteral("%1 is damaged or is not a %2.\n%3").arg(location.database, kindCaption(kind), e.message()));
-        throw;
-    }
+    const Recognition r = recognise(*db, kind);
     if (r.empty)
         throw DbError(QStringLiteral("%1 is empty: it is not a %2.").arg(location.describe(), kindCaption(kind)));
     if (location.backend == Backend::SQLite)
@@ -354,6 +379,24 @@ std::unique_ptr<Database> openDatabase(const ConnectionSpec& location, DatabaseK
     if (r.version < schemaFor(kind).version)
         upgradeSchema(*db, kind);
     return db;
+}
+
+}  // namespace
+
+std::unique_ptr<Database> openDatabase(const ConnectionSpec& location, DatabaseKind kind)
+{
+    if (location.backend != Backend::SQLite)
+        return openRecognised(location, kind);
+    checkSqliteHeader(location.database, kind);
+    try {
+        return openRecognised(location, kind);
+    } catch (const DbError& e) {
+        // Our own findings (another kind, a newer layout, empty) stand as
+        // they are; SQLite's are said plainly.
+        if (e.message().contains(u"LARK"))
+            throw;
+        throw DbError(sqliteFailure(location.database, kind, e.message()));
+    }
 }
 
 std::unique_ptr<Database> createDatabase(const ConnectionSpec& location, DatabaseKind kind)

@@ -56,8 +56,8 @@ QString CompanySelection::createCompany()
 QString CompanySelection::createSteps(const QString& code, const QString& name)
 {
     db::CompanyRegistry registry(m_db);
-    if (name.size() > 50)
-        throw db::DbError(QStringLiteral("A company name may be at most 50 characters long."));
+    if (const QString why = db::checkCompanyName(name); !why.isEmpty())
+        throw db::DbError(why);
     if (registry.findByName(name))
         throw db::DbError(QStringLiteral("A company named %1 already exists.").arg(name));
 

@@ -10,7 +10,9 @@
 #include "core/ProgramFolder.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -26,6 +28,13 @@ QByteArray fileHash(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+ConnectionSpec fileSpec(const QString& path)
+{
+    ConnectionSpec s;
+    s.database = path;
+    return s;
 }
 
 // A database of the older kind: the tables of an Access-era payroll file,
@@ -645,7 +654,8 @@ private Q_SLOTS:
             createCompany(*reg, sources, {"TAKEN", "Taken Ltd", {}});
             QFAIL("created over an existing file");
         } catch (const DbError& e) {
-            QCOMPARE(e.message(), QStringLiteral("Cannot Create Database File."));
+            QVERIFY2(e.message().startsWith("Cannot Create Database File.\r\rdb/TAKEN/lark.db is there and is not a database"),
+                     qPrintable(e.message()));
         }
         QCOMPARE(fileHash(taken.fileName()), QCryptographicHash::hash("keep me", QCryptographicHash::Sha256));
         QVERIFY(!registry.findByCode("TAKEN"));
@@ -666,6 +676,64 @@ private Q_SLOTS:
         QCOMPARE(compareSchema(*db, DatabaseKind::Payroll), QStringList());
         // A second company cannot take the same database.
         QVERIFY_THROWS_EXCEPTION(DbError, createCompany(*reg, sources, {"X", "Again", "PGCO"}));
+    }
+
+    // "template write" builds beside the target and never replaces a
+    // database; an existing file of another kind only with --force.
+    void templateWriteNeverReplacesADatabase_data()
+    {
+        QTest::addColumn<QString>("existing");  // what is at PATH beforehand
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing") << "" << false << 0 << "";
+        QTest::newRow("a text file") << "text" << false << 1 << "already exists; give --force to replace it";
+        QTest::newRow("a text file, --force") << "text" << true << 0 << "";
+        QTest::newRow("a database, --force") << "database" << true << 1 << "is a database: it is never overwritten";
+        QTest::newRow("a database at PATH.new, --force") << "database.new" << true << 1 << "lark.dbi.new\" is a database";
+        QTest::newRow("a text file at PATH.new") << "text.new" << false << 1 << "lark.dbi.new\" already exists";
+        QTest::newRow("a text file at PATH.new, --force") << "text.new" << true << 0 << "";
+        QTest::newRow("in the db folder") << "in-db" << true << 1 << "companies' databases";
+    }
+    void templateWriteNeverReplacesADatabase()
+    {
+        QFETCH(QString, existing);
+        QFETCH(bool, force);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        static int n = 0;
+        const QString home = m_dbs.dir() + QStringLiteral("/tpl%1").arg(++n);
+        QDir().mkpath(home + "/dbi");
+        QString path = home + "/dbi/lark.dbi";
+        QString occupied = existing.endsWith(".new") ? path + ".new" : path;
+        if (existing == "in-db")
+            path = occupied = home + "/db/lark.dbi";
+        if (existing.startsWith("text")) {
+            QFile f(occupied);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep me");
+        } else if (existing.startsWith("database")) {
+            createDatabase(fileSpec(occupied), DatabaseKind::Registry)->exec("PRAGMA journal_mode = DELETE");
+        }
+        const QByteArray before = fileHash(occupied);
+        QProcess p;
+        QStringList args{"--home", home, "template", "write", path};
+        if (force)
+            args << "--force";
+        p.start(QCoreApplication::applicationDirPath() + "/larkctl", args);
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitCode() == exitCode, qPrintable(err));
+        QVERIFY2(err.contains(message), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(path + ".new") || (exitCode != 0 && occupied == path + ".new"));
+        if (exitCode == 0) {
+            auto db = openDatabase(fileSpec(path), DatabaseKind::Payroll);
+            QCOMPARE(compareSchema(*db, DatabaseKind::Payroll), QStringList());
+        } else {
+            QCOMPARE(fileHash(occupied), before);
+            if (occupied != path)
+                QVERIFY(!QFileInfo::exists(path));
+        }
     }
 
     void larkctlCreatesListsAndChecks()

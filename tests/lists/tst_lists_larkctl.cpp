@@ -1,6 +1,7 @@
 // larkctl's report command, run as a user would run it: the employee list
 // and the birthdays report of a company of each backend written to PDF, read
-// back with pdftotext; the refusals of bad requests.
+// back with pdftotext; the files it will not write; the refusals of bad
+// requests.
 #include "ListFixture.h"
 #include "support/Larkctl.h"
 #include "support/TestDatabases.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -21,6 +23,12 @@ using lark::test::LarkctlResult;
 namespace {
 
 LarkctlResult report(const Larkctl& ctl, const QStringList& args) { return ctl.company(QStringList{"report"} + args); }
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // The text of a PDF, as pdftotext lays it out.
 QString pdfText(const QString& path)
@@ -102,6 +110,59 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("March 2005")), qPrintable(text));
         QVERIFY(QRegularExpression(QStringLiteral(R"(15/03/2010\s+-5)")).match(text).hasMatch());
         QVERIFY(QRegularExpression(QStringLiteral(R"(Total Birthdays :\s+4)")).match(text).hasMatch());
+    }
+
+    // The PDF never replaces a database, and an existing file only with
+    // --force: the refused file keeps every byte.
+    void outputFiles_data()
+    {
+        QTest::addColumn<QString>("target");  // under the program folder
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("an existing report") << "old.pdf" << false << 1 << "already exists; give --force to replace it";
+        QTest::newRow("an existing report, --force") << "old.pdf" << true << 0 << "";
+        QTest::newRow("the company's database") << "db/LISTS/lark.db" << true << 1 << "companies' databases";
+        QTest::newRow("the registry") << "db/larkc.db" << true << 1 << "companies' databases";
+        QTest::newRow("a new file in the db folder") << "db/LISTS/report.pdf" << true << 1 << "companies' databases";
+        QTest::newRow("into the db folder with ..") << "out/../db/LISTS/lark.db" << true << 1 << "companies' databases";
+        QTest::newRow("through a link to the db folder") << "link/LISTS/lark.db" << true << 1 << "companies' databases";
+        QTest::newRow("a copy of the database") << "copy.pdf" << true << 1 << "is a database: it is never overwritten";
+        QTest::newRow("a folder") << "out" << true << 1 << "is a folder";
+    }
+    void outputFiles()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, force);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        Larkctl ctl(freshDir(), "LISTS");
+        QVERIFY(makeCompany(ctl, db::Backend::SQLite));
+        const QString home = ctl.home();
+        QDir().mkpath(home + "/out");
+        QVERIFY(QFile::link(home + "/db", home + "/link"));
+        QVERIFY(QFile::copy(home + "/db/LISTS/lark.db", home + "/copy.pdf"));
+        {
+            QFile old(home + "/old.pdf");
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("an old report");
+        }
+        const QString path = home + "/" + target;
+        const QByteArray before = readAll(path);
+        QStringList args{"demo", "--rows", "3", "--pdf", path};
+        if (force)
+            args << "--force";
+        const LarkctlResult r = report(ctl, args);
+        QVERIFY2(r.code == exitCode, qPrintable(r.err));
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        if (exitCode == 0) {
+            QVERIFY(readAll(path).startsWith("%PDF"));
+        } else {
+            QCOMPARE(readAll(path), before);
+            QVERIFY(!QFileInfo::exists(home + "/db/LISTS/report.pdf"));
+        }
+        // The company still opens as it was.
+        QCOMPARE(ctl.company({"db", "check"}).code, 0);
     }
 
     void refusals()

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -148,8 +149,23 @@ private Q_SLOTS:
         // The currency columns follow the company.
         db::openDatabase(location, db::DatabaseKind::Payroll)->exec("update tblCmp set Eur_State = 0");
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--csv", csv});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("already exists; give --force to replace it"), qPrintable(r.err));
+        QCOMPARE(readAll(csv), rows);
+        r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--csv", csv, "--force"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(readAll(csv).startsWith("EmpNo,Name,Surname,Line,Description,Units,Rate,Amount (Lm),Amount (€),Oper\r\n"));
+
+        // Every file is checked before any is written; a database is never
+        // replaced, --force or not.
+        const QString fresh = ctl.home() + "/fresh.txt";
+        r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--text", fresh, "--pdf",
+                         location.database, "--force"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("companies' databases"), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(fresh));
+        QCOMPARE(ctl.company({"db", "check"}).code, 0);
+        const QString none = ctl.home() + "/none.pdf";
 
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--pdf", pdf});
         QCOMPARE(r.code, 2);
@@ -160,10 +176,10 @@ private Q_SLOTS:
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3"});
         QCOMPARE(r.code, 2);
         QVERIFY(r.err.contains("needs --pdf FILE, --csv FILE or --text FILE"));
-        r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "13", "--pdf", pdf});
+        r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "13", "--pdf", none});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("There is no payroll run 13 of 2026 for the frequency \"M\"."), qPrintable(r.err));
-        r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "4", "--pdf", pdf});
+        r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "4", "--pdf", none});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("There are no payslips to print for this selection."));
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--from", "2", "--pdf", pdf});

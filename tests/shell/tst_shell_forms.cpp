@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -137,6 +138,22 @@ private Q_SLOTS:
         dialog.btnCreateClick();
         QVERIFY(m_script.lastText().contains("letters, digits"));
         QVERIFY(m_script.scriptUsedUp());
+    }
+
+    void nameWithALineBreakIsRefused()
+    {
+        db::CompanyRegistry registry(*m_registry);
+        registry.add({"Keep Ltd", "KEEP", {}, false});  // not a first start
+        TfrmCmpSel dialog(*m_logic);
+        m_script.answerText("LB").answerText("Acme\nLtd");
+        dialog.btnCreateClick();
+        QVERIFY(m_script.scriptUsedUp());
+        QCOMPARE(m_script.lastText(), QStringLiteral("A company name cannot hold a line break (found after \"Acme\").\r\r"
+                                                     "Error Creating New Company !"));
+        QCOMPARE(m_script.shown().back().kind, MessageKind::Error);
+        QVERIFY(!registry.findByCode("LB"));
+        QVERIFY(!QFileInfo::exists(m_home + "/db/LB"));
+        QCOMPARE(dialog.entries(), QStringList{"Keep Ltd"});
     }
 
     void hiddenCompaniesShowOnlyWithShowAll()

@@ -34,14 +34,26 @@ public:
         QDir().mkpath(m_home);
     }
 
-    LarkctlResult run(const QStringList& args) const
+    LarkctlResult run(const QStringList& args) const { return runIn(m_home, args); }
+    // The same with another program folder (which may not exist).
+    LarkctlResult runIn(const QString& home, const QStringList& args) const
     {
         QProcess p;
         p.setProcessEnvironment(m_env);
-        p.start(QCoreApplication::applicationDirPath() + "/larkctl", QStringList{"--home", m_home} + args);
+        p.start(program(), QStringList{"--home", home} + args);
         p.waitForFinished(120000);
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
+    // Starts larkctl and returns at once, for a test that stops it on the way.
+    std::unique_ptr<QProcess> start(const QStringList& args) const
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(m_env);
+        p->start(program(), QStringList{"--home", m_home} + args);
+        p->waitForStarted();
+        return p;
+    }
+    static QString program() { return QCoreApplication::applicationDirPath() + "/larkctl"; }
     // The same with "--company CODE" first.
     LarkctlResult company(const QStringList& args) const { return run(QStringList{"--company", m_code} + args); }
 

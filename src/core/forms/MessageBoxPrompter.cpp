@@ -1,5 +1,7 @@
 #include "core/forms/MessageBoxPrompter.h"
 
+#include "core/OutputFile.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -76,12 +78,33 @@ std::optional<QString> MessageBoxPrompter::inputText(const QString& caption, con
 std::optional<QString> MessageBoxPrompter::chooseFile(const QString& caption, const QString& startFolder,
                                                       const QString& filter, bool forSaving)
 {
-    const QString f = forSaving
-        ? QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, startFolder, filter)
-        : QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, startFolder, filter);
-    if (f.isEmpty())
-        return std::nullopt;
-    return f;
+    if (!forSaving) {
+        const QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, startFolder, filter);
+        if (f.isEmpty())
+            return std::nullopt;
+        return f;
+    }
+    // A database, a folder or a path in the companies' database folder is
+    // refused and the dialog shown again; an existing file is replaced only
+    // when the user says so (asked here, after the refusals, rather than by
+    // the dialog before them).
+    QString start = startFolder;
+    for (;;) {
+        const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, start, filter, nullptr,
+                                                       QFileDialog::DontConfirmOverwrite);
+        if (f.isEmpty())
+            return std::nullopt;
+        start = f;
+        const OutputFile::Verdict v = OutputFile::check(f);
+        if (v.status == OutputFile::Status::Refused) {
+            message(MessageKind::Error, v.reason, caption);
+            continue;
+        }
+        if (v.status == OutputFile::Status::Existing &&
+            ask(MessageKind::Warning, OutputFile::replaceQuestion(f), Buttons::YesNo, caption) != Answer::Yes)
+            continue;
+        return f;
+    }
 }
 
 std::optional<QString> MessageBoxPrompter::chooseFolder(const QString& caption, const QString& startFolder)

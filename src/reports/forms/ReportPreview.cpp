@@ -1,5 +1,6 @@
 #include "reports/forms/ReportPreview.h"
 
+#include "core/OutputFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
@@ -268,19 +269,7 @@ std::optional<QString> ReportPreview::chooseFile(const QString& caption, const Q
     name = name.trimmed();
     if (name.isEmpty() || name == u"-")
         name = QStringLiteral("report");
-    const auto chosen =
-        prompter().chooseFile(caption, ProgramFolder::file(name + u'.' + suffix), filter, true);
-    if (!chosen || chosen->trimmed().isEmpty())
-        return std::nullopt;
-    QString path = *chosen;
-    if (QFileInfo(path).suffix().isEmpty()) {
-        path += u'.' + suffix;
-        // The dialog asked about the name typed, not this one.
-        if (QFileInfo::exists(path) &&
-            !prompter().confirm(QStringLiteral("The file \"%1\" already exists.\rDo you want to replace it?").arg(path)))
-            return std::nullopt;
-    }
-    return path;
+    return OutputFile::chooseForSaving(caption, ProgramFolder::file(name + u'.' + suffix), filter, suffix);
 }
 
 bool ReportPreview::print()

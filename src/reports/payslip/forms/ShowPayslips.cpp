@@ -1,5 +1,6 @@
 #include "reports/payslip/forms/ShowPayslips.h"
 
+#include "core/OutputFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 #include "core/SecretStore.h"
@@ -26,17 +27,7 @@ namespace {
 
 std::optional<QString> chooseExportFile(const QString& caption, const QString& filter, const QString& suffix)
 {
-    const auto chosen = prompter().chooseFile(caption, ProgramFolder::file(QStringLiteral("payslips.") + suffix), filter, true);
-    if (!chosen || chosen->trimmed().isEmpty())
-        return std::nullopt;
-    QString path = *chosen;
-    if (QFileInfo(path).suffix().isEmpty()) {
-        path += u'.' + suffix;
-        if (QFileInfo::exists(path) &&
-            !prompter().confirm(QStringLiteral("The file \"%1\" already exists.\rDo you want to replace it?").arg(path)))
-            return std::nullopt;
-    }
-    return path;
+    return OutputFile::chooseForSaving(caption, ProgramFolder::file(QStringLiteral("payslips.") + suffix), filter, suffix);
 }
 
 bool writeUtf8(const QString& text, const QString& path, QString* error)

@@ -1,0 +1,152 @@
+#include "core/OutputFile.h"
+
+#include "core/ProgramFolder.h"
+#include "core/Prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace lark::OutputFile {
+namespace {
+
+// Where `path` leads: absolute, symbolic links followed (a link at the end
+// too, even one whose target does not exist yet, since writing through it
+// creates the target), `..` resolved against the folders that exist. The
+// part that does not exist yet is cleaned as written.
+QString resolved(const QString& path)
+{
+    QString p = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 32 && QFileInfo(p).isSymLink(); ++hops)
+        p = QFileInfo(p).symLinkTarget();
+    QString head = p;
+    QStringList tail;
+    while (!QFileInfo::exists(head)) {
+        const QFileInfo fi(head);
+        const QString parent = fi.path();
+        if (parent == head)
+            break;
+        tail.prepend(fi.fileName());
+        head = parent;
+    }
+    const QString canonical = QFileInfo(head).canonicalFilePath();
+    const QString base = canonical.isEmpty() ? head : canonical;
+    return QDir::cleanPath(tail.isEmpty() ? base : base + u'/' + tail.join(u'/'));
+}
+
+bool inside(const QString& path, const QString& folder)
+{
+    return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+// The database a companion file belongs to: "x.db-wal" -> "x.db".
+QString databaseOfCompanion(const QString& path)
+{
+    for (const char* ending : {"-wal", "-shm", "-journal"}) {
+        const QLatin1String e(ending);
+        if (path.endsWith(e))
+            return path.left(path.size() - e.size());
+    }
+    return {};
+}
+
+}  // namespace
+
+bool isSqliteDatabase(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+namespace {
+
+// A write-ahead log or a rollback journal of SQLite, by its first bytes: a
+// hard link or a copy under another name is found as well.
+bool isSqliteCompanion(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(8);
+    return head.startsWith(QByteArray("\x37\x7f\x06\x82", 4)) || head.startsWith(QByteArray("\x37\x7f\x06\x83", 4)) ||
+           head == QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+}
+
+}  // namespace
+
+Verdict check(const QString& path)
+{
+    Verdict v;
+    v.path = path;
+    const QString target = resolved(path);
+    const QString dbFolder = resolved(ProgramFolder::file(QStringLiteral("db")));
+    const QFileInfo fi(target);
+    if (fi.isDir()) {
+        v.status = Status::Refused;
+        v.reason = QStringLiteral("\"%1\" is a folder, not a file.").arg(path);
+    } else if (inside(target, dbFolder)) {
+        v.status = Status::Refused;
+        v.reason = QStringLiteral("\"%1\" is in the folder of the companies' databases (%2): nothing else is written there.")
+                       .arg(path, dbFolder);
+    } else if (isSqliteDatabase(target)) {
+        v.status = Status::Refused;
+        v.reason = QStringLiteral("\"%1\" is a database: it is never overwritten.").arg(path);
+    } else if (const QString db = databaseOfCompanion(target); !db.isEmpty() && isSqliteDatabase(db)) {
+        v.status = Status::Refused;
+        v.reason = QStringLiteral("\"%1\" belongs to the database \"%2\": it is never overwritten.").arg(path, db);
+    } else if (isSqliteCompanion(target)) {
+        v.status = Status::Refused;
+        v.reason = QStringLiteral("\"%1\" is the log of a database: it is never overwritten.").arg(path);
+    } else if (fi.exists() || fi.isSymLink()) {
+        v.status = Status::Existing;
+    }
+    return v;
+}
+
+QString commandLineRefusal(const QString& path, bool force)
+{
+    const Verdict v = check(path);
+    switch (v.status) {
+    case Status::Free: return {};
+    case Status::Existing:
+        return force ? QString() : QStringLiteral("The file \"%1\" already exists; give --force to replace it.").arg(path);
+    case Status::Refused: return v.reason;
+    }
+    return {};
+}
+
+QString replaceQuestion(const QString& path)
+{
+    return QStringLiteral("The file \"%1\" already exists.\rDo you want to replace it?").arg(path);
+}
+
+std::optional<QString> chooseForSaving(const QString& caption, const QString& startPath, const QString& filter,
+                                       const QString& suffix)
+{
+    QString start = startPath;
+    for (;;) {
+        const auto chosen = prompter().chooseFile(caption, start, filter, true);
+        if (!chosen || chosen->trimmed().isEmpty())
+            return std::nullopt;
+        QString path = *chosen;
+        bool agreed = true;  // the save dialog asked about the name it returned
+        if (!suffix.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
+            path += u'.' + suffix;
+            agreed = false;
+        }
+        const Verdict v = check(path);
+        if (v.status == Status::Refused) {
+            prompter().error(v.reason, caption);
+            start = path;
+            continue;
+        }
+        if (v.status == Status::Existing && !agreed && !prompter().confirm(replaceQuestion(path)))
+            return std::nullopt;
+        return path;
+    }
+}
+
+}  // namespace lark::OutputFile

@@ -1,0 +1,51 @@
+#pragma once
+// The files the suite writes for its user (reports, exports, templates)
+// never replace a database. Before a file is written its path is checked:
+//   - refused: a folder; an existing SQLite database (or the write-ahead
+//     log, shared-memory or journal file beside one); anything inside the
+//     program's db folder, where the companies' databases live. Paths are
+//     compared after `..` and symbolic links are resolved, so neither gets
+//     round the check.
+//   - to be confirmed: any other existing file (larkctl takes --force, a
+//     window asks).
+//   - free: a file that does not exist yet.
+
+#include <QString>
+
+#include <optional>
+
+namespace lark::OutputFile {
+
+enum class Status { Free, Existing, Refused };
+
+struct Verdict {
+    Status status = Status::Free;
+    QString path;     // the path as given
+    QString reason;   // Refused: why, as a message for the user
+};
+
+// What writing `path` would do; reads the file system, changes nothing.
+Verdict check(const QString& path);
+
+// True when `path` is a file that starts with the 16 bytes of a SQLite
+// database ("SQLite format 3" and a zero byte).
+bool isSqliteDatabase(const QString& path);
+
+// The message a command line gives for `path`: empty when it may be
+// written (new, or existing and `force` given), else the refusal or
+// "... already exists; give --force to replace it."
+QString commandLineRefusal(const QString& path, bool force);
+
+// The question asked before an existing file is replaced.
+QString replaceQuestion(const QString& path);
+
+// Asks through the Prompter for a file to save to, as a window does: the
+// prompter's file choice in save mode, `suffix` added when the name typed
+// has none. A refused path is explained and the choice is offered again;
+// an existing file is replaced only when the user agreed (the save dialog
+// asks about the name as chosen; a name that gained the suffix is asked
+// about here). nullopt when the user cancels.
+std::optional<QString> chooseForSaving(const QString& caption, const QString& startPath, const QString& filter,
+                                       const QString& suffix);
+
+}  // namespace lark::OutputFile
