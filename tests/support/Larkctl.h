@@ -58,16 +58,12 @@ public:
     LarkctlResult company(const QStringList& args) const { return run(QStringList{"--company", m_code} + args); }
 
     // Starts "larkctl --company CODE args" and leaves it running: for two
-    // clerks at once, or a kill in the middle.
+    // clerks at once.
     std::unique_ptr<QProcess> startCompany(const QStringList& args) const
     {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(m_env);
-        p->start(QCoreApplication::applicationDirPath() + "/larkctl",
-                 QStringList{"--home", m_home, "--company", m_code} + args);
-        p->waitForStarted();
-        return p;
+        return start(QStringList{"--company", m_code} + args);
     }
+    // Waits for a started larkctl and tells how it ended.
     static LarkctlResult finish(QProcess& p)
     {
         p.waitForFinished(300000);
