@@ -3,6 +3,7 @@
 // holds nothing but the template, and reported, never deleted, when it holds
 // data. Company names, larkctl's global options, a program folder that does
 // not exist, and databases that cannot be written.
+#include "support/Files.h"
 #include "core/Money.h"
 #include "core/ProgramFolder.h"
 #include "database/Companies.h"
@@ -31,15 +32,10 @@ using lark::test::Larkctl;
 using lark::test::LarkctlResult;
 using lark::test::TestDatabases;
 
-namespace {
+using lark::test::fileHash;
+using lark::test::writeFile;
 
-QByteArray fileHash(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
+namespace {
 
 // Every file of a folder with its content, to show that nothing changed.
 QMap<QString, QByteArray> snapshot(const QString& folder)
@@ -73,15 +69,6 @@ void makePayroll(const QString& file, const std::function<void(Database&)>& fill
     if (fill)
         fill(*db);
     db->exec("PRAGMA journal_mode = DELETE");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    f.write(bytes);
 }
 
 ConnectionSpec fileSpec(const QString& path)

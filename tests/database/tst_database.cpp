@@ -1,5 +1,6 @@
 // The databases on both backends: layout, names in any case, exact money,
 // text lengths, dates and booleans, upgrades and refusals.
+#include "support/Files.h"
 #include "database/Companies.h"
 #include "database/DataSources.h"
 #include "database/SchemaManager.h"
@@ -20,15 +21,9 @@ using namespace lark;
 using namespace lark::db;
 using lark::test::TestDatabases;
 
-namespace {
+using lark::test::fileHash;
 
-QByteArray fileHash(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
+namespace {
 
 ConnectionSpec fileSpec(const QString& path)
 {

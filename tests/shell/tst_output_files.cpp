@@ -2,6 +2,7 @@
 // path (databases, their logs, folders, the companies' database folder, got
 // at through ".." or a symbolic link), the save choice of the windows over a
 // scripted prompter, and the desktop prompter's save dialog driven headless.
+#include "support/Files.h"
 #include "core/OutputFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
@@ -23,18 +24,11 @@
 
 using namespace lark;
 
+using lark::test::writeFile;
+
 namespace {
 
 const QByteArray kSqliteHeader("SQLite format 3\0", 16);
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    f.write(bytes);
-}
 
 QByteArray readAll(const QString& path)
 {
