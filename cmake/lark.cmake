@@ -24,9 +24,10 @@ function(lark_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_DEPENDS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE LARK_SOURCE_TREE="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LARK_SOURCE_DIR=${PROJECT_SOURCE_DIR};LARK_SECRETS_BACKEND=file"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LARK_SECRETS_BACKEND=file"
     TIMEOUT 600)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")

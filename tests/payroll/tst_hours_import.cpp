@@ -1,5 +1,6 @@
 // "T&A Import": the hours spreadsheet read directly (.xls, .xlsx, .csv) and
 // written into a run's overtime and PRTD lines, all or nothing.
+#include "support/Files.h"
 #include "payroll/HoursImport.h"
 #include "payroll/PayrollEngine.h"
 #include "payroll/SheetReader.h"
@@ -16,11 +17,13 @@ using namespace lark::payroll;
 using lark::test::m;
 using lark::test::TestDatabases;
 
+using lark::test::sourceFile;
+
 namespace {
 
 QString fixture(const QString& name)
 {
-    return QDir(qEnvironmentVariable("LARK_SOURCE_DIR")).filePath(QStringLiteral("tests/fixtures/hours/") + name);
+    return sourceFile(QStringLiteral("tests/fixtures/hours/") + name);
 }
 
 const QStringList& hoursFiles()

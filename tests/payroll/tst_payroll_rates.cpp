@@ -3,6 +3,7 @@
 // files shipped with the programs and where they are found; the ranges every
 // rate keeps, refused alike from a file and from a repository write; rate
 // files read only when regular and small.
+#include "support/Files.h"
 #include "core/ProgramFolder.h"
 #include "payroll/DefaultRateFiles.h"
 #include "payroll/RateChecks.h"
@@ -25,6 +26,8 @@ using lark::test::m;
 using lark::test::Larkctl;
 using lark::test::LarkctlResult;
 using lark::test::TestDatabases;
+
+using lark::test::sourceFile;
 
 namespace {
 
@@ -60,11 +63,6 @@ NiRate niRow(const char* minWage, const char* nib)
     r.nib = m(nib);
     r.maxWage = m("323.32");
     return r;
-}
-
-QString sourceFile(const QString& relative)
-{
-    return QDir(qEnvironmentVariable("LARK_SOURCE_DIR")).filePath(relative);
 }
 
 QString readAll(const QString& path)

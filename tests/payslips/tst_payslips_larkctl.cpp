@@ -3,6 +3,7 @@
 // 2009 default tax bands and NI rates loaded) must match
 // tests/fixtures/payslips/ byte for byte, on both backends. A missing
 // reference is reported with the command that writes it.
+#include "support/Files.h"
 #include "PayslipFixture.h"
 #include "support/Larkctl.h"
 
@@ -23,9 +24,11 @@ using lark::test::TestDatabases;
 using lark::test::Larkctl;
 using lark::test::LarkctlResult;
 
+using lark::test::sourceFile;
+
 namespace {
 
-QString source(const QString& relative) { return QDir(qEnvironmentVariable("LARK_SOURCE_DIR")).filePath(relative); }
+QString source(const QString& relative) { return sourceFile(relative); }
 
 QByteArray readAll(const QString& path)
 {

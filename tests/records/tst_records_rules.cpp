@@ -35,7 +35,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("part's example") << "123-456 (M)" << "123456M";
+        QTest::newRow("dash, space and brackets") << "123-456 (M)" << "123456M";
         QTest::newRow("lower case") << "0123456m" << "0123456M";
         QTest::newRow("every mark") << " 1(2)3[4]5{6}7-8_9.0,a " << "1234567890A";
         QTest::newRow("already clean") << "0123456M" << "0123456M";

@@ -1,6 +1,6 @@
 #pragma once
-// Small file helpers of the tests: writing a fixture file, and a file's
-// hash, to show that something left it as it was.
+// Small file helpers of the tests: files of the source tree, writing a
+// fixture file, and a file's hash, to show that something left it as it was.
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -10,6 +10,16 @@
 #include <QString>
 
 namespace lark::test {
+
+// A file of the source tree (fixtures, shipped data), wherever the test runs
+// from: LARK_SOURCE_DIR when set, else the tree the test was built from.
+inline QString sourceFile(const QString& relative)
+{
+    QString top = qEnvironmentVariable("LARK_SOURCE_DIR");
+    if (top.isEmpty())
+        top = QStringLiteral(LARK_SOURCE_TREE);
+    return QDir(top).filePath(relative);
+}
 
 // Writes `bytes` to `path`, making its folder; a test cannot go on without it.
 inline void writeFile(const QString& path, const QByteArray& bytes)
