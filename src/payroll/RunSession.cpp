@@ -49,6 +49,15 @@ QString RunSession::runTitle() const
            (m_mode == RunMode::View ? QStringLiteral("(Viewing)") : QStringLiteral("(Decoy)"));
 }
 
+QString RunSession::runHeader() const
+{
+    return QStringLiteral("%1/%2 of %3 (%4 - %5)")
+        .arg(m_ctx.year)
+        .arg(m_ctx.runNo)
+        .arg(m_ctx.runsInYear)
+        .arg(Format::date(m_ctx.from), Format::date(m_ctx.to));
+}
+
 void RunSession::reloadEmployees()
 {
     m_employees.clear();

@@ -63,6 +63,9 @@ public:
 
     // "Monthly Payroll - ..." and the period, for the heading and caption.
     QString runTitle() const;
+    // The run header: year "/" run " of " runs of the year " (" first day
+    // " - " last day ")", as "2026/3 of 12 (01/03/2026 - 31/03/2026)".
+    QString runHeader() const;
 
     const std::vector<RunEmployee>& employees() const { return m_employees; }
     void reloadEmployees();

@@ -116,6 +116,8 @@ private Q_SLOTS:
                              "that all Vacation and Sick Leave has been posted !"});
         QVERIFY(runRow(*db, 1).decoy);
         QCOMPARE(screen.findChild<QLabel*>("lblRunType")->text(), QStringLiteral("Monthly Payroll - (Decoy)"));
+        QCOMPARE(screen.findChild<QLabel*>("lblRunHeader")->text(), QStringLiteral("2026/1 of 12 (01/01/2026 - 31/01/2026)"));
+        QVERIFY(screen.windowState() & Qt::WindowMaximized);
         QCOMPARE(screen.findChild<QLabel*>("lblEmployee")->text(), QStringLiteral("Employee: (1) Name Surname1"));
         QCOMPARE(screen.gridRow("BASIC").at(3), QStringLiteral("1733.33"));
         const Money netBefore = amount(*db, 1, 1, "NET");

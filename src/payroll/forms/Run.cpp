@@ -93,12 +93,7 @@ TfrmRun::TfrmRun(db::Database& db, const Settings& settings, RunMode mode, const
     big.setPointSizeF(big.pointSizeF() * 1.3);
     big.setBold(true);
     m_runType->setFont(big);
-    const RunContext& ctx = m_session->context();
-    m_runHeader = new QLabel(QStringLiteral("Year %1   Run No. %2\n%3 - %4")
-                                 .arg(ctx.year)
-                                 .arg(ctx.runNo)
-                                 .arg(Format::date(ctx.from), Format::date(ctx.to)),
-                             left);
+    m_runHeader = new QLabel(m_session->runHeader(), left);
     m_runHeader->setObjectName(QStringLiteral("lblRunHeader"));
     m_retain = new QCheckBox(QStringLiteral("Retain Original Params."), left);
     m_retain->setObjectName(QStringLiteral("chkRetain"));
@@ -267,6 +262,7 @@ TfrmRun::TfrmRun(db::Database& db, const Settings& settings, RunMode mode, const
     main->addWidget(m_right, 1);
     main->addWidget(m_status, 1);
     resize(1180, 720);
+    setWindowState(windowState() | Qt::WindowMaximized);
     if (!m_session->employees().empty())
         m_employees->setCurrentCell(0, 0);
 }
