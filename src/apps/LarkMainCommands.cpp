@@ -16,8 +16,15 @@ void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Set
     shell::TfrmMain* window = &main;
     shell::DataModule* company = &data;
     const Settings* options = &settings;
-    payroll::installPayrollCommands(main, data, settings, [window, company, options] {
+    const search::EmployeeSearchFn employeeSearch =
+        search::employeeSearchOver([company]() -> db::Database& { return company->pay(); });
+    payroll::installPayrollCommands(main, data, settings, [window, company, options, employeeSearch] {
         payroll::RunScreenWindows w;
+        // The run screen's find searches by name over the employees.
+        w.findEmployee = [employeeSearch](QWidget* owner) {
+            return employeeSearch(owner, QStringLiteral("Select Name, Surname, EmpNo, DOE, DOT from tblEmp"),
+                                  QString::fromLatin1(search::kEmployeeKey));
+        };
         w.printPayslip = [window, company, options](const payroll::RunContext& run, int empNo) {
             reports::payslip::PayslipContext ctx;
             ctx.db = &company->pay();
@@ -31,9 +38,7 @@ void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Set
     });
     payroll::installWageIncreaseCommand(main, data);
     payroll::installTaxNiCommands(main, data);
-    records::installRecordCommands(main, data, settings, search::employeeSearchOver([company]() -> db::Database& {
-                                       return company->pay();
-                                   }));
+    records::installRecordCommands(main, data, settings, employeeSearch);
     reports::installListCommands(main, data);
     reports::installPayslipCommands(main, data);
 }

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -145,6 +146,34 @@ private Q_SLOTS:
         QVERIFY(again.hasLines() && again.fullyProcessed());
         again.markProcessedEditingOnly();
         QCOMPARE(amount(*db, 1, 1, "OT2"), m("30.00"));
+    }
+
+    // The find button moves to the employee chosen in the search; one who
+    // is not in the run is said so and the screen stays where it was.
+    void findMovesToTheChosenEmployee()
+    {
+        auto db = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
+        fixture(*db, 3);
+        db->exec("update tblEmp set FRQ = 'W' where EmpNo = 2");  // not of the monthly run
+        Settings settings(m_tmp.filePath("larkset.ini"));
+        QList<int> chosen{3, 2, -1};
+        RunScreenWindows windows;
+        windows.findEmployee = [&](QWidget*) { return chosen.takeFirst(); };
+        TfrmRun screen(*db, settings, RunMode::Process, runRow(*db, 1), windows);
+        screen.show();
+        auto* grid = screen.findChild<QTableWidget*>("grdEmployees");
+        auto* find = screen.findChild<QPushButton*>("btnFind");
+        QVERIFY(find && find->isEnabled());
+        QCOMPARE(grid->rowCount(), 2);
+        find->click();
+        QCOMPARE(grid->item(grid->currentRow(), 0)->text(), QStringLiteral("3"));
+        find->click();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Employee not found in this Run !"));
+        QCOMPARE(grid->item(grid->currentRow(), 0)->text(), QStringLiteral("3"));
+        const int messages = m_script.texts().size();
+        find->click();  // cancelled: nothing happens
+        QCOMPARE(m_script.texts().size(), messages);
+        QCOMPARE(grid->item(grid->currentRow(), 0)->text(), QStringLiteral("3"));
     }
 
     void liraCompanyAnsweringNoProcessesNothing()

@@ -140,6 +140,22 @@ TfrmRun::TfrmRun(db::Database& db, const Settings& settings, RunMode mode, const
     navButton("btnPrior", QStringLiteral("<"), [](int r, int) { return r - 1; });
     navButton("btnNext", QStringLiteral(">"), [](int r, int) { return r + 1; });
     navButton("btnLast", QStringLiteral(">|"), [](int, int n) { return n - 1; });
+    auto* find = new QPushButton(QStringLiteral("Find"), left);
+    find->setObjectName(QStringLiteral("btnFind"));
+    find->setAutoDefault(false);
+    find->setEnabled(bool(m_windows.findEmployee));
+    connect(find, &QPushButton::clicked, this, [this] {
+        const int emp = m_windows.findEmployee(this);
+        if (emp < 0)
+            return;
+        for (int row = 0; row < m_employees->rowCount(); ++row)
+            if (m_employees->item(row, 0)->text().toInt() == emp) {
+                m_employees->setCurrentCell(row, 0);
+                return;
+            }
+        prompter().information(QStringLiteral("Employee not found in this Run !"));
+    });
+    nav->addWidget(find);
 
     auto* leftBox = new QVBoxLayout(left);
     leftBox->setContentsMargins(0, 0, 0, 0);

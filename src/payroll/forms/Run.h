@@ -33,6 +33,9 @@ struct RunScreenWindows {
     std::function<void(int empNo)> fringeBenefits;  // "TFB" / "NTFB"
     std::function<void(const RunContext& run, int empNo)> printPayslip;
     std::function<void()> printAnalysis;
+    // The find button: the employee number chosen in the employee search,
+    // -1 when cancelled.
+    std::function<int(QWidget* owner)> findEmployee;
 };
 
 class TfrmRun : public QDialog {
