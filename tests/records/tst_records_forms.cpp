@@ -18,6 +18,7 @@
 #include "reports/Render.h"
 #include "support/TestDatabases.h"
 #include "support/Screenshots.h"
+#include "support/Windows.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -855,6 +856,88 @@ private Q_SLOTS:
         QCOMPARE(m_script.lastText(), QStringLiteral("Save Employee HR Additional Info ?"));
         QCOMPARE(PersonnelRepository(*m_db).additionalInfo(20)->bloodGroup, QStringLiteral("A+"));
         QVERIFY(!w.isVisible());
+    }
+
+    // The "..." buttons beside Section and Department open the maintenance
+    // window and reload the lists; the employee keeps every selection, and
+    // only a selection whose row went away is cleared (and marks a change).
+    void orgCodeButtonsKeepTheSelections_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QByteArray>("window");
+        QTest::addColumn<bool>("deleteSection");
+        QTest::addColumn<bool>("deleteDept");
+        QTest::newRow("sections, nothing deleted") << QByteArray("btnSections") << QByteArray("frmSections") << false << false;
+        QTest::newRow("departments, nothing deleted") << QByteArray("btnDepts") << QByteArray("frmDepts") << false << false;
+        QTest::newRow("sections, the employee's section deleted")
+            << QByteArray("btnSections") << QByteArray("frmSections") << true << false;
+        QTest::newRow("departments, the employee's department deleted")
+            << QByteArray("btnDepts") << QByteArray("frmDepts") << false << true;
+    }
+    void orgCodeButtonsKeepTheSelections()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(QByteArray, window);
+        QFETCH(bool, deleteSection);
+        QFETCH(bool, deleteDept);
+        OrgCodeRepository sections(*m_db, OrgCodeRepository::Kind::Section);
+        OrgCodeRepository depts(*m_db, OrgCodeRepository::Kind::Department);
+        sections.save({0, QStringLiteral("ADM"), QStringLiteral("Administration")});
+        const int secId = sections.save({0, QStringLiteral("WKS"), QStringLiteral("Workshop")});
+        depts.save({0, QStringLiteral("ACC"), QStringLiteral("Accounts")});
+        const int depId = depts.save({0, QStringLiteral("MNT"), QStringLiteral("Maintenance")});
+        const auto types = EmployeeRepository(*m_db).employmentTypes();
+        QVERIFY(types.size() >= 2);
+        const int typId = types[1].id;
+        EmployeeRecord r = employee(20, "Paul", "Zammit");
+        r.aSal = m("12000");
+        r.typId = typId;
+        r.secId = secId;
+        r.depId = depId;
+        EmployeeRepository(*m_db).insert(r, {});
+
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Edit, 20));
+        w.show();
+        auto* typ = child<QComboBox>(&w, "cmbTypId");
+        auto* sec = child<QComboBox>(&w, "cmbSecId");
+        auto* dep = child<QComboBox>(&w, "cmbDepId");
+        QCOMPARE(typ->currentData().toInt(), typId);
+        QCOMPARE(sec->currentData().toInt(), secId);
+        QCOMPARE(dep->currentData().toInt(), depId);
+        QVERIFY(!w.employeeChanged());
+
+        bool shown = false;
+        lark::test::whenShown(QString::fromLatin1(window), [&](QWidget* maint) {
+            shown = true;
+            if (deleteSection)
+                sections.remove(secId);
+            if (deleteDept)
+                depts.remove(depId);
+            lark::test::click(maint, "btnClose");
+        });
+        child<QPushButton>(&w, button.constData())->click();  // modal: returns once closed
+        QVERIFY(shown);
+
+        // -1 stands for no selection.
+        const auto shownId = [](const QComboBox* c) { return c->currentData().isValid() ? c->currentData().toInt() : -1; };
+        const int wantSec = deleteSection ? -1 : secId;
+        const int wantDep = deleteDept ? -1 : depId;
+        QCOMPARE(shownId(typ), typId);
+        QCOMPARE(shownId(sec), wantSec);
+        QCOMPARE(shownId(dep), wantDep);
+        QCOMPARE(w.employeeChanged(), deleteSection || deleteDept);
+
+        // A save afterwards stores the selections as shown.
+        type(&w, "edtSurname", "Zammit-Borg");
+        w.btnOKClick();
+        QVERIFY2(!w.isVisible(), qPrintable(shownTexts().join(" | ")));
+        const auto stored = EmployeeRepository(*m_db).load(20, {});
+        QVERIFY(stored);
+        QCOMPARE(stored->surname, QStringLiteral("Zammit-Borg"));
+        QCOMPARE(stored->typId.value_or(-1), typId);
+        QCOMPARE(stored->secId.value_or(-1), wantSec);
+        QCOMPARE(stored->depId.value_or(-1), wantDep);
     }
 
     void sectionsWindowGuardsDeletes()

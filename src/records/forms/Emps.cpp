@@ -659,16 +659,12 @@ QWidget* TfrmEmps::buildEmployment()
     connect(m_btnSections, &QPushButton::clicked, this, [this] {
         TfrmSections w(m_db, this);
         w.exec();
-        const auto keep = comboData(m_sec);
-        loadLookups();
-        setComboData(m_sec, keep);
+        reloadLookupsKeeping();
     });
     connect(m_btnDepts, &QPushButton::clicked, this, [this] {
         TfrmDepts w(m_db, this);
         w.exec();
-        const auto keep = comboData(m_dep);
-        loadLookups();
-        setComboData(m_dep, keep);
+        reloadLookupsKeeping();
     });
     return page;
 }
@@ -986,19 +982,51 @@ void TfrmEmps::applyRights()
 
 void TfrmEmps::loadLookups()
 {
-    m_types = m_repo.employmentTypes();
-    m_typ->clear();
-    m_typ->addItem(QString());
-    for (const LookupRow& t : m_types)
-        m_typ->addItem(t.text, t.id);
-    m_sec->clear();
-    m_sec->addItem(QString());
-    for (const LookupRow& s : m_repo.sections())
-        m_sec->addItem(s.text, s.id);
-    m_dep->clear();
-    m_dep->addItem(QString());
-    for (const LookupRow& d : m_repo.departments())
-        m_dep->addItem(d.text, d.id);
+    // All three are read before any list is touched: a failed read leaves
+    // the lists (and their selections) as they were.
+    auto types = m_repo.employmentTypes();
+    const auto sections = m_repo.sections();
+    const auto departments = m_repo.departments();
+    m_types = std::move(types);
+    const auto fill = [](QComboBox* c, const std::vector<LookupRow>& rows) {
+        c->clear();
+        c->addItem(QString());
+        for (const LookupRow& r : rows)
+            c->addItem(r.text, r.id);
+    };
+    fill(m_typ, m_types);
+    fill(m_sec, sections);
+    fill(m_dep, departments);
+}
+
+void TfrmEmps::reloadLookupsKeeping()
+{
+    // The maintenance windows may rename, add or delete rows: the lists are
+    // read again and each selection is found again by its id. Only a
+    // selection whose row is gone changes (to empty), and only that is an edit.
+    const auto typ = comboData(m_typ), sec = comboData(m_sec), dep = comboData(m_dep);
+    try {
+        loadLookups();
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+        return;  // the lists were left as they were
+    }
+    bool lost = false;
+    const auto restore = [&lost](QComboBox* c, const std::optional<int>& id) {
+        setComboData(c, id);
+        if (id && comboData(c) != id)
+            lost = true;
+    };
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    restore(m_typ, typ);
+    restore(m_sec, sec);
+    restore(m_dep, dep);
+    m_loading = wasLoading;
+    if (comboData(m_typ) != typ)
+        applyEmphasis(false);
+    if (lost)
+        markDirty();
 }
 
 bool TfrmEmps::prepare(EmpMode mode, int empNo)

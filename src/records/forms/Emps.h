@@ -169,6 +169,8 @@ private:
     void applyRights();
     void applyMode();
     void loadLookups();
+    // Reads the lists again after a maintenance window, keeping the selections.
+    void reloadLookupsKeeping();
     void loadEmployee(int empNo);
     void newEmployee();
     void showRecord(const EmployeeRecord& r);
