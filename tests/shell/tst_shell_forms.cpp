@@ -12,6 +12,7 @@
 #include "shell/forms/Startup.h"
 #include "shell/forms/SysOpt.h"
 #include "support/Screenshots.h"
+#include "support/Windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -171,6 +173,87 @@ private Q_SLOTS:
         dialog.UnhideCompanyClick();
         dialog.findChild<QCheckBox*>("chkShowAll")->setChecked(false);
         QCOMPARE(dialog.entries(), (QStringList{"Alpha Ltd", "O'Brien Ltd"}));
+    }
+
+    // The configuration panel shows the selected company and Save writes the
+    // row it shows, found by that row's own name; a change left in the panel
+    // when another company is selected is saved or dropped as the user says.
+    void configurePanelFollowsTheSelection_data()
+    {
+        QTest::addColumn<QString>("editFirst");   // typed into Alpha's name before selecting Beta; empty: nothing
+        QTest::addColumn<int>("answer");          // to the question on Alpha's change; -1: no question
+        QTest::addColumn<QString>("editSecond");  // typed into Beta's name before Save; empty: nothing
+        QTest::addColumn<QStringList>("rows");    // name=code of every registry row afterwards
+
+        QTest::newRow("nothing typed") << QString() << -1 << QString()
+                                       << QStringList{"Alpha Ltd=ALPHA", "Beta Ltd=BETA"};
+        QTest::newRow("Beta edited") << QString() << -1 << QString("Beta Trading")
+                                     << QStringList{"Alpha Ltd=ALPHA", "Beta Trading=BETA"};
+        QTest::newRow("Alpha's change dropped") << QString("Alpha Holdings") << int(Answer::No) << QString()
+                                                << QStringList{"Alpha Ltd=ALPHA", "Beta Ltd=BETA"};
+        QTest::newRow("Alpha's change saved, Beta edited")
+            << QString("Alpha Holdings") << int(Answer::Yes) << QString("Beta Trading")
+            << QStringList{"Alpha Holdings=ALPHA", "Beta Trading=BETA"};
+    }
+
+    void configurePanelFollowsTheSelection()
+    {
+        QFETCH(QString, editFirst);
+        QFETCH(int, answer);
+        QFETCH(QString, editSecond);
+        QFETCH(QStringList, rows);
+        using lark::test::child;
+
+        db::CompanyRegistry registry(*m_registry);
+        registry.add({"Alpha Ltd", "ALPHA", {}, false});
+        registry.add({"Beta Ltd", "BETA", {}, false});
+        m_logic->setLastCompany("Alpha Ltd");
+        TfrmCmpSel dialog(*m_logic);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        auto* list = child<QListWidget>(dialog, "lstCompanies");
+        auto* name = child<QLineEdit>(dialog, "edtCmpName");
+        auto* dsn = child<QLineEdit>(dialog, "edtDsn");
+        QCOMPARE(list->currentItem()->text(), QStringLiteral("Alpha Ltd"));
+        QTest::mouseClick(child<QPushButton>(dialog, "btnConfigure"), Qt::LeftButton);
+        QVERIFY(child<QWidget>(dialog, "pnlConfig")->isVisible());
+        QCOMPARE(name->text(), QStringLiteral("Alpha Ltd"));
+        QCOMPARE(dsn->text(), QStringLiteral("ALPHA"));
+        if (!editFirst.isEmpty()) {
+            name->selectAll();
+            QTest::keyClicks(name, editFirst);
+        }
+
+        if (answer >= 0)
+            m_script.answer(Answer(answer));
+        QListWidgetItem* beta = list->item(1);
+        QCOMPARE(beta->text(), QStringLiteral("Beta Ltd"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(beta).center());
+        QVERIFY(m_script.scriptUsedUp());
+        if (answer >= 0)
+            QCOMPARE(m_script.lastText(), QStringLiteral("Save the changes to the company Alpha Ltd ?"));
+        else
+            QVERIFY(m_script.shown().empty());
+        QCOMPARE(list->currentItem()->text(), QStringLiteral("Beta Ltd"));
+        QVERIFY(child<QWidget>(dialog, "pnlConfig")->isVisible());
+        QCOMPARE(name->text(), QStringLiteral("Beta Ltd"));
+        QCOMPARE(dsn->text(), QStringLiteral("BETA"));
+
+        if (!editSecond.isEmpty()) {
+            name->selectAll();
+            QTest::keyClicks(name, editSecond);
+        }
+        QTest::mouseClick(child<QPushButton>(dialog, "btnSave"), Qt::LeftButton);
+        QVERIFY(!child<QWidget>(dialog, "pnlConfig")->isVisible());
+
+        QStringList stored;
+        for (const db::CompanyEntry& e : registry.list(true)) {
+            stored << e.name + u'=' + e.dbPath;
+            QVERIFY(!e.hidden);
+        }
+        QCOMPARE(stored, rows);
+        QCOMPARE(list->currentItem()->text(), rows.at(1).section(u'=', 0, 0));  // the saved row stays selected
     }
 
     void mainWindowShowsCompanyRunsAndMenu()

@@ -122,12 +122,13 @@ TfrmCmpSel::TfrmCmpSel(CompanySelection& logic, QWidget* parent) : QDialog(paren
     connect(create, &QPushButton::clicked, this, &TfrmCmpSel::btnCreateClick);
     connect(configure, &QPushButton::clicked, this, &TfrmCmpSel::btnConfigureClick);
     connect(save, &QPushButton::clicked, this, [this] {
-        saveConfig();
-        showConfig(false);
+        if (saveConfig())
+            showConfig(false);
     });
     connect(cancel, &QPushButton::clicked, this, [this] { showConfig(false); });
     connect(dbConn, &QPushButton::clicked, this, [this] {
-        saveConfig();
+        if (!saveConfig())
+            return;
         if (!m_cfgDsn->text().isEmpty()) {
             try {
                 m_logic.registerCompanyDataSource(m_cfgDsn->text());
@@ -181,6 +182,24 @@ void TfrmCmpSel::selectionChanged()
     m_choice.displayName = e->displayName();
     m_choice.address = e->dbPath;
     m_choice.password = CompanySelection::password(*e);
+    followSelection();
+}
+
+void TfrmCmpSel::followSelection()
+{
+    // The open panel shows the selected company. A change typed for the
+    // company shown before is saved first or dropped, as the user says.
+    const db::CompanyEntry* e = current();
+    if (!m_config->isVisible() || !e || e->name == m_cfgRow)
+        return;
+    const QString next = e->name;
+    if (configEdited() &&
+        prompter().confirm(QStringLiteral("Save the changes to the company %1 ?").arg(m_cfgRow))) {
+        if (!saveConfig(next))
+            return;  // the panel keeps the change and the row it belongs to
+    }
+    if (const db::CompanyEntry* now = current())
+        loadConfig(*now);
 }
 
 int TfrmCmpSel::SelectCompany()
@@ -233,31 +252,56 @@ void TfrmCmpSel::btnConfigureClick()
     const db::CompanyEntry* e = current();
     if (!e)
         return;
-    m_cfgName->setText(e->name);
-    m_cfgDsn->setText(e->dbPath);
-    m_cfgPass->setText(CompanySelection::password(*e));
+    loadConfig(*e);
     showConfig(true);
+}
+
+void TfrmCmpSel::loadConfig(const db::CompanyEntry& e)
+{
+    m_cfgRow = e.name;
+    m_cfgLoadedName = e.name;
+    m_cfgLoadedDsn = e.dbPath;
+    m_cfgLoadedPass = CompanySelection::password(e);
+    m_cfgName->setText(m_cfgLoadedName);
+    m_cfgDsn->setText(m_cfgLoadedDsn);
+    m_cfgPass->setText(m_cfgLoadedPass);
+}
+
+bool TfrmCmpSel::configEdited() const
+{
+    return m_cfgName->text() != m_cfgLoadedName || m_cfgDsn->text() != m_cfgLoadedDsn ||
+           m_cfgPass->text() != m_cfgLoadedPass;
 }
 
 void TfrmCmpSel::showConfig(bool show) { m_config->setVisible(show); }
 
-void TfrmCmpSel::saveConfig()
+bool TfrmCmpSel::saveConfig(const QString& selectAfter)
 {
-    const db::CompanyEntry* e = current();
-    if (!e)
-        return;
-    const QString oldName = e->name;
+    // The panel's own row, by its name: never whichever row is selected now.
+    const QString oldName = m_cfgRow;
+    if (oldName.isEmpty())
+        return false;
     const QString newName = m_cfgName->text().trimmed();
     if (newName.isEmpty()) {
         prompter().error(QStringLiteral("A company name cannot be empty."));
-        return;
+        return false;
     }
+    const QString dsn = m_cfgDsn->text().trimmed();
+    const QString pass = m_cfgPass->text();
     try {
-        m_logic.save(oldName, newName, m_cfgDsn->text().trimmed(), m_cfgPass->text());
+        m_logic.save(oldName, newName, dsn, pass);
     } catch (const db::DbError& err) {
         prompter().error(err.message());
+        return false;
     }
-    reopen(newName);
+    // The panel now shows the row as saved.
+    m_cfgRow = m_cfgLoadedName = newName;
+    m_cfgLoadedDsn = dsn;
+    m_cfgLoadedPass = pass;
+    m_cfgName->setText(newName);
+    m_cfgDsn->setText(dsn);
+    reopen(selectAfter.isEmpty() ? newName : selectAfter);
+    return true;
 }
 
 void TfrmCmpSel::HideCompanyClick()

@@ -45,8 +45,13 @@ private:
     void reopen(const QString& selectName);
     void selectionChanged();
     const db::CompanyEntry* current() const;
+    void loadConfig(const db::CompanyEntry& e);
+    bool configEdited() const;
+    void followSelection();
     void showConfig(bool show);
-    void saveConfig();
+    // Saves the panel to its row, then selects `selectAfter` (the saved row
+    // when empty). False, with the reason shown, when nothing was saved.
+    bool saveConfig(const QString& selectAfter = {});
 
     CompanySelection& m_logic;
     QList<db::CompanyEntry> m_rows;
@@ -60,6 +65,13 @@ private:
     QLineEdit* m_cfgName;
     QLineEdit* m_cfgDsn;
     QLineEdit* m_cfgPass;
+    // The row the panel shows (its name is the row's key) and the values it
+    // was loaded with, so that a change can be told and is saved to that row
+    // whichever row the list selects meanwhile.
+    QString m_cfgRow;
+    QString m_cfgLoadedName;
+    QString m_cfgLoadedDsn;
+    QString m_cfgLoadedPass;
 };
 
 }  // namespace lark::shell
