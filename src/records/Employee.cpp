@@ -348,6 +348,11 @@ void EmployeeRepository::writeSalaries(int empNo, const std::vector<SalaryRow>& 
     }
 }
 
+QString EmployeeRepository::badgeNo(int empNo)
+{
+    return m_db.scalar(QStringLiteral("select BadgeNo from tblEmp where EmpNo = ?"), {empNo}).toString();
+}
+
 void EmployeeRepository::setBadgeNo(int empNo, const QString& badge)
 {
     const QString b = padBadge(badge);

@@ -89,6 +89,13 @@ struct LookupRow {
 // "Employee No. 42 is used by Maria Borg !"
 QString empNoTakenMessage(const EmployeeRef& owner);
 
+// The statements the employee windows hand to the employee search: the
+// master record's find, and the punch-card number window's find.
+inline constexpr const char* kEmployeeSearchSelect =
+    "Select Name, Surname, EmpNo, DOE, DOT, Tel, Mobile, email, Locality from tblEmp";
+inline constexpr const char* kBadgeSearchSelect =
+    "Select EmpNo, Name, Surname, DOE, DOT, Tel, Mobile, email, Locality from tblEmp";
+
 class EmployeeRepository {
 public:
     explicit EmployeeRepository(db::Database& db) : m_db(db) {}
@@ -128,6 +135,8 @@ public:
     // Stores a badge number (padded) for the employee; throws RecordError
     // when the employee is gone.
     void setBadgeNo(int empNo, const QString& badge);
+    // The badge number stored for the employee; empty when none.
+    QString badgeNo(int empNo);
 
     // The salary history, undated rows first, then by date.
     std::vector<SalaryRow> salaryHistory(int empNo);

@@ -577,19 +577,19 @@ private Q_SLOTS:
     {
         if (!TestDatabases::havePostgres())
             QSKIP("no PostgreSQL server named by LARK_TEST_PG");
-        ConnectionSpec spec = m_dbs.fresh(Backend::PostgreSQL);
-        spec.sslMode = "disable";
-        spec.sslRootCert = "/nowhere' sslmode='require";
+        ConnectionSpec location = m_dbs.fresh(Backend::PostgreSQL);
+        location.sslMode = "disable";
+        location.sslRootCert = "/nowhere' sslmode='require";
         {
-            auto db = Database::open(spec);
+            auto db = Database::open(location);
             QVERIFY2(db->handle().connectOptions().contains("sslmode='disable'"),
                      qPrintable(db->handle().connectOptions()));
             QCOMPARE(db->scalar("select ssl from pg_stat_ssl where pid = pg_backend_pid()").toBool(), false);
         }
         DataSourceRegistry sources(m_dbs.dir() + "/pg-tls/lark/datasources.ini");
-        spec.sslRootCert.clear();
-        spec.sslMode = "require";
-        sources.write({"PGTLS", spec});
+        location.sslRootCert.clear();
+        location.sslMode = "require";
+        sources.write({"PGTLS", location});
         try {
             auto db = Database::open(ConnectionText::resolve("ODBC DSN=PGTLS", sources));
             QFAIL("connected without TLS under sslmode=require");

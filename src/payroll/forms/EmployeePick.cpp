@@ -46,18 +46,14 @@ TfrmPayPickEmp::TfrmPayPickEmp(db::Database& db, QWidget* parent) : QDialog(pare
 
 void TfrmPayPickEmp::refresh()
 {
-    const QString like = QLatin1Char('%') + m_filter->text().trimmed().toLower() + QLatin1Char('%');
     m_list->setRowCount(0);
     try {
-        db::Query q = m_db.query(QStringLiteral("select EmpNo, Name, Surname from tblEmp where lower(Name) like ? "
-                                                "or lower(Surname) like ? order by Surname, Name, EmpNo"));
-        q.bind(like).bind(like).exec();
-        while (q.next()) {
+        for (const EmployeeBrief& e : employeesByName(m_db, m_filter->text())) {
             const int r = m_list->rowCount();
             m_list->insertRow(r);
-            m_list->setItem(r, 0, new QTableWidgetItem(QString::number(q.integer(QStringLiteral("EmpNo")))));
-            m_list->setItem(r, 1, new QTableWidgetItem(q.text(QStringLiteral("Name"))));
-            m_list->setItem(r, 2, new QTableWidgetItem(q.text(QStringLiteral("Surname"))));
+            m_list->setItem(r, 0, new QTableWidgetItem(QString::number(e.empNo)));
+            m_list->setItem(r, 1, new QTableWidgetItem(e.name));
+            m_list->setItem(r, 2, new QTableWidgetItem(e.surname));
         }
     } catch (const db::DbError& e) {
         prompter().error(e.message());
@@ -76,15 +72,6 @@ int TfrmPayPickEmp::pick(db::Database& db, QWidget* parent)
 {
     TfrmPayPickEmp w(db, parent);
     return w.exec() == QDialog::Accepted ? w.chosen() : -1;
-}
-
-std::optional<QString> employeeOnFile(db::Database& db, int empNo)
-{
-    db::Query q = db.query(QStringLiteral("select Name, Surname from tblEmp where EmpNo = ?"));
-    q.bind(empNo).exec();
-    if (!q.next())
-        return std::nullopt;
-    return q.text(QStringLiteral("Name")) + QLatin1Char(' ') + q.text(QStringLiteral("Surname"));
 }
 
 }  // namespace lark::payroll

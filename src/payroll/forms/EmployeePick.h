@@ -4,6 +4,7 @@
 // Widgets: edtFilter, grdEmployees, btnOK, btnCancel.
 
 #include "database/Database.h"
+#include "payroll/EmployeeLookup.h"
 
 #include <QDialog>
 
@@ -27,8 +28,5 @@ private:
     QLineEdit* m_filter;
     QTableWidget* m_list;
 };
-
-// "Name Surname" of an employee, or nullopt when he is not on file.
-std::optional<QString> employeeOnFile(db::Database& db, int empNo);
 
 }  // namespace lark::payroll

@@ -45,11 +45,8 @@ TfrmFixedData::TfrmFixedData(db::Database& db, int empNo, QWidget* parent) : Emp
     m_value->setValidator(new AmountValidator(m_value));
 
     try {
-        db::Query q = m_db.query(QStringLiteral("select FieldCode, FieldDesc from tblFields where AutoCalc = ? "
-                                                "order by FieldCode"));
-        q.bind(false).exec();
-        while (q.next())
-            m_field->addItem(q.text(QStringLiteral("FieldDesc")), q.text(QStringLiteral("FieldCode")));
+        for (const auto& [code, desc] : FixedDataRepository(m_db).fields())
+            m_field->addItem(desc, code);
     } catch (const db::DbError& e) {
         prompter().error(e.message());
     }
@@ -96,13 +93,7 @@ bool TfrmFixedData::openEmployee(int empNo)
         return false;
     std::vector<FixedDataRow> rows;
     try {
-        db::Query q = m_db.query(QStringLiteral("select ID, EmpNo, FieldCode, Amount, isRate from tblFixedData "
-                                                "where EmpNo = ? order by ID"));
-        q.bind(empNo).exec();
-        while (q.next())
-            rows.push_back({q.integer64(QStringLiteral("ID")), q.integer(QStringLiteral("EmpNo")),
-                            q.text(QStringLiteral("FieldCode")), q.money(QStringLiteral("Amount")),
-                            q.boolean(QStringLiteral("isRate"))});
+        rows = FixedDataRepository(m_db).rows(empNo);
     } catch (const db::DbError& e) {
         prompter().error(e.message());
         return false;
@@ -217,23 +208,7 @@ bool TfrmFixedData::save()
         return true;
     editorChanged();  // a value still being typed
     try {
-        db::Transaction tx(m_db);
-        for (qint64 id : m_deleted)
-            m_db.exec(QStringLiteral("delete from tblFixedData where ID = ?"), {id});
-        std::vector<FixedDataRow> saved = m_rows;
-        for (FixedDataRow& row : saved) {
-            if (row.id > 0)
-                m_db.exec(QStringLiteral("update tblFixedData set FieldCode = ?, Amount = ?, isRate = ? where ID = ?"),
-                          {row.fieldCode, db::moneyValue(row.amount), row.isRate, row.id});
-            else
-                row.id = m_db.insert(QStringLiteral("tblFixedData"),
-                                     {QStringLiteral("EmpNo"), QStringLiteral("FieldCode"), QStringLiteral("Amount"),
-                                      QStringLiteral("isRate")},
-                                     {row.empNo, row.fieldCode, db::moneyValue(row.amount), row.isRate},
-                                     QStringLiteral("ID"));
-        }
-        tx.commit();
-        m_rows = std::move(saved);
+        FixedDataRepository(m_db).save(m_rows, m_deleted);
     } catch (const db::DbError& e) {
         prompter().error(e.message());
         return false;

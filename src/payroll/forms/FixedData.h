@@ -10,6 +10,7 @@
 
 #include "core/Money.h"
 #include "database/Database.h"
+#include "payroll/FixedDataRepository.h"
 #include "payroll/forms/EmployeeEdits.h"
 
 #include <vector>
@@ -20,14 +21,6 @@ class QLineEdit;
 class QTableWidget;
 
 namespace lark::payroll {
-
-struct FixedDataRow {
-    qint64 id = 0;  // 0: not saved yet
-    int empNo = 0;
-    QString fieldCode;
-    Money amount;
-    bool isRate = false;
-};
 
 class TfrmFixedData : public EmployeeEditsDialog {
     Q_OBJECT

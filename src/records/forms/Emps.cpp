@@ -1033,7 +1033,7 @@ bool TfrmEmps::prepare(EmpMode mode, int empNo)
 {
     int chosen = empNo;
     if (mode != EmpMode::Insert && chosen < 0) {
-        chosen = m_search(this, QStringLiteral("Select Name, Surname, EmpNo, DOE, DOT, Tel, Mobile, email, Locality from tblEmp"),
+        chosen = m_search(this, QString::fromLatin1(kEmployeeSearchSelect),
                           QStringLiteral("empno"));
         if (chosen < 0)
             return false;
@@ -1584,7 +1584,7 @@ void TfrmEmps::btnFindClick()
     if (m_mode == EmpMode::Insert || employeeChanged() || hrEditing())
         return;
     const int chosen = m_search(
-        this, QStringLiteral("Select Name, Surname, EmpNo, DOE, DOT, Tel, Mobile, email, Locality from tblEmp"),
+        this, QString::fromLatin1(kEmployeeSearchSelect),
         QStringLiteral("empno"));
     if (chosen >= 0)
         moveTo(chosen);

@@ -98,7 +98,7 @@ void TfrmInputPCN::showEmployee()
         m_num->setText(formatEmpNo(ref->empNo));
         m_name->setText(ref->name);
         m_surname->setText(ref->surname);
-        m_storedBadge = m_db.scalar(QStringLiteral("select BadgeNo from tblEmp where EmpNo = ?"), {m_empNo}).toString();
+        m_storedBadge = m_repo.badgeNo(m_empNo);
         m_num->setStyleSheet(ref->dot.isValid() ? QStringLiteral("color: red; font-weight: bold;") : QString());
     } else {
         m_empNo = -1;
@@ -203,7 +203,7 @@ void TfrmInputPCN::Cancel()
 void TfrmInputPCN::btnSearchClick()
 {
     const int chosen =
-        m_search(this, QStringLiteral("Select EmpNo, Name, Surname, DOE, DOT, Tel, Mobile, email, Locality from tblEmp"),
+        m_search(this, QString::fromLatin1(kBadgeSearchSelect),
                  QStringLiteral("empno"));
     if (chosen >= 0)
         moveTo(chosen);
