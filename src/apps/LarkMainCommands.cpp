@@ -1,5 +1,7 @@
 #include "LarkMainCommands.h"
 
+#include "payroll/forms/FBV.h"
+#include "payroll/forms/FixedData.h"
 #include "payroll/forms/PayrollCommands.h"
 #include "payroll/forms/TaxNiCommands.h"
 #include "payroll/forms/WageIncreaseCommand.h"
@@ -38,7 +40,16 @@ void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Set
     });
     payroll::installWageIncreaseCommand(main, data);
     payroll::installTaxNiCommands(main, data);
-    records::installRecordCommands(main, data, settings, employeeSearch);
+    records::TfrmEmps::PayrollWindows employeePayroll;
+    employeePayroll.fringeBenefits = [window, company](int empNo) {
+        payroll::TfrmFBV w(company->pay(), empNo, window);
+        w.exec();
+    };
+    employeePayroll.fixedData = [window, company](int empNo) {
+        payroll::TfrmFixedData w(company->pay(), empNo, window);
+        w.exec();
+    };
+    records::installRecordCommands(main, data, settings, employeeSearch, employeePayroll);
     reports::installListCommands(main, data);
     reports::installPayslipCommands(main, data);
 }

@@ -874,6 +874,29 @@ private Q_SLOTS:
         QTest::newRow("departments, the employee's department deleted")
             << QByteArray("btnDepts") << QByteArray("frmDepts") << false << true;
     }
+    // "Fringe Benefits" and "Fixed Payroll Data" open the payroll windows
+    // for the employee shown, in edit and view mode; never for a new one.
+    void payrollButtonsOpenTheEmployeesWindows()
+    {
+        EmployeeRepository(*m_db).insert(employee(31, "Rita", "Borg"), {});
+        QList<QPair<QString, int>> opened;
+        TfrmEmps::PayrollWindows windows;
+        windows.fringeBenefits = [&](int e) { opened << qMakePair(QStringLiteral("fringe"), e); };
+        windows.fixedData = [&](int e) { opened << qMakePair(QStringLiteral("fixed"), e); };
+        TfrmEmps w(*m_db, false, false);
+        w.setPayrollWindows(windows);
+        for (EmpMode mode : {EmpMode::Edit, EmpMode::View}) {
+            QVERIFY(w.prepare(mode, 31));
+            w.show();
+            child<QPushButton>(&w, "btnFringe")->click();
+            child<QPushButton>(&w, "btnFixedData")->click();
+        }
+        QCOMPARE(opened, (QList<QPair<QString, int>>{{"fringe", 31}, {"fixed", 31}, {"fringe", 31}, {"fixed", 31}}));
+        QVERIFY(w.prepare(EmpMode::Insert, -1));
+        QVERIFY(!child<QPushButton>(&w, "btnFringe")->isEnabled());
+        QVERIFY(!child<QPushButton>(&w, "btnFixedData")->isEnabled());
+    }
+
     void orgCodeButtonsKeepTheSelections()
     {
         QFETCH(QByteArray, button);

@@ -54,16 +54,6 @@ void fillRow(QTableWidget* g, int r, const QString& category, const FringeBenefi
 
 }  // namespace
 
-std::optional<std::pair<int, int>> currentRunOf(db::Database& db, const QString& frq)
-{
-    db::Query q = db.query(QStringLiteral("select RYear, RunNo from tblPayrun where (Final = ? or Final is null) "
-                                          "and FRQ = ? order by RYear, RunNo"));
-    q.bind(false).bind(frq).exec();
-    if (!q.next())
-        return std::nullopt;
-    return std::make_pair(q.integer(QStringLiteral("RYear")), q.integer(QStringLiteral("RunNo")));
-}
-
 TfrmFBV::TfrmFBV(db::Database& db, int empNo, QWidget* parent) : EmployeeEditsDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmFBV"));
@@ -81,10 +71,8 @@ TfrmFBV::TfrmFBV(db::Database& db, int empNo, QWidget* parent) : EmployeeEditsDi
     m_category = new QComboBox(this);
     m_category->setObjectName(QStringLiteral("cmbCategory"));
     try {
-        db::Query q = m_db.query(QStringLiteral("select FBCat, FBCatDesc from tblFBcat order by FBCat"));
-        q.exec();
-        while (q.next())
-            m_category->addItem(q.text(QStringLiteral("FBCatDesc")), q.text(QStringLiteral("FBCat")));
+        for (const auto& [code, desc] : FringeBenefitRepository(m_db).categories())
+            m_category->addItem(desc, code);
     } catch (const db::DbError& e) {
         prompter().error(e.message());
     }
@@ -157,32 +145,17 @@ bool TfrmFBV::openEmployee(int empNo)
     QString name, frq;
     std::vector<FringeBenefitRow> rows;
     try {
-        db::Query e = m_db.query(QStringLiteral("select Name, Surname, FRQ from tblEmp where EmpNo = ?"));
-        e.bind(empNo).exec();
-        if (!e.next()) {
+        FringeBenefitRepository repo(m_db);
+        const auto e = repo.employee(empNo);
+        if (!e) {
             prompter().warning(QString::fromLatin1(kEmployeeNotOnFile));
             return false;
         }
-        name = e.text(QStringLiteral("Name")) + QLatin1Char(' ') + e.text(QStringLiteral("Surname"));
-        frq = e.text(QStringLiteral("FRQ"));
+        name = e->name;
+        frq = e->frq;
         if (empNo != m_empNo && !settleEdits())
             return false;
-        db::Query q = m_db.query(QStringLiteral("select * from tblFBV where EmpNo = ? order by Id"));
-        q.bind(empNo).exec();
-        while (q.next()) {
-            FringeBenefitRow b;
-            b.id = q.integer64(QStringLiteral("Id"));
-            b.empNo = empNo;
-            b.category = q.text(QStringLiteral("FbCat"));
-            b.desc = q.text(QStringLiteral("FbDesc"));
-            b.amount = q.money(QStringLiteral("Amount"));
-            b.taxable = q.boolean(QStringLiteral("Taxable"));
-            b.payType = q.text(QStringLiteral("PayType"));
-            b.recurs = q.boolean(QStringLiteral("Recurs"));
-            b.fbYear = q.integer(QStringLiteral("FbYear"));
-            b.fbRunNo = q.integer(QStringLiteral("FbRunNo"));
-            rows.push_back(b);
-        }
+        rows = repo.rows(empNo);
     } catch (const db::DbError& err) {
         prompter().error(err.message());
         return false;
@@ -308,58 +281,15 @@ bool TfrmFBV::save()
     if (m_empNo <= 0)
         return true;
     editorChanged();  // a value still being typed
-    std::vector<FringeBenefitRow> saved = m_rows;
     try {
-        // Year and run of what is saved: recurring 0 and 0; a one-off keeps
-        // the run it was given, a new one takes the current run.
-        std::optional<std::optional<std::pair<int, int>>> current;
-        for (FringeBenefitRow& b : saved) {
-            if (!b.changed)
-                continue;
-            if (b.recurs) {
-                b.fbYear = 0;
-                b.fbRunNo = 0;
-            } else if (b.fbYear == 0 || b.fbRunNo == 0) {
-                if (!current)
-                    current = currentRunOf(m_db, m_frq);
-                if (!*current) {
-                    prompter().warning(QString::fromLatin1(kNoRunsToProcess), windowTitle());
-                    return false;
-                }
-                b.fbYear = (*current)->first;
-                b.fbRunNo = (*current)->second;
-            }
-        }
-        db::Transaction tx(m_db);
-        for (qint64 id : m_deleted)
-            m_db.exec(QStringLiteral("delete from tblFBV where Id = ?"), {id});
-        for (FringeBenefitRow& b : saved) {
-            if (!b.changed)
-                continue;
-            const QVariantList values{b.empNo,   b.category,     b.desc,   db::moneyValue(b.amount), b.taxable,
-                                      b.fbYear, b.fbRunNo, b.payType, b.recurs};
-            if (b.id > 0) {
-                QVariantList withId = values;
-                withId << b.id;
-                m_db.exec(QStringLiteral("update tblFBV set EmpNo = ?, FbCat = ?, FbDesc = ?, Amount = ?, Taxable = ?, "
-                                         "FbYear = ?, FbRunNo = ?, PayType = ?, Recurs = ? where Id = ?"),
-                          withId);
-            } else {
-                b.id = m_db.insert(QStringLiteral("tblFBV"),
-                                   {QStringLiteral("EmpNo"), QStringLiteral("FbCat"), QStringLiteral("FbDesc"),
-                                    QStringLiteral("Amount"), QStringLiteral("Taxable"), QStringLiteral("FbYear"),
-                                    QStringLiteral("FbRunNo"), QStringLiteral("PayType"), QStringLiteral("Recurs")},
-                                   values, QStringLiteral("Id"));
-            }
-        }
-        tx.commit();
+        FringeBenefitRepository(m_db).save(m_rows, m_deleted, m_frq);
+    } catch (const NoOpenRun&) {
+        prompter().warning(QString::fromLatin1(kNoRunsToProcess), windowTitle());
+        return false;
     } catch (const db::DbError& e) {
         prompter().error(e.message());
         return false;
     }
-    for (FringeBenefitRow& b : saved)
-        b.changed = false;
-    m_rows = std::move(saved);
     m_deleted.clear();
     m_dirty = false;
     showRows();
@@ -388,19 +318,7 @@ TfrmFBVbd::TfrmFBVbd(db::Database& db, int empNo, int year, int runNo, QWidget* 
     try {
         if (const auto n = employeeOnFile(db, empNo))
             name = *n;
-        db::Query q = db.query(QStringLiteral("select FbCat, FbDesc, Amount, Taxable, PayType, Recurs, FbYear, FbRunNo "
-                                              "from tblRunsFBV where EmpNo = ? and RunNo = ? and RYear = ? order by Id"));
-        q.bind(empNo).bind(runNo).bind(year).exec();
-        while (q.next()) {
-            FringeBenefitRow b;
-            b.category = q.text(QStringLiteral("FbCat"));
-            b.desc = q.text(QStringLiteral("FbDesc"));
-            b.amount = q.money(QStringLiteral("Amount"));
-            b.taxable = q.boolean(QStringLiteral("Taxable"));
-            b.payType = q.text(QStringLiteral("PayType"));
-            b.recurs = q.boolean(QStringLiteral("Recurs"));
-            b.fbYear = q.integer(QStringLiteral("FbYear"));
-            b.fbRunNo = q.integer(QStringLiteral("FbRunNo"));
+        for (const FringeBenefitRow& b : FringeBenefitRepository(db).runRows(empNo, year, runNo)) {
             const int r = grid->rowCount();
             grid->insertRow(r);
             fillRow(grid, r, b.category, b);

@@ -15,6 +15,7 @@
 // TfrmFBVbd, "Fringe Benefits Breakdown": the benefits an employee's run
 // carries (tblRunsFBV), read only. Widgets: lblHeading, lblRun, grdBreakdown.
 
+#include "payroll/FringeBenefitRepository.h"
 #include "core/Money.h"
 #include "database/Database.h"
 #include "payroll/PayrollCalendar.h"  // kNoRunsToProcess
@@ -32,24 +33,6 @@ class QLineEdit;
 class QTableWidget;
 
 namespace lark::payroll {
-
-struct FringeBenefitRow {
-    qint64 id = 0;  // 0: not saved yet
-    int empNo = 0;
-    QString category;  // FbCat
-    QString desc;
-    Money amount;
-    bool taxable = false;
-    QString payType = QStringLiteral("Cash");
-    bool recurs = false;
-    int fbYear = 0;
-    int fbRunNo = 0;
-    bool changed = false;
-};
-
-// The first run of the frequency that is not final, in year and run order:
-// {year, run}, or nullopt.
-std::optional<std::pair<int, int>> currentRunOf(db::Database& db, const QString& frq);
 
 class TfrmFBV : public EmployeeEditsDialog {
     Q_OBJECT

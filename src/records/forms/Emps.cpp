@@ -371,11 +371,18 @@ void TfrmEmps::build()
     m_ok->setMinimumWidth(90);
     m_cancel->setMinimumWidth(90);
     outer->addLayout(bottom);
-    // The payroll windows behind these buttons come with the payroll run.
-    for (QPushButton* b : {m_fringe, m_fixed, m_payAnal, m_payslips}) {
+    // The payroll windows behind these buttons are set by the program
+    // (setPayrollWindows); "Payroll Analysis" and "Payslips" wait for theirs.
+    for (QPushButton* b : {m_fringe, m_fixed, m_payAnal, m_payslips})
         b->setEnabled(false);
-        b->setToolTip(QStringLiteral("Not available yet"));
-    }
+    connect(m_fringe, &QPushButton::clicked, this, [this] {
+        if (m_payroll.fringeBenefits && m_empNo > 0)
+            m_payroll.fringeBenefits(m_empNo);
+    });
+    connect(m_fixed, &QPushButton::clicked, this, [this] {
+        if (m_payroll.fixedData && m_empNo > 0)
+            m_payroll.fixedData(m_empNo);
+    });
     connect(m_find, &QPushButton::clicked, this, &TfrmEmps::btnFindClick);
     connect(m_ok, &QPushButton::clicked, this, &TfrmEmps::btnOKClick);
     connect(m_cancel, &QPushButton::clicked, this, &TfrmEmps::btnCancelClick);
@@ -980,6 +987,12 @@ void TfrmEmps::applyRights()
     m_pages->setTabVisible(m_pages->indexOf(m_tsSalHist), !hideSalary && m_mode != EmpMode::Insert);
 }
 
+void TfrmEmps::setPayrollWindows(PayrollWindows windows)
+{
+    m_payroll = std::move(windows);
+    applyMode();
+}
+
 void TfrmEmps::loadLookups()
 {
     // All three are read before any list is touched: a failed read leaves
@@ -1107,8 +1120,8 @@ void TfrmEmps::applyMode()
     for (QWidget* p : {m_tsDirect, m_tsAddInfo, m_tsNotes, m_tsSkills, m_tsCert, m_tsTraining})
         m_pages->setTabVisible(m_pages->indexOf(p), !insert);
     m_pages->setTabVisible(m_pages->indexOf(m_tsSalHist), !insert && !m_rights.salaryRestricted);
-    m_fringe->setEnabled(false);
-    m_fixed->setEnabled(false);
+    m_fringe->setEnabled(!insert && bool(m_payroll.fringeBenefits));
+    m_fixed->setEnabled(!insert && bool(m_payroll.fixedData));
     m_cert->setReadOnly(view);
     m_skills->setReadOnly(view);
     for (auto& [column, e] : m_addInfo)

@@ -78,6 +78,14 @@ public:
     // when one is set, the "Time && Space" menu when it is "spica".
     void setAttendanceType(const QString& type);
     void setEmployeeSearch(EmployeeSearchFn search);
+    // The payroll windows behind "Fringe Benefits" and "Fixed Payroll
+    // Data", each given the employee shown; a button without its window
+    // stays disabled.
+    struct PayrollWindows {
+        std::function<void(int empNo)> fringeBenefits;
+        std::function<void(int empNo)> fixedData;
+    };
+    void setPayrollWindows(PayrollWindows windows);
     // Shows a built report (the note print); by default in the preview.
     void setReportViewer(std::function<void(reports::PageModel)> viewer) { m_viewer = std::move(viewer); }
     // Opens a document of a note; by default the desktop's opener. Returns
@@ -212,6 +220,7 @@ private:
     EmployeeSearchFn m_search;
     std::function<void(reports::PageModel)> m_viewer;
     std::function<bool(const QString&)> m_opener;
+    PayrollWindows m_payroll;
     QString m_attendType;
 
     EmpMode m_mode = EmpMode::View;

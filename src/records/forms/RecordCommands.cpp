@@ -29,7 +29,8 @@ struct EmployeeWindow {
 
 }  // namespace
 
-void installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings, EmployeeSearchFn search)
+void installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings, EmployeeSearchFn search,
+                           TfrmEmps::PayrollWindows payroll)
 {
     shell::TfrmMain* mainWindow = &main;
     shell::DataModule* module = &data;
@@ -59,7 +60,7 @@ void installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Setti
         w.exec();
     });
 
-    auto employees = [mainWindow, module, ini, kept, search](EmpMode mode) {
+    auto employees = [mainWindow, module, ini, kept, search, payroll](EmpMode mode) {
         db::Database& db = module->pay();
         if (mode != EmpMode::View) {
             // Rows left undated by older versions go before the window opens;
@@ -77,6 +78,7 @@ void installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Setti
             kept->salaryRestricted = user.salaryRestricted;
             kept->directCreditRestricted = user.directCreditRestricted;
             kept->window->setEmployeeSearch(search);
+            kept->window->setPayrollWindows(payroll);
         }
         kept->window->setAttendanceType(ini->get(Keys::AttendType));
         kept->window->ShowEmployee(mode, -1);

@@ -3,6 +3,7 @@
 // "Sections", "Departments", "Insert New", "Edit", "View", "Badge Nos. Bulk
 // Input" and "Define Ledger A/Cs @ Field Level".
 
+#include "records/forms/Emps.h"
 #include "core/Settings.h"
 #include "records/forms/EmployeeSearch.h"
 
@@ -16,7 +17,8 @@ namespace lark::records {
 // `search` is the program's employee search; without one a plain list is
 // used. The employee window is created on first use and kept while the same
 // company and user are open; a change of company or user builds it anew.
+// `payroll` opens the payroll windows of the employee window's buttons.
 void installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings,
-                           EmployeeSearchFn search = {});
+                           EmployeeSearchFn search = {}, TfrmEmps::PayrollWindows payroll = {});
 
 }  // namespace lark::records
