@@ -358,21 +358,27 @@ private Q_SLOTS:
         QVERIFY(test::find(maria, " ---------------     Hrs       " + c.primary + "       " + c.secondary));
     }
 
-    // The overtime box lists the overtime fields worked; without overtime
-    // there is no box.
+    // The overtime box lists every overtime line of the run in field order,
+    // the ones not worked with zeros, on every payslip.
     void overtimeBox_data() { TestDatabases::addBackendRows(); }
     void overtimeBox()
     {
         QFETCH(db::Backend, backend);
         const TPayslipRep r = report(backend, onePerPage());
         const PrintedSlip& maria = r.slips()[0];
-        QCOMPARE(maria.overtimeBox.size(), 3);
+        const QStringList worked = maria.overtimeBox.mid(2);
         QCOMPARE(maria.overtimeBox[0], QStringLiteral(" Overtime B/Down"));
-        QVERIFY(maria.overtimeBox[2].startsWith(" Overtime x1.5  :   8.00 "));
-        QVERIFY(r.slips()[1].overtimeBox.isEmpty());
+        QCOMPARE(worked.size(), 5);
+        QVERIFY(worked[0].startsWith(" Overtime x1.0  :   0.00     0.00"));
+        QVERIFY(worked[1].startsWith(" Overtime x1.5  :   8.00 "));
+        QVERIFY(worked[4].startsWith(" Overtime x3.0  :   0.00     0.00"));
+        const PrintedSlip& other = r.slips()[1];
+        QCOMPARE(other.overtimeBox.size(), 7);
+        for (const QString& line : other.overtimeBox.mid(2))
+            QVERIFY2(line.contains(":   0.00     0.00"), qPrintable(line));
         const PayslipPages pages = r.build();
         QVERIFY(test::find(test::slipTexts(pages, 1), " Overtime B/Down"));
-        QVERIFY(!test::find(test::slipTexts(pages, 2), " Overtime B/Down"));
+        QVERIFY(test::find(test::slipTexts(pages, 2), " Overtime B/Down"));
         // The box stands beside the lines, right of them, level with the first ones.
         const auto slip = test::slipTexts(pages, 1);
         const auto box = test::find(slip, " Overtime B/Down");

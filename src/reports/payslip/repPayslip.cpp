@@ -247,23 +247,18 @@ PrintedSlip TPayslipRep::prepareSlip(const EmployeeSlip& e) const
         s.lines.push_back(blank);
     }
 
-    // Overtime box: the overtime fields that carry hours or an amount.
+    // Overtime box: every overtime line of the run, worked or not, under
+    // its heading.
     const bool second = m_currency.hasSecondary();
-    QStringList ot;
+    s.overtimeBox << QStringLiteral(" Overtime B/Down")
+                  << QStringLiteral(" ---------------     Hrs       ") + m_currency.primary + QStringLiteral("       ") +
+                         m_currency.secondary;
     for (const OvertimeLine& o : e.overtime) {
-        if (o.amount.isZero() && hoursText(o.hours) == u"0.00")
-            continue;
         QString line = u' ' + padRight(o.desc, 15) + QStringLiteral(": ") + padLeft(hoursText(o.hours), 6) + u' ' +
                        padLeft(amountText(o.amount), 8);
         if (second)
             line += padLeft(amountText(m_currency.secondaryOf(o.amount)), 8);
-        ot << line;
-    }
-    if (!ot.isEmpty()) {
-        s.overtimeBox << QStringLiteral(" Overtime B/Down")
-                      << QStringLiteral(" ---------------     Hrs       ") + m_currency.primary +
-                             QStringLiteral("       ") + m_currency.secondary;
-        s.overtimeBox << ot;
+        s.overtimeBox << line;
     }
 
     // Year to date.
