@@ -1,8 +1,11 @@
 #include "LarkMainCommands.h"
 
+#include "core/Prompter.h"
+
 #include "payroll/forms/FBV.h"
 #include "payroll/forms/FixedData.h"
 #include "payroll/forms/PayrollCommands.h"
+#include "payroll/forms/RunRangeDialog.h"
 #include "payroll/forms/TaxNiCommands.h"
 #include "payroll/forms/WageIncreaseCommand.h"
 #include "records/forms/RecordCommands.h"
@@ -13,6 +16,24 @@
 
 namespace lark {
 
+namespace {
+
+// The payslip report's context in larkmain: the company, the settings and
+// the main window's currency and screen font ratio.
+reports::payslip::PayslipContext payslipContext(shell::TfrmMain* window, shell::DataModule* company,
+                                                const Settings* options)
+{
+    reports::payslip::PayslipContext ctx;
+    ctx.db = &company->pay();
+    ctx.settings = options;
+    ctx.currency =
+        reports::payslip::PayslipCurrency::fromSymbols(window->currency().primary, window->currency().secondary);
+    ctx.fontRatio = window->fontRatio();
+    return ctx;
+}
+
+}  // namespace
+
 void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings)
 {
     shell::TfrmMain* window = &main;
@@ -20,26 +41,6 @@ void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Set
     const Settings* options = &settings;
     const search::EmployeeSearchFn employeeSearch =
         search::employeeSearchOver([company]() -> db::Database& { return company->pay(); });
-    payroll::installPayrollCommands(main, data, settings, [window, company, options, employeeSearch] {
-        payroll::RunScreenWindows w;
-        // The run screen's find searches by name over the employees.
-        w.findEmployee = [employeeSearch](QWidget* owner) {
-            return employeeSearch(owner, QStringLiteral("Select Name, Surname, EmpNo, DOE, DOT from tblEmp"),
-                                  QString::fromLatin1(search::kEmployeeKey));
-        };
-        w.printPayslip = [window, company, options](const payroll::RunContext& run, int empNo) {
-            reports::payslip::PayslipContext ctx;
-            ctx.db = &company->pay();
-            ctx.settings = options;
-            ctx.currency = reports::payslip::PayslipCurrency::fromSymbols(window->currency().primary,
-                                                                         window->currency().secondary);
-            ctx.fontRatio = window->fontRatio();
-            reports::payslip::ShowPayslips(ctx, empNo, run.year, run.runNo, run.frq, -1, -1, true, window);
-        };
-        return w;
-    });
-    payroll::installWageIncreaseCommand(main, data);
-    payroll::installTaxNiCommands(main, data);
     records::TfrmEmps::PayrollWindows employeePayroll;
     employeePayroll.fringeBenefits = [window, company](int empNo) {
         payroll::TfrmFBV w(company->pay(), empNo, window);
@@ -49,7 +50,38 @@ void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Set
         payroll::TfrmFixedData w(company->pay(), empNo, window);
         w.exec();
     };
-    records::installRecordCommands(main, data, settings, employeeSearch, employeePayroll);
+    // "Payslips": the runs, then whether to preview each one or print them.
+    employeePayroll.payslips = [window, company, options](int empNo, const QString& frq) {
+        const payroll::RunRange range =
+            payroll::RunRangeDialog::choose(company->pay(), window, QStringLiteral("Payslips"), frq);
+        if (range.cancelled())
+            return;
+        const bool preview = prompter().confirm(QStringLiteral("Show preview for each payslip?"));
+        reports::payslip::ShowEmployeePayslips(payslipContext(window, company, options), empNo, range.frq,
+                                               range.year, range.firstRun, range.lastRun, preview, window);
+    };
+    const records::EmployeeWindowOpener openEmployee =
+        records::installRecordCommands(main, data, settings, employeeSearch, employeePayroll);
+    payroll::installPayrollCommands(main, data, settings, [window, company, options, employeeSearch, openEmployee] {
+        payroll::RunScreenWindows w;
+        // "Employee Setup": the employee window on this employee.
+        w.employeeSetup = [openEmployee](int empNo) {
+            openEmployee(records::EmpMode::Edit, empNo);
+            return true;
+        };
+        // The run screen's find searches by name over the employees.
+        w.findEmployee = [employeeSearch](QWidget* owner) {
+            return employeeSearch(owner, QStringLiteral("Select Name, Surname, EmpNo, DOE, DOT from tblEmp"),
+                                  QString::fromLatin1(search::kEmployeeKey));
+        };
+        w.printPayslip = [window, company, options](const payroll::RunContext& run, int empNo) {
+            reports::payslip::ShowPayslips(payslipContext(window, company, options), empNo, run.year, run.runNo,
+                                           run.frq, -1, -1, true, window);
+        };
+        return w;
+    });
+    payroll::installWageIncreaseCommand(main, data);
+    payroll::installTaxNiCommands(main, data);
     reports::installListCommands(main, data);
     reports::installPayslipCommands(main, data);
 }

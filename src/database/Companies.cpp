@@ -40,13 +40,36 @@ ConnectionSpec sqliteSpec(const QString& file)
 
 }  // namespace
 
-std::unique_ptr<Database> CompanyRegistry::openOrCreate(const QString& path)
+std::unique_ptr<Database> CompanyRegistry::openOrCreate(const QString& path, bool* hidingAdded)
 {
+    if (hidingAdded)
+        *hidingAdded = false;
     if (!QFileInfo::exists(path)) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         createDatabase(sqliteSpec(path), DatabaseKind::Registry);
+        return openDatabase(sqliteSpec(path), DatabaseKind::Registry);
     }
-    return openDatabase(sqliteSpec(path), DatabaseKind::Registry);
+    // Whether the opening upgrade is about to add the hiding column: read
+    // before it, on a connection of its own that writes nothing.
+    // A file that cannot be read here is left to the opening below, which
+    // says what is wrong with it.
+    bool hidingMissing = false;
+    if (hidingAdded) {
+        try {
+            auto before = Database::open(sqliteSpec(path));
+            const bool hasTable = before->scalar(QStringLiteral("select count(*) from sqlite_master "
+                                                                "where type = 'table' and name = 'tblConfig'"))
+                                      .toInt() > 0;
+            hidingMissing = hasTable && compareSchema(*before, DatabaseKind::Registry)
+                                            .contains(QStringLiteral("missing column tblConfig.hideMe"));
+        } catch (const DbError&) {
+            hidingMissing = false;
+        }
+    }
+    auto db = openDatabase(sqliteSpec(path), DatabaseKind::Registry);
+    if (hidingAdded)
+        *hidingAdded = hidingMissing;
+    return db;
 }
 
 QList<CompanyEntry> CompanyRegistry::list(bool showAll) const

@@ -31,8 +31,10 @@ public:
     explicit CompanyRegistry(Database& db) : m_db(db) {}
 
     // Opens the registry database at `path` (upgrading an old one), creating
-    // it first when it does not exist. Throws DbError.
-    static std::unique_ptr<Database> openOrCreate(const QString& path);
+    // it first when it does not exist. `hidingAdded`, when given, is set when
+    // the upgrade has just added the column that hides companies (a registry
+    // of a version that could not hide them). Throws DbError.
+    static std::unique_ptr<Database> openOrCreate(const QString& path, bool* hidingAdded = nullptr);
 
     // Ordered by name; hidden companies only with showAll.
     QList<CompanyEntry> list(bool showAll) const;

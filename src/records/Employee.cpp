@@ -331,6 +331,19 @@ void EmployeeRepository::update(EmployeeRecord r, const AccessRights& rights, co
     tx.commit();
 }
 
+void EmployeeRepository::saveSalaries(int empNo, const AccessRights& rights, const std::vector<SalaryRow>& salaryChanges)
+{
+    if (salaryChanges.empty())
+        return;
+    if (rights.salaryRestricted)
+        throw RecordError(QStringLiteral("Access not Allowed !"));
+    db::Transaction tx(m_db);
+    if (!m_db.scalar(QStringLiteral("select EmpNo from tblEmp where EmpNo = ?"), {empNo}).isValid())
+        throw RecordError(QStringLiteral("Employee No. %1 no longer exists !").arg(empNo));
+    writeSalaries(empNo, salaryChanges);
+    tx.commit();
+}
+
 void EmployeeRepository::writeSalaries(int empNo, const std::vector<SalaryRow>& rows)
 {
     for (const SalaryRow& s : rows) {

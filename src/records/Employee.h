@@ -132,6 +132,11 @@ public:
     // RecordError when the row or a salary row cannot be saved.
     void update(EmployeeRecord r, const AccessRights& rights, const std::vector<SalaryRow>& salaryChanges = {});
 
+    // Writes the changed salary rows of an existing employee alone, in one
+    // transaction. Throws RecordError when a row cannot be saved, the
+    // employee is gone or the user may not see salaries.
+    void saveSalaries(int empNo, const AccessRights& rights, const std::vector<SalaryRow>& salaryChanges);
+
     // Stores a badge number (padded) for the employee; throws RecordError
     // when the employee is gone.
     void setBadgeNo(int empNo, const QString& badge);

@@ -1,4 +1,5 @@
 #include "shell/CompanySelection.h"
+#include "shell/Session.h"
 
 #include "core/General.h"
 #include "core/SecretStore.h"
@@ -53,6 +54,10 @@ QString CompanySelection::createCompany()
     }
 }
 
+QString CompanySelection::connectionType() const { return m_settings.get(Keys::ConnectionType).trimmed(); }
+
+bool CompanySelection::fileMode() const { return isFileConnection(connectionType()); }
+
 QString CompanySelection::createSteps(const QString& code, const QString& name)
 {
     db::CompanyRegistry registry(m_db);
@@ -82,7 +87,12 @@ QString CompanySelection::createSteps(const QString& code, const QString& name)
                                    db::DatabaseKind::Payroll);
         db->exec(QStringLiteral("update tblCmp set CmpName = ?"), {name});
     }
-    registry.add({name, code, QString(), false});
+    // In file mode the row names the database file itself.
+    QString address = code;
+    if (fileMode() && !onServer)
+        if (const auto ds = m_sources.find(code))
+            address = ds->location.database;
+    registry.add({name, address, QString(), false});
     return name;
 }
 

@@ -52,6 +52,12 @@ public:
     static QString password(const db::CompanyEntry& e);
     static QString passwordKey(const QString& dataSource);
 
+    // [db] connectionType: "ODBC" (the default) reaches a company through
+    // the data source its registry row names; any other value opens the
+    // database file the row names directly.
+    QString connectionType() const;
+    bool fileMode() const;
+
     QString lastCompany() const;
     void setLastCompany(const QString& name);
 

@@ -1,8 +1,10 @@
 #include "shell/Session.h"
 
+#include "core/ProgramFolder.h"
 #include "database/SchemaManager.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -39,7 +41,18 @@ UserRights UserRights::administrator()
 
 DataModule::DataModule(db::DataSourceRegistry sources) : m_sources(std::move(sources)) {}
 
-QString DataModule::connectionText() const { return db::ConnectionText::forDataSource(m_choice.address); }
+bool isFileConnection(const QString& connectionType)
+{
+    return connectionType.trimmed().compare(QStringLiteral("ODBC"), Qt::CaseInsensitive) != 0;
+}
+
+QString DataModule::connectionText() const
+{
+    if (!isFileConnection(m_choice.connectionType))
+        return db::ConnectionText::forDataSource(m_choice.address);
+    const QString file = QDir::isAbsolutePath(m_choice.address) ? m_choice.address : ProgramFolder::file(m_choice.address);
+    return db::ConnectionText::forFile(QDir::cleanPath(file));
+}
 
 void DataModule::disconnect() { m_db.reset(); }
 

@@ -13,10 +13,13 @@
 
 namespace lark::shell {
 
+// Whether a [db] connectionType names the file mode: anything but "ODBC".
+bool isFileConnection(const QString& connectionType);
+
 // The company the user confirmed in the company selection.
 struct CompanyChoice {
     QString displayName;  // the list entry chosen (with " (*H*)" when hidden)
-    QString address;      // DBPATH: the data source name
+    QString address;      // DBPATH: the data source name, or in file mode the database file
     QString password;     // as stored (scrambled); empty when none
     QString connectionType = QStringLiteral("ODBC");
 };
@@ -61,7 +64,9 @@ public:
     const QString& displayName() const { return m_choice.displayName; }
     const QString& address() const { return m_choice.address; }
     const QString& connectionType() const { return m_choice.connectionType; }
-    // "ODBC DSN=" + data source name: what add-ins and companion programs get.
+    // "ODBC DSN=" + data source name, or in file mode "DATABASE NAME=" +
+    // the database file (a relative one under the program folder): how the
+    // company is opened, and what add-ins and companion programs get.
     QString connectionText() const;
     // The pattern wildcard of search filters: "%" on every backend.
     QString wildcard() const { return QStringLiteral("%"); }

@@ -26,9 +26,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -448,6 +450,43 @@ private Q_SLOTS:
         // An employee with no payslip in the range: one message.
         QCOMPARE(ShowEmployeePayslips(ctx, 9, "M", 2026, 1, 3), 0);
         QCOMPARE(m_script.texts(), (QStringList{"There are no payslips to print for this selection."}));
+    }
+
+    // Without a preview for each, the employee's payslips go straight to the
+    // printer; a printer that cannot be used stops them with the reason.
+    void employeePayslipsPrinted()
+    {
+        PayslipFixture f = PayslipFixture::make(m_dbs, db::Backend::SQLite, settingsPath());
+        Settings settings(settingsPath());
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        const QString file = m_tmp.filePath("employee-slips.pdf");
+        pdf.setOutputFileName(file);
+        PayslipContext ctx{f.db.get(), &settings, PayslipCurrency::forState(2), 1.0, nullptr, &pdf};
+        // A preview would block the call: close it, and remember it came.
+        bool previewed = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "frmPreview" && w->isVisible()) {
+                    previewed = true;
+                    w->close();
+                }
+        });
+        watch.start(20);
+        QCOMPARE(ShowEmployeePayslips(ctx, 2, "M", 2026, 1, 3, false), 3);
+        QVERIFY(!previewed);
+        QVERIFY(m_script.shown().empty());
+        QVERIFY(QFileInfo(file).size() > 1000);
+
+        settings.set(Keys::DefaultPrinter, "No Such Printer");
+        ctx.printer = nullptr;
+        QCOMPARE(ShowEmployeePayslips(ctx, 2, "M", 2026, 1, 3, false), 0);
+        QCOMPARE(m_script.texts().size(), 1);
+        QVERIFY2(m_script.texts()[0].contains("No Such Printer") &&
+                     m_script.texts()[0].contains("run 1 onwards have not been printed"),
+                 qPrintable(m_script.texts()[0]));
+        QVERIFY(!previewed);
     }
 
     // The preview's CSV and text exports carry whole payslips.

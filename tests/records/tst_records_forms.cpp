@@ -644,6 +644,36 @@ private Q_SLOTS:
         QVERIFY(!w.employeeChanged());
     }
 
+    // Closing the window stores a salary row being edited on its own; the
+    // master's other changes are asked about, and a No keeps them out.
+    void closingStoresTheSalaryRowAndAsksForTheRest_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("storedTel");
+        QTest::newRow("yes") << true << "21234567";
+        QTest::newRow("no") << false << "";
+    }
+    void closingStoresTheSalaryRowAndAsksForTheRest()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, storedTel);
+        seedEmployee(20, "Paul", "Zammit", "12000");
+        TfrmEmps w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Edit, 20));
+        w.show();
+        type(&w, "edtTel", "21234567");
+        w.btnChangeSalClick();
+        type(&w, "dteEDate", "01/07/2024");
+        type(&w, "edtSalAmount", "13000");
+        m_script.answer(save ? Answer::Yes : Answer::No);
+        w.close();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(m_script.texts(), QStringList{"Save Employee Master File Amendments ?"});
+        EmployeeRepository repo(*m_db);
+        QCOMPARE(repo.salaryInForce(20, QDate(2024, 7, 1)), m("13000"));
+        QCOMPARE(repo.load(20, {})->tel, storedTel);
+    }
+
     void notesTreePrintAndDocuments()
     {
         seedEmployee(20, "Paul", "Zammit", "12000");
@@ -858,6 +888,38 @@ private Q_SLOTS:
         QVERIFY(!w.isVisible());
     }
 
+    // "Fringe Benefits", "Fixed Payroll Data" and "Payslips" open the payroll
+    // windows for the employee shown (the payslips with his frequency), in
+    // edit and view mode; never for a new one.
+    void payrollButtonsOpenTheEmployeesWindows()
+    {
+        EmployeeRepository(*m_db).insert(employee(31, "Rita", "Borg"), {});
+        QList<QPair<QString, int>> opened;
+        TfrmEmps::PayrollWindows windows;
+        windows.fringeBenefits = [&](int e) { opened << qMakePair(QStringLiteral("fringe"), e); };
+        windows.fixedData = [&](int e) { opened << qMakePair(QStringLiteral("fixed"), e); };
+        windows.payslips = [&](int e, const QString& frq) { opened << qMakePair("payslips " + frq, e); };
+        TfrmEmps w(*m_db, false, false);
+        w.setPayrollWindows(windows);
+        for (EmpMode mode : {EmpMode::Edit, EmpMode::View}) {
+            QVERIFY(w.prepare(mode, 31));
+            w.show();
+            child<QPushButton>(&w, "btnFringe")->click();
+            child<QPushButton>(&w, "btnFixedData")->click();
+            child<QPushButton>(&w, "btnPayslips")->click();
+        }
+        QCOMPARE(opened, (QList<QPair<QString, int>>{{"fringe", 31},
+                                                     {"fixed", 31},
+                                                     {"payslips M", 31},
+                                                     {"fringe", 31},
+                                                     {"fixed", 31},
+                                                     {"payslips M", 31}}));
+        QVERIFY(w.prepare(EmpMode::Insert, -1));
+        QVERIFY(!child<QPushButton>(&w, "btnFringe")->isEnabled());
+        QVERIFY(!child<QPushButton>(&w, "btnFixedData")->isEnabled());
+        QVERIFY(!child<QPushButton>(&w, "btnPayslips")->isEnabled());
+    }
+
     // The "..." buttons beside Section and Department open the maintenance
     // window and reload the lists; the employee keeps every selection, and
     // only a selection whose row went away is cleared (and marks a change).
@@ -874,29 +936,6 @@ private Q_SLOTS:
         QTest::newRow("departments, the employee's department deleted")
             << QByteArray("btnDepts") << QByteArray("frmDepts") << false << true;
     }
-    // "Fringe Benefits" and "Fixed Payroll Data" open the payroll windows
-    // for the employee shown, in edit and view mode; never for a new one.
-    void payrollButtonsOpenTheEmployeesWindows()
-    {
-        EmployeeRepository(*m_db).insert(employee(31, "Rita", "Borg"), {});
-        QList<QPair<QString, int>> opened;
-        TfrmEmps::PayrollWindows windows;
-        windows.fringeBenefits = [&](int e) { opened << qMakePair(QStringLiteral("fringe"), e); };
-        windows.fixedData = [&](int e) { opened << qMakePair(QStringLiteral("fixed"), e); };
-        TfrmEmps w(*m_db, false, false);
-        w.setPayrollWindows(windows);
-        for (EmpMode mode : {EmpMode::Edit, EmpMode::View}) {
-            QVERIFY(w.prepare(mode, 31));
-            w.show();
-            child<QPushButton>(&w, "btnFringe")->click();
-            child<QPushButton>(&w, "btnFixedData")->click();
-        }
-        QCOMPARE(opened, (QList<QPair<QString, int>>{{"fringe", 31}, {"fixed", 31}, {"fringe", 31}, {"fixed", 31}}));
-        QVERIFY(w.prepare(EmpMode::Insert, -1));
-        QVERIFY(!child<QPushButton>(&w, "btnFringe")->isEnabled());
-        QVERIFY(!child<QPushButton>(&w, "btnFixedData")->isEnabled());
-    }
-
     void orgCodeButtonsKeepTheSelections()
     {
         QFETCH(QByteArray, button);

@@ -1,11 +1,15 @@
 // The main window's logic without windows: the run panel, the version label,
 // currency states, the bonus-rate repair, the layout, and opening a company.
+#include "core/ProgramFolder.h"
+#include "database/Companies.h"
 #include "database/SchemaManager.h"
 #include "shell/MainState.h"
 #include "shell/Session.h"
 #include "support/TestDatabases.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace lark;
@@ -210,6 +214,50 @@ private Q_SLOTS:
         QVERIFY(message.contains("is damaged"));
         QVERIFY(!data.connect({"Gone Ltd", "GONE", {}, "ODBC"}, &message));
         QVERIFY(message.contains("no data source named GONE"));
+    }
+
+    // Any connection type but "ODBC" opens the database file the registry
+    // row names, and hands that file on as "DATABASE NAME=" + path; a
+    // relative path is taken under the program folder.
+    void fileModeOpensTheNamedFile()
+    {
+        const db::ConnectionSpec file = m_dbs.fresh(db::Backend::SQLite);
+        db::createDatabase(file, db::DatabaseKind::Payroll)->exec("update tblCmp set CmpName = 'File Ltd'");
+        DataModule data;
+        QString message;
+        QVERIFY2(data.connect({"File Ltd", file.database, {}, "MSACCESS"}, &message), qPrintable(message));
+        QCOMPARE(data.connectionText(), "DATABASE NAME=" + QDir::cleanPath(file.database));
+        QCOMPARE(data.pay().scalar("select CmpName from tblCmp").toString(), QStringLiteral("File Ltd"));
+
+        ProgramFolder::init(QFileInfo(file.database).absolutePath());
+        QVERIFY(data.connect({"File Ltd", QFileInfo(file.database).fileName(), {}, "msaccess"}, &message));
+        QCOMPARE(data.connectionText(), "DATABASE NAME=" + QDir::cleanPath(file.database));
+
+        QVERIFY(!data.connect({"Gone Ltd", file.database + ".gone", {}, "MSACCESS"}, &message));
+        QVERIFY2(message.startsWith("Cannot Open Database " + file.database + ".gone"), qPrintable(message));
+        QVERIFY(isFileConnection("MSACCESS") && !isFileConnection("ODBC") && !isFileConnection(" odbc "));
+    }
+
+    // The notice that companies can be hidden comes once: when a registry of
+    // a version without the hiding column is opened and gains it.
+    void hidingNoticeOnlyWhenTheColumnIsAdded()
+    {
+        const QString path = m_dbs.dir() + "/old-registry.db";
+        {
+            db::ConnectionSpec spec;
+            spec.backend = db::Backend::SQLite;
+            spec.database = path;
+            auto old = db::Database::open(spec, true);
+            old->exec("create table tblConfig (CMPNAM varchar(50), DBPATH varchar(150))");
+            old->exec("insert into tblConfig (CMPNAM, DBPATH) values ('Old Ltd', 'OLD')");
+        }
+        bool added = false;
+        QVERIFY(db::CompanyRegistry::openOrCreate(path, &added));
+        QVERIFY(added);
+        QVERIFY(db::CompanyRegistry::openOrCreate(path, &added));
+        QVERIFY(!added);
+        QVERIFY(db::CompanyRegistry::openOrCreate(m_dbs.dir() + "/new-registry.db", &added));
+        QVERIFY(!added);
     }
 };
 

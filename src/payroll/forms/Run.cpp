@@ -16,6 +16,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace lark::payroll {
@@ -234,10 +235,13 @@ TfrmRun::TfrmRun(db::Database& db, const Settings& settings, RunMode mode, const
     buttons->addStretch();
     button("btnClose", QStringLiteral("Close"), true, [this] { accept(); });
 
-    m_grid = new QTableWidget(0, 5, m_right);
+    // The sixth column holds the "+" buttons of the lines that open a
+    // window (NI, TFB, NTFB).
+    m_grid = new QTableWidget(0, 6, m_right);
     m_grid->setObjectName(QStringLiteral("grdRun"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Data Field"), QStringLiteral("Units"), QStringLiteral("Rate"),
-                                       QStringLiteral("Amount"), QStringLiteral("Remarks")});
+                                       QStringLiteral("Amount"), QStringLiteral("Remarks"), QString()});
+    m_grid->setColumnWidth(5, 30);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
@@ -338,6 +342,20 @@ void TfrmRun::fillGrid()
             else if (l.oper.isEmpty())
                 item->setBackground(palette().button());
             m_grid->setItem(r, c, item);
+        }
+        auto* last = new QTableWidgetItem;
+        last->setFlags(Qt::ItemIsEnabled);
+        m_grid->setItem(r, 5, last);
+        const QString code = l.fieldCode.toUpper();
+        if (code == u"NI" || code == u"TFB" || code == u"NTFB") {
+            auto* plus = new QToolButton(m_grid);
+            plus->setObjectName(QStringLiteral("btnPlus") + code);
+            plus->setText(QStringLiteral("+"));
+            plus->setAutoRaise(true);
+            connect(plus, &QToolButton::clicked, this, [this, code] { lineActivated(gridRowOf(code)); });
+            m_grid->setCellWidget(r, 5, plus);
+        } else {
+            m_grid->removeCellWidget(r, 5);
         }
         if (l.fieldCode.compare(m_fieldCode, Qt::CaseInsensitive) == 0)
             current = r;

@@ -372,7 +372,7 @@ void TfrmEmps::build()
     m_cancel->setMinimumWidth(90);
     outer->addLayout(bottom);
     // The payroll windows behind these buttons are set by the program
-    // (setPayrollWindows); "Payroll Analysis" and "Payslips" wait for theirs.
+    // (setPayrollWindows); "Payroll Analysis" waits for its report.
     for (QPushButton* b : {m_fringe, m_fixed, m_payAnal, m_payslips})
         b->setEnabled(false);
     connect(m_fringe, &QPushButton::clicked, this, [this] {
@@ -382,6 +382,10 @@ void TfrmEmps::build()
     connect(m_fixed, &QPushButton::clicked, this, [this] {
         if (m_payroll.fixedData && m_empNo > 0)
             m_payroll.fixedData(m_empNo);
+    });
+    connect(m_payslips, &QPushButton::clicked, this, [this] {
+        if (m_payroll.payslips && m_empNo > 0)
+            m_payroll.payslips(m_empNo, frequencyCode(m_frq->currentText()));
     });
     connect(m_find, &QPushButton::clicked, this, &TfrmEmps::btnFindClick);
     connect(m_ok, &QPushButton::clicked, this, &TfrmEmps::btnOKClick);
@@ -1122,6 +1126,7 @@ void TfrmEmps::applyMode()
     m_pages->setTabVisible(m_pages->indexOf(m_tsSalHist), !insert && !m_rights.salaryRestricted);
     m_fringe->setEnabled(!insert && bool(m_payroll.fringeBenefits));
     m_fixed->setEnabled(!insert && bool(m_payroll.fixedData));
+    m_payslips->setEnabled(!insert && bool(m_payroll.payslips));
     m_cert->setReadOnly(view);
     m_skills->setReadOnly(view);
     for (auto& [column, e] : m_addInfo)
@@ -1465,6 +1470,33 @@ bool TfrmEmps::postEmployee()
     return true;
 }
 
+bool TfrmEmps::postSalaries()
+{
+    QString problem;
+    const std::vector<SalaryRow> rows = salaryChanges(&problem);
+    try {
+        if (!problem.isEmpty())
+            throw RecordError(problem);
+        m_repo.saveSalaries(m_empNo, m_rights, rows);
+    } catch (const RecordError& e) {
+        prompter().error(e.message());
+        return false;
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+        return false;
+    }
+    // The rows are stored: read them back as they now stand.
+    m_salaries.clear();
+    try {
+        for (const SalaryRow& s : m_repo.salaryHistory(m_empNo))
+            m_salaries.push_back({s, Format::date(s.eDate), s.aSal ? money2(*s.aSal) : QString(), false});
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+    }
+    showSalaries();
+    return true;
+}
+
 void TfrmEmps::discardChanges()
 {
     m_dirty = false;
@@ -1515,8 +1547,10 @@ void TfrmEmps::done(int r)
         QDialog::done(r);
         return;
     }
-    // The close box: settle every pending edit first.
-    if (salariesChanged() && !postEmployee())
+    // The close box: settle every pending edit first. A salary row being
+    // edited is stored on its own; the employee's other changes wait for
+    // their question below.
+    if (salariesChanged() && m_mode == EmpMode::Edit && !postSalaries())
         return;
     auto settle = [](bool pending, const char* question, const std::function<bool()>& post,
                      const std::function<void()>& cancel) {

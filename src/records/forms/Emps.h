@@ -78,12 +78,13 @@ public:
     // when one is set, the "Time && Space" menu when it is "spica".
     void setAttendanceType(const QString& type);
     void setEmployeeSearch(EmployeeSearchFn search);
-    // The payroll windows behind "Fringe Benefits" and "Fixed Payroll
-    // Data", each given the employee shown; a button without its window
-    // stays disabled.
+    // The payroll windows behind "Fringe Benefits", "Fixed Payroll Data"
+    // and "Payslips", each given the employee shown (the payslips also his
+    // frequency code); a button without its window stays disabled.
     struct PayrollWindows {
         std::function<void(int empNo)> fringeBenefits;
         std::function<void(int empNo)> fixedData;
+        std::function<void(int empNo, const QString& frq)> payslips;
     };
     void setPayrollWindows(PayrollWindows windows);
     // Shows a built report (the note print); by default in the preview.
@@ -104,6 +105,9 @@ public:
     // Unsaved changes of the master row or the salary history.
     bool employeeChanged() const { return m_dirty || salariesChanged(); }
     bool salariesChanged() const;
+    // Stores the changed salary rows alone; false (the user told) when
+    // they cannot be stored.
+    bool postSalaries();
 
     // Moves to an employee (refused while changes are pending).
     bool moveTo(int empNo);

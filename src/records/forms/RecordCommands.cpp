@@ -29,8 +29,8 @@ struct EmployeeWindow {
 
 }  // namespace
 
-void installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings, EmployeeSearchFn search,
-                           TfrmEmps::PayrollWindows payroll)
+EmployeeWindowOpener installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings,
+                                           EmployeeSearchFn search, TfrmEmps::PayrollWindows payroll)
 {
     shell::TfrmMain* mainWindow = &main;
     shell::DataModule* module = &data;
@@ -60,7 +60,7 @@ void installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Setti
         w.exec();
     });
 
-    auto employees = [mainWindow, module, ini, kept, search, payroll](EmpMode mode) {
+    auto employees = [mainWindow, module, ini, kept, search, payroll](EmpMode mode, int empNo) {
         db::Database& db = module->pay();
         if (mode != EmpMode::View) {
             // Rows left undated by older versions go before the window opens;
@@ -81,11 +81,12 @@ void installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Setti
             kept->window->setPayrollWindows(payroll);
         }
         kept->window->setAttendanceType(ini->get(Keys::AttendType));
-        kept->window->ShowEmployee(mode, -1);
+        kept->window->ShowEmployee(mode, empNo);
     };
-    main.setCommand(QStringLiteral("Insert1"), [employees] { employees(EmpMode::Insert); });
-    main.setCommand(QStringLiteral("Edit1"), [employees] { employees(EmpMode::Edit); });
-    main.setCommand(QStringLiteral("View1"), [employees] { employees(EmpMode::View); });
+    main.setCommand(QStringLiteral("Insert1"), [employees] { employees(EmpMode::Insert, -1); });
+    main.setCommand(QStringLiteral("Edit1"), [employees] { employees(EmpMode::Edit, -1); });
+    main.setCommand(QStringLiteral("View1"), [employees] { employees(EmpMode::View, -1); });
+    return employees;
 }
 
 }  // namespace lark::records

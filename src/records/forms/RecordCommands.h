@@ -7,6 +7,8 @@
 #include "core/Settings.h"
 #include "records/forms/EmployeeSearch.h"
 
+#include <functional>
+
 namespace lark::shell {
 class TfrmMain;
 class DataModule;
@@ -18,7 +20,10 @@ namespace lark::records {
 // used. The employee window is created on first use and kept while the same
 // company and user are open; a change of company or user builds it anew.
 // `payroll` opens the payroll windows of the employee window's buttons.
-void installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings,
-                           EmployeeSearchFn search = {}, TfrmEmps::PayrollWindows payroll = {});
+// Returns what opens that same employee window from elsewhere (the run
+// screen's "Employee Setup"): the mode and the employee to show.
+using EmployeeWindowOpener = std::function<void(EmpMode mode, int empNo)>;
+EmployeeWindowOpener installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings,
+                                           EmployeeSearchFn search = {}, TfrmEmps::PayrollWindows payroll = {});
 
 }  // namespace lark::records

@@ -181,6 +181,7 @@ void TfrmCmpSel::selectionChanged()
         return;
     m_choice.displayName = e->displayName();
     m_choice.address = e->dbPath;
+    m_choice.connectionType = m_logic.connectionType();
     m_choice.password = CompanySelection::password(*e);
     followSelection();
 }

@@ -21,13 +21,18 @@ int runLarkMain(const StartupOptions& options)
     Settings settings;
     db::DataSourceRegistry sources;
     std::unique_ptr<db::Database> registryDb;
+    bool hidingAdded = false;
     try {
-        registryDb = db::CompanyRegistry::openOrCreate(settings.registryDatabasePath());
+        registryDb = db::CompanyRegistry::openOrCreate(settings.registryDatabasePath(), &hidingAdded);
     } catch (const db::DbError& e) {
         splash.reset();
         prompter().error(e.message());
         return 1;
     }
+    // Once, when a registry of an older version has just learnt to hide.
+    if (hidingAdded)
+        prompter().information(QStringLiteral("If you have a lot of unsed companies you can now HIDE companies by "
+                                              "right-clicking on the company !"));
     CompanySelection selection(*registryDb, settings, sources);
     if (options.demoFiller)
         selection.setDemoFiller(options.demoFiller);

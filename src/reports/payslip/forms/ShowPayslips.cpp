@@ -11,6 +11,7 @@
 #include "reports/payslip/PayslipData.h"
 #include "reports/payslip/PayslipMail.h"
 #include "reports/payslip/forms/payslipOp.h"
+#include "reports/print/ReportPrinter.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -186,8 +187,33 @@ bool ShowPayslips(const PayslipContext& ctx, int EmpNo, int Year, int RunNo, con
     return previewPayslips(ctx, settings, request, *options, false, parent);
 }
 
+namespace {
+
+// Prints the payslips of one run straight to the payroll printer. False
+// when there is nothing to print; a printer or read failure is told and
+// thrown on as a ReportError so the caller stops.
+bool printRunPayslips(const PayslipContext& ctx, const Settings& settings, const PayslipRequest& request,
+                      const PayslipOptions& options)
+{
+    PayslipRun run = loadPayslipRun(*ctx.db, request, options.firstEmployee(), options.lastEmployee(),
+                                    options.leaveWholeYear);
+    const TPayslipRep report(std::move(run), options, ctx.currency, ctx.fontRatio);
+    if (report.slips().empty())
+        return false;
+    const PayslipPages pages = report.build();
+    std::unique_ptr<ReportPrinterScope> scope =
+        ctx.printer ? std::make_unique<ReportPrinterScope>(*ctx.printer, settings.get(Keys::DefaultPrinter))
+                    : std::make_unique<ReportPrinterScope>(settings);
+    QString error;
+    if (!printPages(pages.model, *scope, &error))
+        throw ReportError(error.toStdString());
+    return true;
+}
+
+}  // namespace
+
 int ShowEmployeePayslips(const PayslipContext& ctx, int empNo, const QString& frq, int year, int firstRun, int lastRun,
-                         QWidget* parent)
+                         bool previewEach, QWidget* parent)
 {
     const Settings fallback;
     const Settings& settings = ctx.settings ? *ctx.settings : fallback;
@@ -199,8 +225,22 @@ int ShowEmployeePayslips(const PayslipContext& ctx, int empNo, const QString& fr
         request.year = year;
         request.runNo = run;
         request.frq = frq;
-        if (previewPayslips(ctx, settings, request, *options, true, parent))
-            ++shown;
+        if (previewEach) {
+            if (previewPayslips(ctx, settings, request, *options, true, parent))
+                ++shown;
+            continue;
+        }
+        try {
+            if (printRunPayslips(ctx, settings, request, *options))
+                ++shown;
+        } catch (const db::DbError& e) {
+            prompter().error(e.message());
+            return shown;
+        } catch (const ReportError& e) {
+            prompter().error(QString::fromUtf8(e.what()) +
+                             QStringLiteral("\r\rThe payslips of run %1 onwards have not been printed.").arg(run));
+            return shown;
+        }
     }
     if (shown == 0)
         prompter().information(QStringLiteral("There are no payslips to print for this selection."));

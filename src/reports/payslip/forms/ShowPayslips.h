@@ -42,11 +42,13 @@ bool ShowPayslips(const PayslipContext& ctx, int EmpNo, int Year, int RunNo, con
                   bool ShowOptions, QWidget* parent = nullptr);
 
 // The employee window's "Payslips": the employee's payslip of each run from
-// `firstRun` to `lastRun` of the year and frequency, one preview after the
-// other, with the dialog's defaults (no dialog). Runs without his payslip
-// are passed over; when there is none at all the user is told. Returns the
-// number of previews shown.
+// `firstRun` to `lastRun` of the year and frequency, one run after the
+// other, with the dialog's defaults (no dialog): each in its own preview
+// when `previewEach`, else printed straight to the payroll printer (the
+// context's printer when it has one). Runs without his payslip are passed
+// over; when there is none at all the user is told, and a printing failure
+// stops the rest with a message. Returns the number of runs shown or printed.
 int ShowEmployeePayslips(const PayslipContext& ctx, int empNo, const QString& frq, int year, int firstRun, int lastRun,
-                         QWidget* parent = nullptr);
+                         bool previewEach = true, QWidget* parent = nullptr);
 
 }  // namespace lark::reports::payslip

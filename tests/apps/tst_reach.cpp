@@ -1,0 +1,218 @@
+// Every window of the payroll and employee screens is reached the way a clerk
+// reaches it in larkmain: from the menu, then from the buttons of the window
+// it opened. The run screen's find, "+" buttons and "Employee Setup", and the
+// employee window's "Fringe Benefits", "Fixed Payroll Data" and "Payslips"
+// each open their window for the employee shown.
+#include "apps/DemoCompany.h"
+#include "apps/LarkMainCommands.h"
+#include "core/ProgramFolder.h"
+#include "core/Prompter.h"
+#include "reports/forms/ReportPreview.h"
+#include "shell/Login.h"
+#include "shell/forms/Main.h"
+#include "shell/forms/Startup.h"
+#include "support/Screenshots.h"
+#include "support/Windows.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace lark;
+using lark::test::child;
+using lark::test::screenshotFolder;
+
+namespace {
+
+// Runs `open` (which shows a modal window and returns when it closes) and,
+// meanwhile, `work` on the top-level window named `name` once it shows (and
+// `ready` says it is ready for work). Returns whether it showed; a window left open by a failed check is
+// closed so the test goes on. The watch ends with the call, so it never
+// fires into a later step.
+bool whileOpen(const char* name, const std::function<void()>& open, const std::function<void(QWidget*)>& work,
+               const std::function<bool(QWidget*)>& ready = {})
+{
+    bool shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible() && t->objectName() == QLatin1String(name))
+                w = t;
+        if (!w || (ready && !ready(w)))
+            return;
+        watch.stop();
+        shown = true;
+        work(w);
+        if (w->isVisible())
+            w->close();
+    });
+    watch.start(10);
+    open();
+    return shown;
+}
+
+// The employee search: the first name typed and searched, the row of the
+// employee number taken.
+void pickInSearch(QWidget* search, const QString& name, int empNo)
+{
+    child<QLineEdit>(search, "edtSearchText")->setText(name);
+    child<QPushButton>(search, "btnSearch")->click();
+    auto* grid = child<QTableView>(search, "grdSearch");
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->index(r, c).data().toString() == QString::number(empNo)) {
+                grid->setCurrentIndex(grid->model()->index(r, 0));
+                child<QPushButton>(search, "btnOK")->click();
+                return;
+            }
+    QFAIL(qPrintable(QStringLiteral("employee %1 not found in the search for %2").arg(empNo).arg(name)));
+}
+
+}  // namespace
+
+class TestReach : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    ScriptedPrompter m_script;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString home = m_tmp.filePath("home");
+        QDir().mkpath(home);
+        ProgramFolder::init(home);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/config"));
+        Settings(home + "/larkset.ini").set(Keys::PopupActive, 0);
+        setPrompter(&m_script);
+    }
+    void cleanupTestCase() { setPrompter(nullptr); }
+
+    void runScreenAndEmployeeWindowButtons()
+    {
+        shell::StartupOptions options;
+        options.demoFiller = [](db::Database& db) { demo::fillDemoCompany(db, demo::DemoOptions()); };
+        shell::DataModule* company = nullptr;
+        options.installCommands = [&](shell::TfrmMain& main, shell::DataModule& data, Settings& settings) {
+            company = &data;
+            installLarkMainCommands(main, data, settings);
+        };
+        shell::OpenAuthenticator login;
+        options.login = &login;
+        m_script.answer(Answer::Yes);  // the demo company on first start
+        test::whenShown("frmCmpSel", [](QWidget* w) { child<QPushButton>(w, "btnEnter")->click(); });
+
+        QStringList reached;
+        options.run = [&](shell::TfrmMain& main) {
+            db::Database& pay = company->pay();
+            const int monthly =
+                pay.scalar("select min(EmpNo) from tblEmp where FRQ = 'M' and DOT is null").toInt();
+            const QString monthlyName = pay.scalar("select Name from tblEmp where EmpNo = ?", {monthly}).toString();
+            const int weekly = pay.scalar("select min(EmpNo) from tblEmp where FRQ <> 'M' and DOT is null").toInt();
+            const QString weeklyName = pay.scalar("select Name from tblEmp where EmpNo = ?", {weekly}).toString();
+
+            // Payroll Process -> Process Payroll -> Monthly: the run screen.
+            test::whenShown("frmSelFrq", [](QWidget* w) {
+                auto* list = child<QListWidget>(w, "lstFrq");
+                list->setCurrentRow(list->row(list->findItems("Monthly", Qt::MatchExactly).value(0)));
+                child<QPushButton>(w, "btnOK")->click();
+            });
+            // The screen shows while the pass runs; the list is enabled again
+            // when it ends.
+            const auto passOver = [](QWidget* run) { return child<QTableWidget>(run, "grdEmployees")->isEnabled(); };
+            whileOpen("frmRun", [&] { main.menuItem("PayrollRun1")->trigger(); }, [&](QWidget* run) {
+                QVERIFY(run->isMaximized());
+                reached << "run";
+
+                // Find: someone of another frequency is not in this run.
+                m_script.clear();
+                whileOpen("frmSearch", [&] { child<QPushButton>(run, "btnFind")->click(); },
+                          [&](QWidget* s) { pickInSearch(s, weeklyName, weekly); });
+                QCOMPARE(m_script.texts(), QStringList{"Employee not found in this Run !"});
+                // ... and a monthly employee is found and shown.
+                whileOpen("frmSearch", [&] { child<QPushButton>(run, "btnFind")->click(); },
+                          [&](QWidget* s) { pickInSearch(s, monthlyName, monthly); });
+                QTRY_COMPARE(child<QLabel>(run, "lblEmployee")->text().section(')', 0, 0),
+                             QStringLiteral("Employee: (%1").arg(monthly));
+                run->grab().save(screenshotFolder() + "/reach-run.png");
+
+                // The "+" buttons of the NI, TFB and NTFB lines.
+                const std::pair<const char*, const char*> plus[] = {
+                    {"btnPlusNI", "frmNIBD"}, {"btnPlusTFB", "frmFBV"}, {"btnPlusNTFB", "frmFBV"}};
+                for (const auto& [button, window] : plus) {
+                    auto* b = run->findChild<QToolButton*>(QString::fromLatin1(button));
+                    QVERIFY2(b, button);
+                    if (whileOpen(window, [&] { b->click(); }, [](QWidget*) {}))
+                        reached << QString::fromLatin1(button);
+                }
+
+                // Employee Setup: the employee window on this employee, then
+                // the question about re-processing with the master's changes.
+                m_script.clear();
+                m_script.answer(Answer::Yes);
+                whileOpen("frmEmps", [&] { child<QPushButton>(run, "btnEmpSetup")->click(); }, [&](QWidget* emps) {
+                    QCOMPARE(child<QLineEdit>(emps, "edtEmpNo")->text().toInt(), monthly);
+                    reached << "employee setup";
+                });
+                QCOMPARE(m_script.texts().size(), 1);
+                QVERIFY(m_script.texts()[0].startsWith("Do you wish to re-process this Employee with the changes"));
+            }, passOver);
+
+            // Employee Master -> Edit: the search, then the employee window
+            // and its buttons.
+            const auto editEmployee = [&] {
+                whileOpen("frmSearch", [&] { main.menuItem("Edit1")->trigger(); },
+                          [&](QWidget* s) { pickInSearch(s, monthlyName, monthly); });
+            };
+            whileOpen("frmEmps", editEmployee, [&](QWidget* emps) {
+                emps->grab().save(screenshotFolder() + "/reach-employee.png");
+                if (whileOpen("frmFBV", [&] { child<QPushButton>(emps, "btnFringe")->click(); }, [](QWidget*) {}))
+                    reached << "fringe benefits";
+                if (whileOpen("frmFixedData", [&] { child<QPushButton>(emps, "btnFixedData")->click(); },
+                              [](QWidget*) {}))
+                    reached << "fixed data";
+                // Payslips: the runs (the employee's frequency chosen), then
+                // a preview for each.
+                m_script.clear();
+                m_script.answer(Answer::Yes);
+                int previews = 0;
+                const auto chooseRuns = [&] {
+                    whileOpen("frmSelPayFromTo", [&] { child<QPushButton>(emps, "btnPayslips")->click(); },
+                              [&](QWidget* range) {
+                                  QCOMPARE(child<QComboBox>(range, "cmbFrq")->currentData().toString(), "M");
+                                  child<QPushButton>(range, "btnOK")->click();
+                              });
+                };
+                whileOpen("frmPreview", chooseRuns, [&](QWidget* preview) {
+                    ++previews;
+                    preview->grab().save(screenshotFolder() + "/reach-employee-payslip.png");
+                });
+                QCOMPARE(m_script.texts(), QStringList{"Show preview for each payslip?"});
+                QCOMPARE(previews, 1);
+                reached << "payslips";
+            });
+            main.close();
+            return 0;
+        };
+        QCOMPARE(shell::runLarkMain(options), 0);
+        QCOMPARE(reached, (QStringList{"run", "btnPlusNI", "btnPlusTFB", "btnPlusNTFB", "employee setup",
+                                       "fringe benefits", "fixed data", "payslips"}));
+    }
+};
+
+QTEST_MAIN(TestReach)
+#include "tst_reach.moc"
