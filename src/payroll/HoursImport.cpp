@@ -1,5 +1,7 @@
 #include "payroll/HoursImport.h"
 
+#include "sheets/SheetReader.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -7,6 +9,12 @@
 #include <set>
 
 namespace lark::payroll {
+
+using sheets::Sheet;
+using sheets::SheetCell;
+using sheets::SheetError;
+using sheets::SheetReader;
+
 namespace {
 
 const QStringList& importedFields()

@@ -20,7 +20,7 @@
 #include "core/Money.h"
 #include "core/Settings.h"
 #include "database/Database.h"
-#include "payroll/SheetReader.h"
+#include "sheets/Sheet.h"
 
 #include <QString>
 #include <QStringList>
@@ -107,7 +107,7 @@ HoursColumns hoursColumns(const Settings& settings, std::vector<HoursImportProbl
 // The hours of each employee of the run on the sheet (no database): rows 1
 // to kHoursLastRow of the employee column, cells matched on their trimmed
 // text. Adds the problems found.
-std::vector<EmployeeHours> readHours(const Sheet& sheet, const HoursColumns& columns,
+std::vector<EmployeeHours> readHours(const sheets::Sheet& sheet, const HoursColumns& columns,
                                      const std::vector<int>& runEmployees,
                                      std::vector<HoursImportProblem>& problems);
 

@@ -1,9 +1,10 @@
 // "T&A Import": the hours spreadsheet read directly (.xls, .xlsx, .csv) and
-// written into a run's overtime and PRTD lines, all or nothing.
+// written into a run's overtime and PRTD lines, all or nothing. The reading of
+// the files themselves is tested with the spreadsheet library.
 #include "support/Files.h"
 #include "payroll/HoursImport.h"
 #include "payroll/PayrollEngine.h"
-#include "payroll/SheetReader.h"
+#include "sheets/SheetReader.h"
 #include "support/TestDatabases.h"
 #include "PayrollTestSupport.h"
 
@@ -14,6 +15,7 @@
 
 using namespace lark;
 using namespace lark::payroll;
+using lark::sheets::SheetReader;
 using lark::test::m;
 using lark::test::TestDatabases;
 
@@ -152,210 +154,6 @@ class TestHoursImport : public QObject {
     }
 
 private Q_SLOTS:
-    void columnLetters_data()
-    {
-        QTest::addColumn<QString>("letters");
-        QTest::addColumn<int>("index");
-        QTest::newRow("A") << "A" << 0;
-        QTest::newRow("h") << "h" << 7;
-        QTest::newRow("Z") << "Z" << 25;
-        QTest::newRow("AA") << "AA" << 26;
-        QTest::newRow("AZ") << "AZ" << 51;
-        QTest::newRow("BA") << "BA" << 52;
-        QTest::newRow("XFD") << "XFD" << 16383;
-        QTest::newRow("XFE") << "XFE" << -1;
-        QTest::newRow("digit") << "A1" << -1;
-        QTest::newRow("empty") << "" << -1;
-        QTest::newRow("four letters") << "ABCD" << -1;
-        QTest::newRow("column name") << "Ot15" << -1;
-    }
-    void columnLetters()
-    {
-        QFETCH(QString, letters);
-        QFETCH(int, index);
-        const auto got = Sheet::columnIndex(letters);
-        QCOMPARE(got.value_or(-1), index);
-        if (index >= 0)
-            QCOMPARE(Sheet::columnLetters(index), letters.toUpper());
-    }
-
-    void cellsAsNumbers_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("number");
-        QTest::addColumn<bool>("readable");
-        QTest::addColumn<double>("value");
-        using K = SheetCell::Kind;
-        QTest::newRow("empty") << int(K::Empty) << "" << 0.0 << true << 0.0;
-        QTest::newRow("number") << int(K::Number) << "" << 7.25 << true << 7.25;
-        QTest::newRow("text number") << int(K::Text) << " 12.5 " << 0.0 << true << 12.5;
-        QTest::newRow("blank text") << int(K::Text) << "   " << 0.0 << true << 0.0;
-        QTest::newRow("negative") << int(K::Text) << "-1" << 0.0 << true << -1.0;
-        QTest::newRow("exponent") << int(K::Text) << "1e2" << 0.0 << true << 100.0;
-        QTest::newRow("word") << int(K::Text) << "abc" << 0.0 << false << 0.0;
-        QTest::newRow("grouped") << int(K::Text) << "1,234" << 0.0 << false << 0.0;
-        QTest::newRow("comma point") << int(K::Text) << "7,5" << 0.0 << false << 0.0;
-        QTest::newRow("time text") << int(K::Text) << "7:30" << 0.0 << false << 0.0;
-        QTest::newRow("date") << int(K::DateTime) << "07:30:00" << 0.0 << false << 0.0;
-        QTest::newRow("error") << int(K::Error) << "#N/A" << 0.0 << false << 0.0;
-        QTest::newRow("boolean") << int(K::Boolean) << "" << 1.0 << false << 0.0;
-        QTest::newRow("formula") << int(K::Formula) << "" << 0.0 << false << 0.0;
-    }
-    void cellsAsNumbers()
-    {
-        QFETCH(int, kind);
-        QFETCH(QString, text);
-        QFETCH(double, number);
-        QFETCH(bool, readable);
-        QFETCH(double, value);
-        SheetCell c;
-        c.kind = SheetCell::Kind(kind);
-        c.text = text;
-        c.number = number;
-        const auto got = c.asNumber();
-        QCOMPARE(got.has_value(), readable);
-        if (readable)
-            QCOMPARE(*got, value);
-        else
-            QVERIFY(!c.describe().isEmpty());
-    }
-
-    void numbersShowAsTheyRead()
-    {
-        SheetCell c;
-        c.kind = SheetCell::Kind::Number;
-        c.number = 12;
-        QCOMPARE(c.displayText(), QStringLiteral("12"));
-        c.number = 7.25;
-        QCOMPARE(c.displayText(), QStringLiteral("7.25"));
-        c.number = 0.1;
-        QCOMPARE(c.displayText(), QStringLiteral("0.1"));
-    }
-
-    // Every format gives the same cells.
-    void eachFormatReadsTheSameCells_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("format");
-        QTest::newRow("csv") << "hours.csv" << "comma-separated text";
-        QTest::newRow("xls") << "hours.xls" << "Excel 97-2003 workbook";
-        QTest::newRow("xlsx") << "hours.xlsx" << "Excel workbook";
-        QTest::newRow("xlsx inline") << "hours-inline.xlsx" << "Excel workbook";
-    }
-    void eachFormatReadsTheSameCells()
-    {
-        QFETCH(QString, file);
-        QFETCH(QString, format);
-        const auto reader = SheetReader::forFile(fixture(file));
-        QCOMPARE(reader->formatName(), format);
-        const Sheet s = reader->read(fixture(file));
-        QCOMPARE(s.cell(0, 1).displayText(), QStringLiteral("Emp No"));
-        QCOMPARE(s.cell(0, 2).displayText().trimmed(), QStringLiteral("1"));
-        QCOMPARE(s.cell(1, 2).displayText(), QStringLiteral("Maria Camilleri"));
-        QCOMPARE(s.cell(2, 2).asNumber().value_or(-1), 2.5);
-        QCOMPARE(s.cell(3, 2).asNumber().value_or(-1), 1.0);
-        QCOMPARE(s.cell(7, 2).asNumber().value_or(-1), 1.5);
-        QCOMPARE(s.cell(0, 3).displayText().trimmed(), QStringLiteral("2"));
-        QCOMPARE(s.cell(1, 3).displayText(), QStringLiteral("Joseph Borg"));
-        QVERIFY(s.cell(3, 3).isEmpty());
-        QCOMPARE(s.cell(4, 3).asNumber().value_or(-1), 0.25);
-        QCOMPARE(s.cell(6, 3).asNumber().value_or(-1), 4.125);
-        QVERIFY(s.cell(8, 2).isEmpty());    // past the last column
-        QVERIFY(s.cell(0, 100).isEmpty());  // past the last row
-        if (file != u"hours-inline.xlsx") {
-            // Quoted in the text sheet, the number keeps its spaces as a text.
-            QCOMPARE(s.cell(0, 3).kind, SheetCell::Kind::Text);
-            QCOMPARE(s.cell(0, 3).text, QStringLiteral(" 2 "));
-            QCOMPARE(s.lastRow(), 4);
-        } else {
-            QCOMPARE(s.cell(0, 2).text, QStringLiteral(" 1 "));
-            QCOMPARE(s.cell(1, 5).displayText(), QStringLiteral("Not in the run"));
-            QCOMPARE(s.lastRow(), 5);
-        }
-    }
-
-    void timesAreNotHours_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<int>("kind");
-        QTest::newRow("csv") << "hours-time.csv" << int(SheetCell::Kind::Text);
-        QTest::newRow("xls") << "hours-time.xls" << int(SheetCell::Kind::DateTime);
-        QTest::newRow("xlsx") << "hours-time.xlsx" << int(SheetCell::Kind::DateTime);
-    }
-    void timesAreNotHours()
-    {
-        QFETCH(QString, file);
-        QFETCH(int, kind);
-        const Sheet s = SheetReader::readFile(fixture(file));
-        QCOMPARE(int(s.cell(2, 2).kind), kind);
-        QVERIFY(!s.cell(2, 2).asNumber());
-        QVERIFY(s.cell(2, 2).describe().contains(kind == int(SheetCell::Kind::Text) ? "7:30" : "07:30:00"));
-    }
-
-    void csvQuotesAndSeparators()
-    {
-        const QString path = m_tmp.filePath("quotes.csv");
-        writeFile(path, "\xEF\xBB\xBF" "a;\"b;c\";\"say \"\"hi\"\"\"\r\n;\"two\nlines\";x\r\n\r\nlast;1.5");
-        const Sheet s = SheetReader::readFile(path);
-        QCOMPARE(s.cell(0, 1).text, QStringLiteral("a"));
-        QCOMPARE(s.cell(1, 1).text, QStringLiteral("b;c"));
-        QCOMPARE(s.cell(2, 1).text, QStringLiteral("say \"hi\""));
-        QVERIFY(s.cell(0, 2).isEmpty());
-        QCOMPARE(s.cell(1, 2).text, QStringLiteral("two\nlines"));
-        QCOMPARE(s.cell(2, 2).text, QStringLiteral("x"));
-        QCOMPARE(s.cell(0, 4).text, QStringLiteral("last"));
-        QCOMPARE(s.cell(1, 4).asNumber().value_or(-1), 1.5);
-        QCOMPARE(s.lastRow(), 4);
-
-        // Not UTF-8: read as Windows-1252.
-        writeFile(path, "Caf\xE9,\x80" "5\n");
-        const Sheet w = SheetReader::readFile(path);
-        QCOMPARE(w.cell(0, 1).text, QStringLiteral("Café"));
-        QCOMPARE(w.cell(1, 1).text, QStringLiteral("€5"));
-    }
-
-    void unreadableFilesThrow_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("why");
-        const QByteArray xlsx = readBytes(fixture("hours.xlsx"));
-        const QByteArray xls = readBytes(fixture("hours.xls"));
-        QTest::newRow("truncated xlsx") << "cut.xlsx" << xlsx.left(xlsx.size() / 2) << "not a readable workbook";
-        QByteArray damaged = xlsx;
-        // Flip bytes inside the first part's compressed data: its checksum fails.
-        for (int i = 60; i < 90; ++i)
-            damaged[i] = char(damaged[i] ^ 0x5A);
-        QTest::newRow("damaged xlsx") << "damaged.xlsx" << damaged << "Cannot read damaged.xlsx";
-        QTest::newRow("cut-off sheet xlsx") << "broken.xlsx" << readBytes(fixture("hours-broken.xlsx"))
-                                            << "\"xl/worksheets/hours.xml\" is not well-formed XML";
-        QTest::newRow("truncated xls") << "cut.xls" << xls.left(1200) << "not a readable Excel 97-2003 workbook";
-        QTest::newRow("text named xls") << "text.xls" << QByteArray("1,2,3\n") << "not an Excel workbook";
-        QTest::newRow("unclosed quote") << "quote.csv" << QByteArray("1,2\n\"3,4\n5,6\n") << "line 2 opens a quoted";
-        QTest::newRow("binary csv") << "binary.csv" << QByteArray("1,2\0\0\x01", 7) << "binary data";
-        QTest::newRow("other file") << "hours.pdf" << QByteArray("%PDF-1.4") << "not a spreadsheet";
-    }
-    void unreadableFilesThrow()
-    {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, why);
-        const QString path = m_tmp.filePath(name);
-        writeFile(path, bytes);
-        try {
-            SheetReader::readFile(path);
-            QFAIL("the file was read");
-        } catch (const SheetError& e) {
-            QVERIFY2(e.message().contains(why), qPrintable(e.message()));
-        }
-    }
-
-    void missingFileThrows()
-    {
-        QVERIFY_THROWS_EXCEPTION(SheetError, SheetReader::readFile(m_tmp.filePath("no such file.xls")));
-    }
-
     // The hours of each employee, from each format, without a database.
     void readHoursFromEachFormat_data()
     {

@@ -1,27 +1,24 @@
 #pragma once
-// Reading a spreadsheet file as cells by column letter and row, with no
-// spreadsheet program: Excel 97-2003 workbooks (.xls, through FreeXL),
-// Office Open XML workbooks (.xlsx, a zip of XML read with libzip and
-// QXmlStreamReader) and comma-separated text (.csv).
-//
-// A workbook's first worksheet is read. Cells keep what the file says they
-// are: a number, a text, a date or time, a truth value, an error or nothing.
-// A file that cannot be read as a whole throws SheetError with a message for
-// the user; nothing is half-read.
+// A worksheet as read from a spreadsheet file: cells by column letter and
+// row, each keeping what the file says it is (a number, a text, a date or
+// time, a truth value, an error or nothing).
 
 #include <QString>
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 
-namespace lark::payroll {
+namespace lark::sheets {
 
+// A file that cannot be read as a whole; message() is for the user.
 class SheetError : public std::runtime_error {
 public:
     explicit SheetError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
+
+    // Throws "Cannot read <file name>: <why>".
+    [[noreturn]] static void cannotRead(const QString& path, const QString& why);
 
 private:
     QString m_message;
@@ -53,10 +50,12 @@ struct SheetCell {
     QString describe() const;
 };
 
-// A worksheet as read: cells by row (from 1) and column (from 0: "A").
+// Cells by row (from 1) and column (from 0: "A").
 class Sheet {
 public:
     const SheetCell& cell(int column, int row) const;
+    // Stores a cell (an empty one removes it). Throws SheetError for a place
+    // outside a worksheet.
     void set(int column, int row, SheetCell cell);
     int lastRow() const { return m_lastRow; }  // 0 when the sheet is empty
 
@@ -74,41 +73,4 @@ private:
     int m_lastRow = 0;
 };
 
-class SheetReader {
-public:
-    virtual ~SheetReader() = default;
-    // Reads the first worksheet of the file. Throws SheetError.
-    virtual Sheet read(const QString& path) const = 0;
-    virtual QString formatName() const = 0;
-
-    // The reader for a file: by what the file holds (an OLE2 compound file
-    // is an .xls workbook, a zip an .xlsx workbook), else by its name (.csv,
-    // .txt). Throws SheetError for a file that is none of these or cannot be
-    // opened.
-    static std::unique_ptr<SheetReader> forFile(const QString& path);
-    // Shortcut: forFile(path)->read(path).
-    static Sheet readFile(const QString& path);
-};
-
-class XlsSheetReader : public SheetReader {
-public:
-    Sheet read(const QString& path) const override;
-    QString formatName() const override { return QStringLiteral("Excel 97-2003 workbook"); }
-};
-
-class XlsxSheetReader : public SheetReader {
-public:
-    Sheet read(const QString& path) const override;
-    QString formatName() const override { return QStringLiteral("Excel workbook"); }
-};
-
-// Comma-separated text in UTF-8 (a text that is not UTF-8 is read as
-// Windows-1252), quotes as spreadsheets write them; a line with semicolons
-// or tabs and no commas is split on those instead.
-class CsvSheetReader : public SheetReader {
-public:
-    Sheet read(const QString& path) const override;
-    QString formatName() const override { return QStringLiteral("comma-separated text"); }
-};
-
-}  // namespace lark::payroll
+}  // namespace lark::sheets
