@@ -1,5 +1,6 @@
 #include "LarkMainCommands.h"
 
+#include "addins/common/forms/AddinCommands.h"
 #include "payroll/forms/FBV.h"
 #include "payroll/forms/FixedData.h"
 #include "payroll/forms/PayrollCommands.h"
@@ -52,6 +53,7 @@ void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Set
     records::installRecordCommands(main, data, settings, employeeSearch, employeePayroll);
     reports::installListCommands(main, data);
     reports::installPayslipCommands(main, data);
+    addins::installAddinCommands(main, data);
 }
 
 }  // namespace lark
