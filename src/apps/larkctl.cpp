@@ -30,7 +30,7 @@ int reportCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The payslips report (larkctl_payslips.cpp).
 int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The FS5 monthly return (larkctl_fs5.cpp).
-int fs5Command(const QStringList& words, const db::ConnectionSpec& company);
+int fs5Command(const QStringList& words, const std::function<db::ConnectionSpec()>& company);
 // The demo company and the demo template (larkctl_demo.cpp).
 int demoCommand(const QStringList& words);
 int demoTemplateCommand(const QStringList& words);
@@ -323,7 +323,7 @@ int main(int argc, char** argv)
         if (command == u"fs5") {
             if (!company)
                 throw ctl::Usage("name the company: --company CODE");
-            return ctl::fs5Command(words, companySpec(*company));
+            return ctl::fs5Command(words, [&] { return companySpec(*company); });
         }
         if (command == u"report") {
             if (!company)

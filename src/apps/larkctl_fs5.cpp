@@ -13,9 +13,11 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 namespace lark::ctl {
 
-int fs5Command(const QStringList& words, const db::ConnectionSpec& company)
+int fs5Command(const QStringList& words, const std::function<db::ConnectionSpec()>& company)
 {
     Options opts(words);
     const std::optional<int> year = opts.number("year");
@@ -29,7 +31,7 @@ int fs5Command(const QStringList& words, const db::ConnectionSpec& company)
         throw Usage(QStringLiteral("--month takes 1 to 12, not %1").arg(*month));
     if (pdf)
         checkOutputFile(*pdf, force);
-    auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
+    auto db = db::openDatabase(company(), db::DatabaseKind::Payroll);
     const fs5::Fs5Compilation c = fs5::compileMonth(*db, *year, *month);
     for (const QString& line : c.figures.csvLines())
         out(line);

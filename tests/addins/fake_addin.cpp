@@ -9,7 +9,7 @@
 
 namespace {
 
-int g_calls = 0;  // starts again at 0 each time the library is loaded
+[[maybe_unused]] int g_calls = 0;  // starts again at 0 each time the library is loaded
 
 [[maybe_unused]] void work(const lark::addins::AddinCall& call)
 {

@@ -1,6 +1,7 @@
 #include "addins/common/AddinHost.h"
 
 #include "core/IniFile.h"
+#include "database/Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,6 +94,9 @@ QString AddinLoader::call(const QString& file, AddinMode mode, const LarkAddinOw
     if (!QFileInfo(*path).isFile())
         return QStringLiteral("The add-in library %1 is not installed (looked for %2).")
             .arg(QFileInfo(*path).fileName(), *path);
+    // Types an add-in puts in QVariants are registered by the host first, so
+    // Qt's registry never points into a library that is unloaded.
+    qRegisterMetaType<lark::Money>();
     QLibrary library(*path);
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library.load())

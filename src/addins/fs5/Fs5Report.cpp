@@ -140,8 +140,8 @@ PageModel buildFs5Form(const Fs5Stored& stored, const Payer& payer, bool draft)
             {QStringLiteral("Payment for Month of"), paymentMonth(f.year, f.month)},
         };
         for (const auto& [label, value] : rightRows) {
-            s.text({left + half + 6, ry, 110, h}, label, kLabel);
-            s.text({left + half + 116, ry, half - 122, h}, value, kValue.withSize(9));
+            s.text({left + half + 6, ry, 120, h}, label, kLabel);
+            s.text({left + half + 130, ry, half - 136, h}, value, kValue.withSize(9));
             ry += h;
         }
         y += 6;
