@@ -1,7 +1,7 @@
 #include "LarkMainCommands.h"
 
+#include "addins/common/forms/AddinCommands.h"
 #include "core/Prompter.h"
-
 #include "payroll/forms/FBV.h"
 #include "payroll/forms/FixedData.h"
 #include "payroll/forms/PayrollCommands.h"
@@ -84,6 +84,7 @@ void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Set
     payroll::installTaxNiCommands(main, data);
     reports::installListCommands(main, data);
     reports::installPayslipCommands(main, data);
+    addins::installAddinCommands(main, data);
 }
 
 }  // namespace lark

@@ -29,6 +29,8 @@ int runCommand(const QStringList& words, const db::ConnectionSpec& company);
 int reportCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The payslips report (larkctl_payslips.cpp).
 int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company);
+// The FS5 monthly return (larkctl_fs5.cpp).
+int fs5Command(const QStringList& words, const std::function<db::ConnectionSpec()>& company);
 // The demo company and the demo template (larkctl_demo.cpp).
 int demoCommand(const QStringList& words);
 int demoTemplateCommand(const QStringList& words);
@@ -247,6 +249,7 @@ void usage()
                "                 [--section ID] [--no-zero-pay] [--exclude-email] [--one-per-page] [--address]\n"
                "                 [--watermark] [--sick-leave] [--special-leave] [--whole-year-leave]\n"
                "                 [--min-lines N] [--pdf FILE] [--csv FILE] [--text FILE] [--force]\n"
+               "  fs5 --year Y --month M [--pdf FILE] [--force]   (with --company CODE)\n"
                "  An existing FILE or PATH is replaced only with --force; a database, a folder or a\n"
                "  path in the program's db folder never.\n",
                stderr);
@@ -260,7 +263,7 @@ int main(int argc, char** argv)
     // on the offscreen platform unless one is set.
     bool drawing = false;
     for (int i = 1; i < argc; ++i)
-        drawing = drawing || qstrcmp(argv[i], "report") == 0;
+        drawing = drawing || qstrcmp(argv[i], "report") == 0 || qstrcmp(argv[i], "fs5") == 0;
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =
@@ -270,7 +273,7 @@ int main(int argc, char** argv)
     std::optional<QString> company;
     QString home;
     // Global options come before the command, each with its value.
-    const QStringList commands{"company", "db", "template", "demo", "run", "rates", "year", "report"};
+    const QStringList commands{"company", "db", "template", "demo", "run", "rates", "year", "report", "fs5"};
     auto usageError = [](const QString& why) {
         ctl::usageFailed(ctl::Usage(why));
         usage();
@@ -316,6 +319,11 @@ int main(int argc, char** argv)
                 throw ctl::Usage("name the company: --company CODE");
             const db::ConnectionSpec location = companySpec(*company);
             return command == u"rates" ? ctl::ratesCommand(words, location) : ctl::yearCommand(words, location);
+        }
+        if (command == u"fs5") {
+            if (!company)
+                throw ctl::Usage("name the company: --company CODE");
+            return ctl::fs5Command(words, [&] { return companySpec(*company); });
         }
         if (command == u"report") {
             if (!company)

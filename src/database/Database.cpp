@@ -144,7 +144,12 @@ ConnectionSpec ConnectionSpec::fromPgConnInfo(const QString& conninfo)
 
 Database::Database(const ConnectionSpec& location) : m_spec(location)
 {
-    m_name = QStringLiteral("lark-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    // Qt's connection names are shared by the whole process, and an add-in
+    // library carries its own copy of this counter: the counter's address
+    // keeps the names of the two copies apart.
+    m_name = QStringLiteral("lark-%1-%2")
+                 .arg(quintptr(&g_connectionCounter), 0, 16)
+                 .arg(g_connectionCounter.fetchAndAddRelaxed(1));
 }
 
 Database::~Database()

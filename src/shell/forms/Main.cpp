@@ -271,6 +271,43 @@ void TfrmMain::setCommand(const QString& name, std::function<void()> command)
     a->setEnabled(!m_secondLevel.count(name) || menuItemAllowed(m_menuLevels, name, m_user.securityLevel));
 }
 
+QAction* TfrmMain::placeMenuItem(const QString& group, const QString& name, const QString& caption)
+{
+    // The last menu named `group`, in menu order, at any depth.
+    QMenu* parent = nullptr;
+    QMenu* parentTop = nullptr;
+    std::function<void(QMenu*, QMenu*)> scan = [&](QMenu* menu, QMenu* top) {
+        for (QAction* a : menu->actions())
+            if (QMenu* sub = a->menu()) {
+                if (sub->objectName() == group) {
+                    parent = sub;
+                    parentTop = top;
+                }
+                scan(sub, top);
+            }
+    };
+    for (QAction* topAction : menuBar()->actions())
+        if (QMenu* top = topAction->menu()) {
+            if (top->objectName() == group) {
+                parent = top;
+                parentTop = top;
+            }
+            scan(top, top);
+        }
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    a->setEnabled(false);
+    if (parent)
+        parent->addAction(a);
+    else
+        menuBar()->addAction(a);
+    if (parent != parentTop || !parent)
+        m_placedTop[name] = parent ? parentTop->title() : caption;
+    m_items[name] = a;
+    m_secondLevel.insert(name);
+    return a;
+}
+
 QList<MenuEntry> TfrmMain::menuEntries() const
 {
     QList<MenuEntry> out;
@@ -287,6 +324,14 @@ QList<MenuEntry> TfrmMain::menuEntries() const
             e.visible = a->isVisible();
             out << e;
         }
+    }
+    for (const auto& [name, topCaption] : m_placedTop) {
+        MenuEntry e;
+        e.name = name;
+        e.topCaption = topCaption;
+        e.caption = m_items.at(name)->text();
+        e.visible = true;
+        out << e;
     }
     return out;
 }

@@ -60,6 +60,11 @@ public:
 
     QAction* menuItem(const QString& name) const;
     void setCommand(const QString& name, std::function<void()> command);
+    // Adds an item (an add-in's) named `name` under the menu named `group`:
+    // a top menu or a sub-menu at any depth, the last one of that name in
+    // menu order; a new top-level item when no menu has that name. The item
+    // is registered in menu security like the items of the top menus.
+    QAction* placeMenuItem(const QString& group, const QString& name, const QString& caption);
 
     const UserRights& user() const { return m_user; }
     const CurrencyState& currency() const { return m_currency; }
@@ -92,7 +97,8 @@ private:
 
     std::map<QString, QAction*> m_items;
     std::set<QString> m_commands;         // items with a command attached
-    std::set<QString> m_secondLevel;      // items directly in a top menu
+    std::set<QString> m_secondLevel;      // items directly in a top menu, and placed items
+    std::map<QString, QString> m_placedTop;  // placed items deeper down: the top menu's caption
     std::map<QString, int> m_menuLevels;  // read once per log-in
     QToolBar* m_toolBar = nullptr;
     QWidget* m_centre = nullptr;
