@@ -250,6 +250,15 @@ std::vector<NiLine> niLinesOfStoredRun(const RunContext& ctx, const EmployeeInpu
     return niBreakdownRows(w.niLines);
 }
 
+Money maternityFundOfMonth(db::Database& db, int year, int month)
+{
+    const QDate first(year, month, 1);
+    db::Query q = db.query(QStringLiteral("select cast(sum(coalesce(MatFund, 0)) as bigint) as mat from tblRunsNi "
+                                          "where Mon between ? and ?"));
+    q.bind(first).bind(first.addMonths(1).addDays(-1)).exec();
+    return q.next() ? q.money(QStringLiteral("mat")) : Money();
+}
+
 std::vector<NiLine> readNiBreakdown(db::Database& db, int empNo, int year, int runNo)
 {
     db::Query q = db.query(QStringLiteral("select Mon, EmpRate, EmployersRate, ASal, Cat, Extra, MatFund from tblRunsNi "

@@ -75,6 +75,12 @@ NiPerson niPerson(const Work& w);
 // birth, too many lines).
 std::vector<NiLine> niLinesOfStoredRun(const RunContext& ctx, const EmployeeInputs& in);
 
+// The employer's maternity fund contributions of a calendar month: the sum
+// of tblRunsNi.MatFund over the N.I. lines whose Monday (Mon) falls in the
+// month, whatever the run or frequency (as the month's contributions are
+// taken by their Monday).
+Money maternityFundOfMonth(db::Database& db, int year, int month);
+
 // An employee's NI break-down of a run as stored (tblRunsNi), by date.
 std::vector<NiLine> readNiBreakdown(db::Database& db, int empNo, int year, int runNo);
 // The break-down as CSV for scripts: the header
