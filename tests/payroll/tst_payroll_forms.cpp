@@ -545,9 +545,11 @@ private Q_SLOTS:
         QCOMPARE(types->itemText(2), QString("Parent"));
         QVERIFY(types->findText(computation) >= 0);
         if (computation != u"Single") {
-            // A computation without sets starts a renewal, as a new window does.
+            // A computation without sets shows none, ready to renew or load.
             w.setBandType(computation);
-            QVERIFY(w.renewing());
+            QVERIFY(!w.renewing());
+            QVERIFY(w.dates().isEmpty());
+            QVERIFY(child<QPushButton>(&w, "btnLoadDefaults")->isEnabled());
             QCOMPARE(child<QLabel>(&w, "lblTitle")->text(), "FSS Tax Bands - " + computation);
         }
         w.setDefaultsYear(year);

@@ -182,9 +182,9 @@ void TfrmTaxBands::setBandType(const QString& bandType)
     m_types->setCurrentIndex(m_types->findText(m_type, Qt::MatchFixedString));
     m_title->setText(QStringLiteral("FSS Tax Bands - ") + m_type);
     m_fresh.clear();
+    // A computation without sets shows none: "Renew Tax Bands" starts one,
+    // "Load Defaults" loads the year's.
     readDates({});
-    if (m_dates.isEmpty())
-        startRenewal();  // as a window opened on a computation without sets
 }
 
 QDate TfrmTaxBands::selectedDate() const
