@@ -144,8 +144,12 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
     for (int n = 1; n <= options.employees; ++n) {
         const QString name = QString::fromLatin1(r.pick(kNames));
         const QString surname = QString::fromLatin1(r.pick(kSurnames));
-        const bool married = r.chance(45);
+        // Every seventh employee (3, 10, 17, ...) is a single parent, taxed
+        // on the parent computation.
+        const bool parent = n % 7 == 3;
+        const bool married = r.chance(45) && !parent;
         const QString status = married ? QStringLiteral("Married") : QStringLiteral("Single");
+        const QString taxStat = parent ? QStringLiteral("Parent") : status;
         const QString frq = frequencyFor(r);
         const QDate dob = QDate(year - r.between(19, 62), 1, 1).addDays(r.between(0, 364));
         const QDate doe = historyStart.addDays(r.between(0, historyDays));
@@ -174,7 +178,7 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
             history.emplace_back(QDate(y, 1, 1), annual);
         }
         emp.bind(Money::fromUnits(annual))
-            .bind(status)
+            .bind(taxStat)
             .bind(typId)
             .bind(typId == 2 ? QVariant(10) : QVariant())  // part-timers: the fixed 10% of the part-time method
             .bind(40.0)
@@ -238,6 +242,13 @@ QStringList loadDefaultRates(db::Database& db, int upToYear)
 {
     const QStringList dated{taxDefaultsFileName(QStringLiteral("Single")), taxDefaultsFileName(QStringLiteral("Married")),
                             niDefaultsFileName(false)};
+    // Of a year's folder: the N.I. rates, the tax bands of every
+    // computation ("<T>tax.lrk") and the bonus amounts (the latest year's
+    // stay).
+    const auto datedFile = [&dated](const QString& file) {
+        return dated.contains(file, Qt::CaseInsensitive) || file.endsWith(QStringLiteral("tax.lrk"), Qt::CaseInsensitive) ||
+               file.compare(QLatin1String(kBonusDefaultsFileName), Qt::CaseInsensitive) == 0;
+    };
     auto load = [&db](const QString& path) { return loadDefaultsFile(db, path, readDefaultsFile(path)); };
     QStringList done;
     db::Transaction tx(db);
@@ -256,7 +267,7 @@ QStringList loadDefaultRates(db::Database& db, int upToYear)
         for (int y : years) {
             const QDir folder(rates.filePath(QString::number(y)));
             for (const QString& file : folder.entryList({QStringLiteral("*.lrk")}, QDir::Files, QDir::Name))
-                if (dated.contains(file, Qt::CaseInsensitive))
+                if (datedFile(file))
                     done << load(folder.filePath(file));
         }
     }

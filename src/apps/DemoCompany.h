@@ -3,7 +3,9 @@
 // benchmarks: departments and sections, employees over the four frequencies
 // with salary histories and raises, fixed data, fringe benefits, leave and
 // the overtime hours of the year's first run,
-// the default rates loaded and the calendar of the year initialised.
+// the default rates loaded and the calendar of the year initialised. The
+// employees are taxed as single, married or (every seventh, employee 3, 10,
+// ...) single parents, and are rated on the sets in force in the year.
 //
 // Everything comes from the seed: the same seed, employee count, history and
 // year make the same rows.
@@ -46,8 +48,9 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options);
 
 // Loads the default-rate files (single and married tax bands, N.I. rates,
 // bonus definitions) found by locateDefaultsFile, then the dated tax bands
-// and N.I. rates of every year's set installed beside the programs up to
-// `upToYear` (0: none), in one transaction. A file that is not found is
+// (every computation), the N.I. rates and the bonus amounts of every year's
+// set installed beside the programs up to `upToYear` (0: none), in one
+// transaction. A file that is not found is
 // skipped; one that cannot be read throws DbError.
 QStringList loadDefaultRates(db::Database& db, int upToYear = 0);
 

@@ -16,7 +16,10 @@ const char* const kPayrollText =
 // fixed data, fringe benefits and clocked hours without reading the table.
 // 3: one line per employee, run, field and frequency (a unique index in
 // place of the plain one), and the table of held locks (lark_locks).
-constexpr int kPayrollLayout = 3;
+// 4: the N.I. rates of persons born up to 1961 and the employer's maternity
+// fund rate (tblNIRate), and each N.I. line's maternity fund contribution
+// (tblRunsNi.MatFund). Older rows read as 0: one set of rates, no fund.
+constexpr int kPayrollLayout = 4;
 
 // The registry of companies. dbpass and hideMe came later: a registry
 // without them is brought up to date when opened.

@@ -111,9 +111,16 @@ Parsed<T> failed(const QString& error)
     return p;
 }
 
-// Position (1-based) in an NI line of each amount column of kNiColumns.
-constexpr std::array<int, 18> kNiPositions{2, 4, 6, 7, 9, 10, 12, 13, 15, 16, 18, 19, 20, 21, 23, 24, 25, 26};
+// Position (1-based) in an NI line of each amount column of kNiColumns. A
+// line of 26 fields holds the first 18 (one set of rates, no maternity
+// fund); a line of 34 also the set of persons born up to 1961 and the
+// maternity fund rate.
+constexpr std::array<int, 24> kNiPositions{2,  4,  6,  7,  9,  10, 12, 13, 15, 16, 18, 19,
+                                           20, 21, 23, 24, 25, 26, 28, 29, 30, 31, 32, 34};
 constexpr int kNiFields = 26;
+constexpr int kNiFieldsWithSets = 34;
+constexpr size_t kNiColumnsOfShortLine = 18;
+static_assert(kNiPositions.size() == kNiColumns.size());
 
 // The labels a written NI line carries at the skipped positions.
 QString niLabel(int position)
@@ -135,6 +142,10 @@ QString niLabel(int position)
         return QStringLiteral("CatE");
     case 22:
         return QStringLiteral("CatF");
+    case 27:
+        return QStringLiteral("Born1961");
+    case 33:
+        return QStringLiteral("MatFund");
     default:
         return {};
     }
@@ -156,10 +167,18 @@ QString findInFolder(const QString& folder, const QString& fileName)
 
 }  // namespace
 
+QString bandTypeOfHeader(const QString& head)
+{
+    if (!head.endsWith(kTaxSuffix))
+        return {};
+    const QString name = head.left(head.size() - kTaxSuffix.size());
+    return validBandTypeName(name) ? name : QString();
+}
+
 RateFileKind rateFileKind(const QString& text)
 {
     const QString head = firstLine(text);
-    if (head == QLatin1String(kSingle) + kTaxSuffix || head == QLatin1String(kMarried) + kTaxSuffix)
+    if (!bandTypeOfHeader(head).isEmpty())
         return RateFileKind::TaxBands;
     if (head == kNiHeader)
         return RateFileKind::NiRates;
@@ -173,10 +192,7 @@ Parsed<TaxDefaults> parseTaxDefaults(const QString& text, const QString& bandTyp
     const auto lines = splitLines(text);
     const QString head = lines.empty() ? QString() : lines.front().text;
     TaxDefaults d;
-    if (head == QLatin1String(kSingle) + kTaxSuffix)
-        d.bandType = QString::fromLatin1(kSingle);
-    else if (head == QLatin1String(kMarried) + kTaxSuffix)
-        d.bandType = QString::fromLatin1(kMarried);
+    d.bandType = bandTypeOfHeader(head);
     if (d.bandType.isEmpty() || (!bandType.isEmpty() && bandType.compare(d.bandType, Qt::CaseInsensitive) != 0))
         return badFormat<TaxDefaults>();
 
@@ -233,12 +249,15 @@ Parsed<NiDefaults> parseNiDefaults(const QString& text)
     for (size_t i = 2; i < lines.size(); ++i) {
         const Line& l = lines[i];
         const QStringList f = l.text.split(u'#');
-        if (f.size() != kNiFields)
-            return failed<NiDefaults>(
-                lineError(l.number, QStringLiteral("%1 fields, %2 expected.").arg(f.size()).arg(kNiFields)));
+        if (f.size() != kNiFields && f.size() != kNiFieldsWithSets)
+            return failed<NiDefaults>(lineError(
+                l.number, f.size() < kNiFields
+                              ? QStringLiteral("%1 fields, %2 expected.").arg(f.size()).arg(kNiFields)
+                              : QStringLiteral("%1 fields, %2 or %3 expected.").arg(f.size()).arg(kNiFields).arg(kNiFieldsWithSets)));
         NiRate r;
         r.eDate = d.eDate;
-        for (size_t k = 0; k < kNiColumns.size(); ++k) {
+        const size_t columns = f.size() == kNiFields ? kNiColumnsOfShortLine : kNiColumns.size();
+        for (size_t k = 0; k < columns; ++k) {
             const auto m = readAmount(l, f.at(kNiPositions[k] - 1).trimmed(),
                                       QString::fromLatin1(kNiColumns[k].column), &error);
             if (!m)
@@ -311,10 +330,15 @@ QString writeNiDefaults(const NiDefaults& d)
 {
     QString out = kNiHeader + u'\n' + Format::date(d.eDate) + u'\n';
     for (const NiRate& r : d.rows) {
+        // A row of one set without a maternity fund keeps the older layout.
+        bool longLine = false;
+        for (size_t k = kNiColumnsOfShortLine; k < kNiColumns.size(); ++k)
+            longLine = longLine || !(r.*kNiColumns[k].member).isZero();
+        const int fields = longLine ? kNiFieldsWithSets : kNiFields;
         QStringList f;
-        for (int pos = 1; pos <= kNiFields; ++pos)
+        for (int pos = 1; pos <= fields; ++pos)
             f << niLabel(pos);
-        for (size_t k = 0; k < kNiColumns.size(); ++k)
+        for (size_t k = 0; k < kNiColumns.size() && kNiPositions[k] <= fields; ++k)
             f[kNiPositions[k] - 1] = plainDecimal(r.*kNiColumns[k].member);
         out += f.join(u'#') + u'\n';
     }
@@ -348,6 +372,42 @@ QString locateDefaultsFile(const QString& fileName)
     if (found.isEmpty())
         found = findInFolder(installedRatesFolder(), fileName);
     return found;
+}
+
+QString installedYearFolder(int year)
+{
+    const QString root = installedRatesFolder();
+    return root.isEmpty() || year <= 0 ? QString() : QDir(root).filePath(QString::number(year));
+}
+
+QString locateDefaultsFile(const QString& fileName, int year)
+{
+    if (year <= 0)
+        return locateDefaultsFile(fileName);
+    QString found = findInFolder(ProgramFolder::path(), fileName);
+    if (found.isEmpty())
+        found = findInFolder(installedYearFolder(year), fileName);
+    return found;
+}
+
+QStringList installedTaxComputations(int year)
+{
+    const QString folder = installedYearFolder(year);
+    if (folder.isEmpty())
+        return {};
+    QStringList found;
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*tax.lrk")}, QDir::Files, QDir::Name);
+    for (const QString& f : files) {
+        const QString name = f.left(f.size() - int(qstrlen("tax.lrk")));
+        if (validBandTypeName(name))
+            found << name;
+    }
+    // Known computations in their order, then any other by name.
+    QStringList out;
+    for (const QString& k : bandTypeChoices(found))
+        if (found.contains(k, Qt::CaseInsensitive))
+            out << k;
+    return out;
 }
 
 std::optional<QString> readRateFile(const QString& path, QString* error, qint64 maxBytes)

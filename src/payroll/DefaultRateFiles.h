@@ -2,8 +2,9 @@
 // The default-rate files: plain text, one record per line, fields separated
 // by "#".
 //
-//   Tax bands, "<T>tax.lrk" (T = "Single" or "Married"):
-//     line 1  T followed by "Tax" ("SingleTax")
+//   Tax bands, "<T>tax.lrk" (T the computation: "Single", "Married",
+//   "Parent", ... any name validBandTypeName() accepts):
+//     line 1  T followed by "Tax" ("SingleTax", "ParentTax")
 //     line 2  the effective date, dd/mm/yyyy
 //     then    one band per line: from amount#to amount#rate#rebate
 //   NI rates, "NIDef.lrk" (euro companies) or "NIDefLM.lrk" (lira):
@@ -13,6 +14,12 @@
 //             6-7 NIA/NIAE, 9-10 NIB/NIBE, 12-13 NIC/NICE, 15-16 NID/NIDE,
 //             18-21 NIE/NIEE/NIEmax/NIEEmax, 23-26 NIF/NIFE/NIFmax/NIFEmax;
 //             positions 1, 3, 5, 8, 11, 14, 17 and 22 are labels.
+//             A line of 34 fields goes on with the rates of persons born
+//             up to 31/12/1961 and the maternity fund: 27 label
+//             "Born1961", 28 MaxWage61, 29-30 NIC61/NICE61, 31-32
+//             NID61/NIDE61, 33 label "MatFund", 34 MatRate. A line of 26
+//             fields (the older layout) has one set and no fund; a row
+//             with neither is written that way.
 //   Bonus definitions, "BonDef.lrk":
 //     line 1  "LarkBonDef"
 //     then    one code per line: code#description#rate#pay day#issue day
@@ -42,7 +49,7 @@ namespace lark::payroll {
 enum class RateFileKind { Unknown, TaxBands, NiRates, Bonuses };
 
 struct TaxDefaults {
-    QString bandType;  // "Single" or "Married", from line 1
+    QString bandType;  // the computation, from line 1
     QDate eDate;
     std::vector<TaxBand> bands;
 };
@@ -91,6 +98,16 @@ inline constexpr const char* kBonusDefaultsFileName = "BonDef.lrk";
 // folder of the installation (beside the programs). Names match without
 // regard to case, as on the desktops the files come from. Empty when none.
 QString locateDefaultsFile(const QString& fileName);
+// The file of the set of `year`: the program folder first (a clerk's own
+// file), then the installation's rates/<year> folder. The set of another
+// year is never offered in its place. `year` 0 is the call above.
+QString locateDefaultsFile(const QString& fileName, int year);
+// The installation's folder of the sets of `year` (rates/<year>); empty
+// without an application.
+QString installedYearFolder(int year);
+// The computations whose tax bands the installation ships for `year`
+// ("<T>tax.lrk" in rates/<year>), known ones first in their order.
+QStringList installedTaxComputations(int year);
 // The installation's rates folder: <folder of the program>/rates.
 QString installedRatesFolder();
 

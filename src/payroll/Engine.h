@@ -62,6 +62,7 @@ struct NiLine {
     Money annualWage;  // ASal
     QString category;
     bool extra = false;
+    Money maternity;  // MatFund: the employer's maternity fund contribution of the week
     friend bool operator==(const NiLine&, const NiLine&) = default;
 };
 

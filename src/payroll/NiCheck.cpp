@@ -148,9 +148,9 @@ NiCheckResult NiBreakdownCheck::run(int year, Frequency f, bool repair, const st
             db::Transaction tx(m_db);
             for (const NiLine& l : missing)
                 m_db.exec(QStringLiteral("insert into tblRunsNi (EmpNo, EmpRate, EmployersRate, ASal, Cat, RYear, RunNo, "
-                                         "Mon, Extra) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                         "Mon, Extra, MatFund) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                           {emp, db::moneyValue(l.employee), db::moneyValue(l.employer), db::moneyValue(l.annualWage),
-                           l.category, year, runNo, l.monday, l.extra});
+                           l.category, year, runNo, l.monday, l.extra, db::moneyValue(l.maternity)});
             tx.commit();
             result.repaired += int(missing.size());
             for (const NiLine& l : missing)

@@ -90,12 +90,28 @@ NiRate niRateOn(const std::vector<NiRate>& rates, const QDate& day)
     return best ? *best : NiRate{};
 }
 
-NiLine niOfMonday(const NiRate& r, const NiPerson& p, const QDate& day, Money annualWage, bool noNi,
+Money maternityOf(Money employerShare, Money matRate)
+{
+    if (employerShare.isNegative() || matRate.isNegative())
+        return Money();
+    // Ten-thousandths times ten-thousandths: hundred-millionths, rounded
+    // once to cents, half up.
+    const __int128 product = __int128(employerShare.raw()) * matRate.raw();
+    constexpr std::int64_t perCent = 1000000;
+    const __int128 cents = product / perCent + (product % perCent >= perCent / 2 ? 1 : 0);
+    return Money::fromCents(std::int64_t(cents));
+}
+
+NiLine niOfMonday(const NiRate& rates, const NiPerson& p, const QDate& day, Money annualWage, bool noNi,
                   const NiOptions& options)
 {
     NiLine l;
     l.monday = day;
     l.annualWage = annualWage;
+    const NiRate r = niSetFor(rates, p.dob);
+    // The employer's contribution before it is rounded (category C at a
+    // rate of the wage), which the maternity fund is a share of.
+    Money employerShare;
     if (p.payNi && under65On(p.dob, day)) {
         const bool young = under18On(p.dob, day);
         const Money minimum = r.minWage.mul(52).roundCents();
@@ -123,24 +139,29 @@ NiLine niOfMonday(const NiRate& r, const NiPerson& p, const QDate& day, Money an
         const Money weekly = annualWage.div(52).roundCents();
         if (options.reducedHoursRule && p.typId == 5 && cat == kB && p.enforceNic)
             employee = weekly.mul(r.nic.roundCents()).roundCents();  // the employer part stays NIBE
+        employerShare = employer;
         if (cat.isEmpty()) {
             cat = kC;
             employee = weekly.mul(r.nic.roundCents()).roundCents();
-            employer = weekly.mul(r.nice.roundCents()).roundCents();
+            employerShare = weekly.mul(r.nice.roundCents());  // exact: cents x a two-place rate
+            employer = employerShare.roundCents();
             if (student && young) {
                 cat = kE;
                 employee = qMin(employee, r.nieMax);
                 employer = qMin(employer, r.nieeMax);
+                employerShare = qMin(employerShare, r.nieeMax);
             } else if (student) {
                 cat = kF;
                 employee = qMin(employee, r.nifMax);
                 employer = qMin(employer, r.nifeMax);
+                employerShare = qMin(employerShare, r.nifeMax);
             }
         }
         if (!p.niRate.isZero()) {
             cat = kS;
             employee = p.niRate.roundCents();
             employer = Money();
+            employerShare = Money();
         }
         if (noNi) {
             employee = Money();
@@ -154,6 +175,8 @@ NiLine niOfMonday(const NiRate& r, const NiPerson& p, const QDate& day, Money an
     }
     if (l.employee.isZero())
         l.employer = Money();
+    if (!l.employer.isZero())
+        l.maternity = maternityOf(employerShare, r.matRate);
     return l;
 }
 
@@ -227,9 +250,18 @@ std::vector<NiLine> niLinesOfStoredRun(const RunContext& ctx, const EmployeeInpu
     return niBreakdownRows(w.niLines);
 }
 
+Money maternityFundOfMonth(db::Database& db, int year, int month)
+{
+    const QDate first(year, month, 1);
+    db::Query q = db.query(QStringLiteral("select cast(sum(coalesce(MatFund, 0)) as bigint) as mat from tblRunsNi "
+                                          "where Mon between ? and ?"));
+    q.bind(first).bind(first.addMonths(1).addDays(-1)).exec();
+    return q.next() ? q.money(QStringLiteral("mat")) : Money();
+}
+
 std::vector<NiLine> readNiBreakdown(db::Database& db, int empNo, int year, int runNo)
 {
-    db::Query q = db.query(QStringLiteral("select Mon, EmpRate, EmployersRate, ASal, Cat, Extra from tblRunsNi "
+    db::Query q = db.query(QStringLiteral("select Mon, EmpRate, EmployersRate, ASal, Cat, Extra, MatFund from tblRunsNi "
                                           "where EmpNo = ? and RYear = ? and RunNo = ? order by Mon, Id"));
     q.bind(empNo).bind(year).bind(runNo).exec();
     std::vector<NiLine> out;
@@ -241,6 +273,7 @@ std::vector<NiLine> readNiBreakdown(db::Database& db, int empNo, int year, int r
         l.annualWage = q.money(QStringLiteral("ASal"));
         l.category = q.text(QStringLiteral("Cat")).trimmed();
         l.extra = q.boolean(QStringLiteral("Extra"));
+        l.maternity = q.money(QStringLiteral("MatFund"));
         out.push_back(l);
     }
     return out;

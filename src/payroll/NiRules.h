@@ -48,10 +48,17 @@ bool under65On(const QDate& dob, const QDate& day);
 // zeros when none.
 NiRate niRateOn(const std::vector<NiRate>& rates, const QDate& day);
 
-// The NI line of one Monday (or extra NI date) for an annual wage. The
-// caller has checked that an employee who pays NI has a date of birth.
+// The NI line of one Monday (or extra NI date) for an annual wage, rated on
+// the C/D set of the person's date of birth (niSetFor). The line carries
+// the employer's maternity fund contribution: MatRate of his contribution
+// before rounding (for category C, of the wage times the rate), rounded once
+// to cents; none when he pays no employer contribution. The caller has
+// checked that an employee who pays NI has a date of birth.
 NiLine niOfMonday(const NiRate& rates, const NiPerson& p, const QDate& day, Money annualWage, bool noNi,
                   const NiOptions& options = {});
+
+// `matRate` of an employer's contribution, rounded once to cents (half up).
+Money maternityOf(Money employerShare, Money matRate);
 
 // The periods of a year a run's gross is multiplied by when the lines are
 // rebuilt from gross pay: 12, 26, 52, 13.
@@ -67,6 +74,12 @@ NiPerson niPerson(const Work& w);
 // Monday exactly as the engine did. Throws as the engine does (no date of
 // birth, too many lines).
 std::vector<NiLine> niLinesOfStoredRun(const RunContext& ctx, const EmployeeInputs& in);
+
+// The employer's maternity fund contributions of a calendar month: the sum
+// of tblRunsNi.MatFund over the N.I. lines whose Monday (Mon) falls in the
+// month, whatever the run or frequency (as the month's contributions are
+// taken by their Monday).
+Money maternityFundOfMonth(db::Database& db, int year, int month);
 
 // An employee's NI break-down of a run as stored (tblRunsNi), by date.
 std::vector<NiLine> readNiBreakdown(db::Database& db, int empNo, int year, int runNo);

@@ -408,9 +408,9 @@ void PayrollEngine::store(const RunContext& run, const EmployeeInputs& in, const
     try {
         for (const NiLine& n : r.ni)
             exec(QStringLiteral("insert into tblRunsNi (EmpNo, RYear, RunNo, Mon, EmpRate, EmployersRate, ASal, "
-                                "Cat, Extra) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                "Cat, Extra, MatFund) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {e, run.year, run.runNo, n.monday, db::moneyValue(n.employee), db::moneyValue(n.employer),
-                  db::moneyValue(n.annualWage), n.category, n.extra});
+                  db::moneyValue(n.annualWage), n.category, n.extra, db::moneyValue(n.maternity)});
     } catch (const db::DbError& err) {
         throw db::DbError(QStringLiteral("Error Filing NI BreakDown !\r\r") + err.message());
     }

@@ -84,6 +84,12 @@ RateProblem overlapProblem(const QString& bandType, const QDate& eDate, const st
 
 std::optional<RateProblem> setDate(const QString& bandType, const QDate& eDate)
 {
+    if (!validBandTypeName(bandType))
+        return problem(-1, "BandType",
+                       QStringLiteral("Tax bands of \"%1\": a computation is named with letters and digits, starting "
+                                      "with a letter, at most %2 characters.")
+                           .arg(bandType)
+                           .arg(kBandTypeLength));
     const QString fault = dateFault(eDate);
     if (fault.isEmpty())
         return std::nullopt;
@@ -148,6 +154,15 @@ std::optional<RateProblem> checkNiRate(const NiRate& r)
         return problem(0, "MaxWage",
                        QStringLiteral("%1: the ceiling wage (MaxWage) %2 is below the minimum wage (MinWage) %3.")
                            .arg(name, plainDecimal(r.maxWage), plainDecimal(r.minWage)));
+    if (r.hasBornTo1961Set() && r.maxWage61 < r.minWage)
+        return problem(0, "MaxWage61",
+                       QStringLiteral("%1: the ceiling wage of persons born up to 1961 (MaxWage61) %2 is below the "
+                                      "minimum wage (MinWage) %3.")
+                           .arg(name, plainDecimal(r.maxWage61), plainDecimal(r.minWage)));
+    if (!r.hasBornTo1961Set() && !(r.nic61.isZero() && r.nice61.isZero() && r.nid61.isZero() && r.nide61.isZero()))
+        return problem(0, "MaxWage61",
+                       QStringLiteral("%1: the rates of persons born up to 1961 have no ceiling wage (MaxWage61).")
+                           .arg(name));
     return std::nullopt;
 }
 

@@ -12,7 +12,10 @@
 //   - a band's ToAmt is not below its FromAmt, and the bands of one set
 //     (band type and effective date) do not overlap, taking each band as
 //     the incomes FromAmt <= I < ToAmt + 1 that the look-up gives it;
-//   - the NI ceiling (MaxWage) is not below the minimum wage (MinWage);
+//   - the NI ceilings (MaxWage, and MaxWage61 when the row has the set of
+//     persons born up to 1961) are not below the minimum wage (MinWage), and
+//     the rates of that set come with its ceiling;
+//   - a tax computation (band type) is named as validBandTypeName() says;
 //   - effective dates lie in the years 1900 to 2100;
 //   - bonuses: one of the four codes, a description of at most 15
 //     characters, pay day 0 to 7, issue day 0 to the last day of the month.

@@ -27,6 +27,35 @@ std::optional<TaxBand> matchBand(const std::vector<TaxBand>& bandsInIdOrder, Mon
     return std::nullopt;
 }
 
+bool validBandTypeName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > kBandTypeLength || !name.at(0).isLetter())
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return false;
+    return true;
+}
+
+const QStringList& knownBandTypes()
+{
+    static const QStringList names{QString::fromLatin1(kSingle), QString::fromLatin1(kMarried), QStringLiteral("Parent"),
+                                   QStringLiteral("Married1Child"), QStringLiteral("Married2Plus"),
+                                   QStringLiteral("Parent1Child"),  QStringLiteral("Parent2Plus")};
+    return names;
+}
+
+QStringList bandTypeChoices(const QStringList& stored)
+{
+    QStringList out = knownBandTypes();
+    for (const QString& s : stored) {
+        const QString t = s.trimmed();
+        if (!t.isEmpty() && !out.contains(t, Qt::CaseInsensitive))
+            out << t;
+    }
+    return out;
+}
+
 namespace {
 
 // Throws the problem of row `row` of several.
@@ -53,6 +82,17 @@ TaxBand readBand(const db::Query& q)
 }
 
 }  // namespace
+
+QStringList TaxBandRepository::bandTypes()
+{
+    db::Query q(m_db, QStringLiteral("select BandType from tblTaxBands group by BandType order by BandType"));
+    q.exec();
+    QStringList out;
+    while (q.next())
+        if (const QString t = q.text(QStringLiteral("BandType")).trimmed(); !t.isEmpty())
+            out << t;
+    return out;
+}
 
 QList<QDate> TaxBandRepository::dates(const QString& bandType)
 {
@@ -172,6 +212,19 @@ TaxBand TaxBandRepository::nextBand(const QString& bandType, const QDate& eDate)
 }
 
 // ------------------------------------------------------------ NI rates
+
+NiRate niSetFor(const NiRate& r, const QDate& dob)
+{
+    if (!r.hasBornTo1961Set() || !dob.isValid() || dob > kBornTo1961Last)
+        return r;
+    NiRate s = r;
+    s.maxWage = r.maxWage61;
+    s.nic = r.nic61;
+    s.nice = r.nice61;
+    s.nid = r.nid61;
+    s.nide = r.nide61;
+    return s;
+}
 
 namespace {
 
@@ -383,6 +436,11 @@ void BonusRepository::applyDefaults(const std::vector<BonusDef>& defs)
 }
 
 // ------------------------------------------------------------ company
+
+QStringList fssStatusChoices(db::Database& db)
+{
+    return QStringList{QString()} + bandTypeChoices(TaxBandRepository(db).bandTypes());
+}
 
 bool companyWorksInLira(db::Database& db)
 {

@@ -35,6 +35,21 @@ namespace lark::payroll {
 inline constexpr const char* kSingle = "Single";
 inline constexpr const char* kMarried = "Married";
 
+// A tax computation (the band type of a set, the employee's "FSS Status") is
+// data: any name the rate tables hold. A name is letters and digits, starts
+// with a letter and has at most kBandTypeLength characters, so that it fits
+// the columns and names its default-rate file ("<name>tax.lrk").
+inline constexpr int kBandTypeLength = 15;
+bool validBandTypeName(const QString& name);
+// The computations of Maltese tax the suite knows, in the order they are
+// listed: "Single", "Married", "Parent" (from 2012), and from 2026
+// "Married1Child", "Married2Plus" (two or more children), "Parent1Child",
+// "Parent2Plus".
+const QStringList& knownBandTypes();
+// The known computations followed by every other band type in `stored`
+// (in the order given), without repeats (compared without regard to case).
+QStringList bandTypeChoices(const QStringList& stored);
+
 struct TaxBand {
     int id = 0;
     QString bandType;
@@ -61,6 +76,8 @@ class TaxBandRepository {
 public:
     explicit TaxBandRepository(db::Database& db) : m_db(db) {}
 
+    // The band types of the table, by name.
+    QStringList bandTypes();
     // The effective dates of a band type, oldest first.
     QList<QDate> dates(const QString& bandType);
     // The bands of one set, in ID order.
@@ -95,6 +112,14 @@ private:
 
 // ------------------------------------------------------------ NI rates
 
+// One row of N.I. rates. Since 2011 the tables give two sets of category C
+// and D rates, chosen by the employee's date of birth: MaxWage, NIC, NICE,
+// NID and NIDE hold the set of persons born from 1 January 1962 (and the
+// only set of older tables); the "61" columns hold the set of persons born
+// up to 31 December 1961, and a row without it (MaxWage61 0) rates everybody
+// on the first set. MatRate is the employer's maternity fund contribution as
+// a fraction of his N.I. contribution of the week (0.03: the published 0.3 %
+// of the wage on a 10 % contribution); 0 where the tables give no fund.
 struct NiRate {
     int id = 0;
     QDate eDate;
@@ -102,8 +127,18 @@ struct NiRate {
     Money nia, niae, nib, nibe, nic, nice, nid, nide;
     Money nie, niee, nieMax, nieeMax;
     Money nif, nife, nifMax, nifeMax;
+    Money maxWage61, nic61, nice61, nid61, nide61;
+    Money matRate;
+    bool hasBornTo1961Set() const { return !maxWage61.isZero(); }
     friend bool operator==(const NiRate&, const NiRate&) = default;
 };
+
+// The last day of birth of the persons rated on the "61" set.
+inline const QDate kBornTo1961Last{1961, 12, 31};
+
+// The C/D set that rates a person born on `dob`: a copy of `r` whose
+// MaxWage, NIC, NICE, NID and NIDE are those of his set.
+NiRate niSetFor(const NiRate& r, const QDate& dob);
 
 // The amount columns of tblNIRate in their table order, for code that treats
 // them alike (the window's fields, the file format, the SQL, the checks).
@@ -116,7 +151,7 @@ struct NiColumn {
     NiValue kind;
     const char* label;  // what it is, for messages
 };
-inline constexpr std::array<NiColumn, 18> kNiColumns{{
+inline constexpr std::array<NiColumn, 24> kNiColumns{{
     {"MinWage", &NiRate::minWage, NiValue::Amount, "minimum wage"},
     {"MaxWage", &NiRate::maxWage, NiValue::Amount, "ceiling wage"},
     {"NIA", &NiRate::nia, NiValue::Amount, "Category A employee contribution"},
@@ -135,6 +170,12 @@ inline constexpr std::array<NiColumn, 18> kNiColumns{{
     {"NIFE", &NiRate::nife, NiValue::Rate, "Category F employer rate"},
     {"NIFmax", &NiRate::nifMax, NiValue::Amount, "Category F employee maximum"},
     {"NIFEmax", &NiRate::nifeMax, NiValue::Amount, "Category F employer maximum"},
+    {"MaxWage61", &NiRate::maxWage61, NiValue::Amount, "ceiling wage of persons born up to 1961"},
+    {"NIC61", &NiRate::nic61, NiValue::Rate, "Category C employee rate of persons born up to 1961"},
+    {"NICE61", &NiRate::nice61, NiValue::Rate, "Category C employer rate of persons born up to 1961"},
+    {"NID61", &NiRate::nid61, NiValue::Amount, "Category D employee contribution of persons born up to 1961"},
+    {"NIDE61", &NiRate::nide61, NiValue::Amount, "Category D employer contribution of persons born up to 1961"},
+    {"MatRate", &NiRate::matRate, NiValue::Rate, "maternity fund rate"},
 }};
 
 class NiRateRepository {
@@ -217,6 +258,10 @@ private:
 };
 
 // ------------------------------------------------------------ company
+
+// The choices of the employee's "FSS Status": an empty entry, then
+// bandTypeChoices() of the company's tax bands.
+QStringList fssStatusChoices(db::Database& db);
 
 // Whether the company works in Maltese lira (tblCmp.Eur_State 0); a company
 // row that is missing counts as euro.

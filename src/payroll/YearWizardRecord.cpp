@@ -16,6 +16,8 @@ QString wizardStepKey(WizardStep s)
         return QStringLiteral("single");
     case WizardStep::MarriedBands:
         return QStringLiteral("married");
+    case WizardStep::OtherBands:
+        return QStringLiteral("others");
     }
     return {};
 }

@@ -3,15 +3,16 @@
 // of its four steps were confirmed as done. Kept in initYr.ini in the
 // program folder, one section per company and year ("ACME/2026"; a record
 // made without a company uses the year alone, "2026"), keys "Per", "NI",
-// "single" and "married", 1 when done (absent means not done).
+// "single", "married" and "others" (the other tax computations of the
+// year's set), 1 when done (absent means not done).
 
 #include <QString>
 
 namespace lark::payroll {
 
-enum class WizardStep { Periods, NiRates, SingleBands, MarriedBands };
+enum class WizardStep { Periods, NiRates, SingleBands, MarriedBands, OtherBands };
 
-QString wizardStepKey(WizardStep s);  // "Per", "NI", "single", "married"
+QString wizardStepKey(WizardStep s);  // "Per", "NI", "single", "married", "others"
 
 class YearWizardRecord {
 public:

@@ -66,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(a->scalar("select count(distinct FRQ) from tblEmp").toInt(), 4);
         QVERIFY(a->scalar("select count(*) from tblEmp where FRQ = 'M'").toInt() > 75);
         QCOMPARE(a->scalar("select count(*) from tblEmp where DOB is null or DOE is null or weekhours <> 40").toInt(), 0);
-        QCOMPARE(a->scalar("select count(distinct TaxStat) from tblEmp").toInt(), 2);
+        QCOMPARE(a->scalar("select count(distinct TaxStat) from tblEmp").toInt(), 3);  // single, married, parent
         // Raises: more salary rows than employees, each later row higher.
         QVERIFY(sa.salaryRows > 150);
         QCOMPARE(a->scalar("select count(*) from tblSalaries s join tblSalaries t on s.EmpNo = t.EmpNo and "

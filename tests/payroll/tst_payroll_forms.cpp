@@ -517,7 +517,77 @@ private Q_SLOTS:
         QVERIFY(w.grab().save(png));
     }
 
+    // The year's installed set: "Load Defaults" with a year reads that
+    // year's file, whichever computation the window shows; a year that
+    // ships no file of the computation finds none (another year's set is
+    // not offered in its place).
+    void taxBandWindowLoadsTheYearsSet_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("computation");
+        QTest::addColumn<QString>("topRebate");  // of the 35 % band; empty: no file
+        QTest::newRow("2026 parent, one child") << 2026 << "Parent1Child" << "10275.00";
+        QTest::newRow("2026 married, 2+") << 2026 << "Married2Plus" << "12575.00";
+        QTest::newRow("2013 parent") << 2013 << "Parent" << "6259.00";
+        QTest::newRow("2025 single") << 2025 << "Single" << "9400.00";
+        QTest::newRow("2026 parent, 2+: not shipped") << 2026 << "Parent2Plus" << "";
+        QTest::newRow("2014: not shipped") << 2014 << "Single" << "";
+    }
+    void taxBandWindowLoadsTheYearsSet()
+    {
+        QFETCH(int, year);
+        QFETCH(QString, computation);
+        QFETCH(QString, topRebate);
+        auto db = test::freshCompany(m_dbs, db::Backend::SQLite);
+        TaxBandRepository(*db).replaceSet("Single", d("01/01/2009"), {{0, "Single", {}, m("0"), m("8500"), m("0"), m("0")}});
+        TfrmTaxBands w(*db, "Single");
+        auto* types = child<QComboBox>(&w, "cmbBandType");
+        QCOMPARE(types->itemText(2), QString("Parent"));
+        QVERIFY(types->findText(computation) >= 0);
+        if (computation != u"Single") {
+            // A computation without sets shows none, ready to renew or load.
+            w.setBandType(computation);
+            QVERIFY(!w.renewing());
+            QVERIFY(w.dates().isEmpty());
+            QVERIFY(child<QPushButton>(&w, "btnLoadDefaults")->isEnabled());
+            QCOMPARE(child<QLabel>(&w, "lblTitle")->text(), "FSS Tax Bands - " + computation);
+        }
+        w.setDefaultsYear(year);
+        click(&w, "btnLoadDefaults");
+        if (topRebate.isEmpty()) {
+            QCOMPARE(m_prompter.lastText(), QString("Cannot Locate Defaults File !"));
+            QVERIFY(TaxBandRepository(*db).dates(computation).size() <= 1);
+            return;
+        }
+        QCOMPARE(m_prompter.lastText(), QString("Defaults Loaded !"));
+        QCOMPARE(w.bandType(), computation);
+        QCOMPARE(w.selectedDate(), QDate(year, 1, 1));
+        QCOMPARE(w.shownBands().back().rebate.toString(2), topRebate);
+        QCOMPARE(w.shownBands().back().rate, m("0.35"));
+    }
+
     // ------------------------------------------------ NI rate window
+
+    // The year's N.I. set with both C/D sets and the maternity fund.
+    void niWindowLoadsTheYearsTwoSets()
+    {
+        auto db = test::freshCompany(m_dbs, db::Backend::SQLite);
+        TfrmNiRates w(*db);
+        w.setDefaultsYear(2023);
+        click(&w, "btnLoadDefaults");
+        QCOMPARE(m_prompter.lastText(), QString("Defaults Loaded !"));
+        QCOMPARE(child<QLineEdit>(&w, "edtEDate")->text(), QString("01/01/2023"));
+        QCOMPARE(child<QLineEdit>(&w, "edtMaxWage")->text(), QString("515.98"));
+        QCOMPARE(child<QLineEdit>(&w, "edtMaxWage61")->text(), QString("392.76"));
+        QCOMPARE(child<QLineEdit>(&w, "edtNID61")->text(), QString("39.28"));
+        QCOMPARE(child<QLineEdit>(&w, "edtMatRate")->text(), QString("0.03"));
+        const NiRate r = NiRateRepository(*db).inForce(d("06/03/2023"));
+        QCOMPARE(niSetFor(r, QDate(1961, 12, 31)).nid, m("39.28"));
+        QCOMPARE(niSetFor(r, QDate(1962, 1, 1)).nid, m("51.60"));
+        w.setDefaultsYear(2025);  // no official 2025 table is shipped
+        click(&w, "btnLoadDefaults");
+        QCOMPARE(m_prompter.lastText(), QString("Cannot Locate Defaults File !"));
+    }
 
     void niWindowLoadsAndEdits_data() { TestDatabases::addBackendRows(); }
     void niWindowLoadsAndEdits()

@@ -107,7 +107,7 @@ private Q_SLOTS:
         r = ctl.company({"rates", "load", "--yes", tax2010, bad});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("bad.lrk: Line 5: \"x\" is not an amount (to amount)."), qPrintable(r.err));
-        const QString other = writeFile(ctl.home() + "/other.lrk", "ParentTax\n01/01/2009\n0#1#0#0\n");
+        const QString other = writeFile(ctl.home() + "/other.lrk", "Parent 1 ChildTax\n01/01/2009\n0#1#0#0\n");
         r = ctl.company({"rates", "load", other});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("other.lrk: Invalid File Format !"), qPrintable(r.err));

@@ -704,7 +704,13 @@ private Q_SLOTS:
         QCOMPARE(rateFileKind("\xEF\xBB\xBFMarriedTax\r\n"), RateFileKind::TaxBands);
         QCOMPARE(rateFileKind("LarkNiDef\n"), RateFileKind::NiRates);
         QCOMPARE(rateFileKind("LarkBonDef\n"), RateFileKind::Bonuses);
-        QCOMPARE(rateFileKind("ParentTax\n"), RateFileKind::Unknown);
+        // Any computation named with letters and digits is a tax file.
+        QCOMPARE(rateFileKind("ParentTax\n"), RateFileKind::TaxBands);
+        QCOMPARE(rateFileKind("Married2PlusTax\n"), RateFileKind::TaxBands);
+        QCOMPARE(rateFileKind("Parent 1 ChildTax\n"), RateFileKind::Unknown);
+        QCOMPARE(rateFileKind("2ChildrenTax\n"), RateFileKind::Unknown);
+        QCOMPARE(rateFileKind("Tax\n"), RateFileKind::Unknown);
+        QCOMPARE(rateFileKind("MarriedWithChildrenTax\n"), RateFileKind::Unknown);  // 22 characters
         QCOMPARE(rateFileKind(""), RateFileKind::Unknown);
     }
 

@@ -30,11 +30,12 @@ void fillFrequencies(QComboBox* box);
 // program folder, then the installation), read and parsed by `parse`. When
 // that fails the user is told ("Cannot Locate Defaults File !", "Invalid File
 // Format !", or `failure` with the reason) and nullopt returned.
+// `year` not 0: the file of that year's set (locateDefaultsFile).
 template <class Parse>
-auto readWindowDefaults(const QString& fileName, const QString& failure, Parse parse)
+auto readWindowDefaults(const QString& fileName, const QString& failure, Parse parse, int year = 0)
     -> std::optional<std::decay_t<decltype(*parse(QString()).value)>>
 {
-    const QString path = locateDefaultsFile(fileName);
+    const QString path = locateDefaultsFile(fileName, year);
     if (path.isEmpty()) {
         prompter().error(QString::fromLatin1(kCannotLocateDefaults));
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "payroll/forms/InitYearWizard.h"
 
 #include "core/Prompter.h"
+#include "payroll/DefaultRateFiles.h"
 #include "payroll/PayrollCalendar.h"
 #include "payroll/RateTables.h"
 #include "payroll/forms/FormSupport.h"
@@ -19,8 +20,8 @@
 namespace lark::payroll {
 namespace {
 
-constexpr std::array<WizardStep, 4> kSteps{WizardStep::Periods, WizardStep::NiRates, WizardStep::SingleBands,
-                                           WizardStep::MarriedBands};
+constexpr std::array<WizardStep, 5> kSteps{WizardStep::Periods, WizardStep::NiRates, WizardStep::SingleBands,
+                                           WizardStep::MarriedBands, WizardStep::OtherBands};
 
 }  // namespace
 
@@ -37,13 +38,14 @@ TfrmInitYearWizard::TfrmInitYearWizard(db::Database& db, const QString& companyC
     big.setBold(true);
     m_yearLabel->setFont(big);
 
-    const QString captions[4] = {QStringLiteral("1. Initialize Payroll Periods"), QStringLiteral("2. Update N.I. Rates"),
+    const QString captions[5] = {QStringLiteral("1. Initialize Payroll Periods"), QStringLiteral("2. Update N.I. Rates"),
                                  QStringLiteral("3. Update Single Tax Bands"),
-                                 QStringLiteral("4. Update Married Tax Bands")};
+                                 QStringLiteral("4. Update Married Tax Bands"),
+                                 QStringLiteral("5. Update Other Tax Computations")};
     auto* grid = new QGridLayout;
     QFont markFont = font();
     markFont.setBold(true);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const QByteArray name = "btnStep" + QByteArray::number(i + 1);
         m_steps[size_t(i)] = namedButton(this, name.constData(), captions[i]);
         m_steps[size_t(i)]->setMinimumWidth(260);
@@ -141,7 +143,7 @@ void TfrmInitYearWizard::record(WizardStep s, bool done)
 
 void TfrmInitYearWizard::runStep(int step)
 {
-    if (step < 1 || step > 4)
+    if (step < 1 || step > int(kSteps.size()))
         return;
     const WizardStep s = kSteps[size_t(step - 1)];
     if (stepDone(s) && prompter().ask(MessageKind::Warning, QStringLiteral("Process already executed. Are you Sure ?"),
@@ -156,20 +158,63 @@ void TfrmInitYearWizard::runStep(int step)
     }
     case WizardStep::NiRates: {
         TfrmNiRates w(*m_db, this, true);
+        w.setDefaultsYear(m_year);
         w.exec();
         break;
     }
     case WizardStep::SingleBands:
     case WizardStep::MarriedBands: {
         TfrmTaxBands w(*m_db, QString::fromLatin1(s == WizardStep::SingleBands ? kSingle : kMarried), this, true);
+        w.setDefaultsYear(m_year);
         w.exec();
         break;
     }
+    case WizardStep::OtherBands:
+        loadOtherComputations();
+        break;
     }
     const bool ok = prompter().ask(MessageKind::Warning,
                                    QStringLiteral("Please confirm that the process was successful. \r\rDo you confirm ?"),
                                    Buttons::YesNo, windowTitle()) == Answer::Yes;
     record(s, ok);
+}
+
+void TfrmInitYearWizard::loadOtherComputations()
+{
+    QStringList names;
+    for (const QString& n : installedTaxComputations(m_year))
+        if (n.compare(QLatin1String(kSingle), Qt::CaseInsensitive) != 0 &&
+            n.compare(QLatin1String(kMarried), Qt::CaseInsensitive) != 0)
+            names << n;
+    if (names.isEmpty()) {
+        prompter().information(
+            QStringLiteral("No other tax computations are installed for %1.\r\rEnter their bands in the Tax Bands "
+                           "window (\"Computation\") if the year has any.")
+                .arg(m_year),
+            windowTitle());
+        return;
+    }
+    QStringList loaded;
+    TaxBandRepository repo(*m_db);
+    for (const QString& name : names) {
+        const QString path = locateDefaultsFile(taxDefaultsFileName(name), m_year);
+        try {
+            const DefaultsFile content = readDefaultsFile(path);
+            const auto* tax = std::get_if<TaxDefaults>(&content);
+            if (!tax)
+                throw db::DbError(path + QStringLiteral(": ") + QString::fromLatin1(kInvalidFileFormat));
+            if (repo.exists(tax->bandType, tax->eDate) &&
+                prompter().ask(MessageKind::Confirmation, name + QStringLiteral(": ") + taxOverwriteQuestion(tax->eDate),
+                               Buttons::YesNo, windowTitle()) != Answer::Yes)
+                continue;
+            loaded << loadDefaultsFile(*m_db, path, content);
+        } catch (const db::DbError& e) {
+            prompter().error(QStringLiteral("Error Loading Defaults !\r\r") + e.message(), windowTitle());
+        }
+    }
+    if (!loaded.isEmpty())
+        prompter().information(QString::fromLatin1(kDefaultsLoaded) + QStringLiteral("\r\r") + loaded.join(u'\r'),
+                               windowTitle());
 }
 
 }  // namespace lark::payroll

@@ -4,7 +4,11 @@
 // company's record of that year (initYr.ini, see YearWizardRecord):
 //   1. the year initialisation window (TfrmInitYear, set to the year);
 //   2. the NI rate window, loading its defaults at once;
-//   3. and 4. the tax band window for "Single" and "Married", likewise.
+//   3. and 4. the tax band window for "Single" and "Married", likewise;
+//   5. the other tax computations the installation ships for the year
+//      ("Parent", and from 2026 the computations by number of children),
+//      loaded one after the other, asking before overwriting a set.
+// The rate windows offer the installed set of the wizard's year.
 // Clicking a step that is done asks first; after the step's window closes
 // the user confirms whether it succeeded, which sets the step's mark.
 // When shown for a year whose periods exist but are not marked done, it
@@ -39,7 +43,7 @@ public:
     bool stepDone(WizardStep s) const;
 
 public Q_SLOTS:
-    void runStep(int step);  // 1 to 4, as the step buttons do
+    void runStep(int step);  // 1 to 5, as the step buttons do
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -53,8 +57,10 @@ private:
     YearWizardRecord m_record;
     int m_year;
     QLabel* m_yearLabel;
-    std::array<QPushButton*, 4> m_steps{};
-    std::array<QLabel*, 4> m_marks{};
+    void loadOtherComputations();
+
+    std::array<QPushButton*, 5> m_steps{};
+    std::array<QLabel*, 5> m_marks{};
 };
 
 }  // namespace lark::payroll

@@ -13,6 +13,8 @@
 #include "payroll/forms/UNiRates.h"
 #include "shell/forms/Main.h"
 
+#include <QDate>
+
 namespace lark::payroll {
 namespace {
 
@@ -34,16 +36,21 @@ void installPayrollCommands(shell::TfrmMain& main, shell::DataModule& data, cons
     const Settings* s = &settings;
     auto sideWindows = [windows] { return windows ? windows() : RunScreenWindows(); };
 
+    // The rate windows offer the installed set of this year; the clerk may
+    // choose another year in the window.
     main.setCommand(QStringLiteral("NIRates1"), [w, d] {
         TfrmNiRates window(d->pay(), w);
+        window.setDefaultsYear(QDate::currentDate().year());
         window.exec();
     });
     main.setCommand(QStringLiteral("SingleTaxBands1"), [w, d] {
         TfrmTaxBands window(d->pay(), QStringLiteral("Single"), w);
+        window.setDefaultsYear(QDate::currentDate().year());
         window.exec();
     });
     main.setCommand(QStringLiteral("MarriedTaxBands1"), [w, d] {
         TfrmTaxBands window(d->pay(), QStringLiteral("Married"), w);
+        window.setDefaultsYear(QDate::currentDate().year());
         window.exec();
     });
     main.setCommand(QStringLiteral("BonusesSetup1"), [w, d] {

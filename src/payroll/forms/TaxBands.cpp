@@ -6,11 +6,13 @@
 #include "payroll/RateChecks.h"
 #include "payroll/forms/FormSupport.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -57,6 +59,24 @@ TfrmTaxBands::TfrmTaxBands(db::Database& db, const QString& bandType, QWidget* p
     big.setPointSizeF(big.pointSizeF() * 1.4);
     big.setBold(true);
     m_title->setFont(big);
+
+    m_types = new QComboBox(this);
+    m_types->setObjectName(QStringLiteral("cmbBandType"));
+    {
+        QStringList stored;
+        try {
+            stored = m_repo.bandTypes();
+        } catch (const db::DbError&) {
+            // The list then holds the known computations only.
+        }
+        m_types->addItems(bandTypeChoices(stored + QStringList{m_type}));
+        m_types->setCurrentIndex(std::max(0, m_types->findText(m_type, Qt::MatchFixedString)));
+    }
+    m_year = new QSpinBox(this);
+    m_year->setObjectName(QStringLiteral("spnDefaultsYear"));
+    m_year->setRange(0, kLastRateYear);
+    m_year->setSpecialValueText(QStringLiteral("Installed"));
+    m_year->setValue(0);
 
     m_first = namedButton(this, "navFirst", QStringLiteral("|<"));
     m_prior = namedButton(this, "navPrior", QStringLiteral("<"));
@@ -109,10 +129,17 @@ TfrmTaxBands::TfrmTaxBands(db::Database& db, const QString& bandType, QWidget* p
     buttons->addWidget(m_renew);
     buttons->addWidget(m_cancelRenewal);
     buttons->addWidget(m_loadDefaults);
+    buttons->addWidget(new QLabel(QStringLiteral("Defaults of"), this));
+    buttons->addWidget(m_year);
     buttons->addStretch();
     buttons->addWidget(m_close);
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(new QLabel(QStringLiteral("Computation"), this));
+    typeRow->addWidget(m_types);
+    typeRow->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_title);
+    layout->addLayout(typeRow);
     layout->addLayout(dateRow);
     layout->addWidget(m_grid, 1);
     layout->addLayout(bandButtons);
@@ -130,11 +157,33 @@ TfrmTaxBands::TfrmTaxBands(db::Database& db, const QString& bandType, QWidget* p
     connect(m_loadDefaults, &QPushButton::clicked, this, &TfrmTaxBands::loadDefaults);
     connect(m_close, &QPushButton::clicked, this, &TfrmTaxBands::reject);
     connect(m_grid, &QTableWidget::cellChanged, this, &TfrmTaxBands::cellChanged);
+    connect(m_types, &QComboBox::activated, this, [this](int index) { setBandType(m_types->itemText(index)); });
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int oldRow, int) {
         if (row != oldRow)
             m_confirmedId = 0;  // another band: ask again before editing it
     });
 
+    readDates({});
+}
+
+void TfrmTaxBands::setDefaultsYear(int year) { m_year->setValue(qBound(0, year, kLastRateYear)); }
+
+int TfrmTaxBands::defaultsYear() const { return m_year->value(); }
+
+void TfrmTaxBands::setBandType(const QString& bandType)
+{
+    if (m_renewing || bandType.compare(m_type, Qt::CaseInsensitive) == 0) {
+        m_types->setCurrentIndex(std::max(0, m_types->findText(m_type, Qt::MatchFixedString)));
+        return;
+    }
+    m_type = bandType;
+    if (m_types->findText(m_type, Qt::MatchFixedString) < 0)
+        m_types->addItem(m_type);
+    m_types->setCurrentIndex(m_types->findText(m_type, Qt::MatchFixedString));
+    m_title->setText(QStringLiteral("FSS Tax Bands - ") + m_type);
+    m_fresh.clear();
+    // A computation without sets shows none: "Renew Tax Bands" starts one,
+    // "Load Defaults" loads the year's.
     readDates({});
 }
 
@@ -241,6 +290,7 @@ void TfrmTaxBands::updateControls()
     m_renew->setText(m_renewing ? QStringLiteral("Save New Tax Bands") : QStringLiteral("Renew Tax Bands"));
     m_cancelRenewal->setEnabled(m_renewing);
     m_loadDefaults->setEnabled(!m_renewing);
+    m_types->setEnabled(!m_renewing);
     m_position->setText(m_renewing || m_dates.isEmpty()
                             ? QString()
                             : QStringLiteral("Set %1 of %2").arg(m_index + 1).arg(m_dates.size()));
@@ -408,8 +458,9 @@ void TfrmTaxBands::loadDefaults()
         m_renewing = false;  // the unsaved set is dropped; the file brings its own
         readDates(m_dateBeforeRenewal);
     }
-    const auto defaults = readWindowDefaults(taxDefaultsFileName(m_type), errorLoading({}),
-                                             [this](const QString& text) { return parseTaxDefaults(text, m_type); });
+    const auto defaults = readWindowDefaults(
+        taxDefaultsFileName(m_type), errorLoading({}),
+        [this](const QString& text) { return parseTaxDefaults(text, m_type); }, defaultsYear());
     if (!defaults)
         return;
     const QDate date = defaults->eDate;

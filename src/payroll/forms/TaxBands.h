@@ -15,8 +15,11 @@
 //   Bands" stores a first band of 0 and shows the new set for editing;
 //   "Cancel Renewal" drops it. A window without any set starts a renewal.
 // - "Load Defaults" reads <T>tax.lrk (program folder, else the installed
-//   rates folder), checks the whole file, asks before overwriting a set of
+//   set of the year in "Defaults of", or the installed default set when no
+//   year is chosen), checks the whole file, asks before overwriting a set of
 //   the same date, and replaces the set in one transaction.
+// - "Computation" (cmbBandType) switches the window to another band type:
+//   the known computations and every one the table holds.
 // - Closing during a renewal asks "Save Changes ?".
 //
 // Opened with loadDefaultsAtOnce (the year wizard does), the window runs
@@ -32,8 +35,10 @@
 #include <set>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QPushButton;
 class QTableWidget;
 
@@ -45,6 +50,12 @@ public:
     TfrmTaxBands(db::Database& db, const QString& bandType, QWidget* parent = nullptr, bool loadDefaultsAtOnce = false);
 
     const QString& bandType() const { return m_type; }
+    // The year whose installed set "Load Defaults" offers; 0: the installed
+    // default set.
+    void setDefaultsYear(int year);
+    int defaultsYear() const;
+    // Shows the sets of another computation (not during a renewal).
+    void setBandType(const QString& bandType);
     const QList<QDate>& dates() const { return m_dates; }
     QDate selectedDate() const;  // null when there is none (or during a renewal)
     bool renewing() const { return m_renewing; }
@@ -92,6 +103,8 @@ private:
     int m_confirmedId = 0;   // the stored band the user agreed to edit
 
     QLabel* m_title;
+    QComboBox* m_types;
+    QSpinBox* m_year;
     QLineEdit* m_date;
     QLabel* m_position;
     QTableWidget* m_grid;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,6 +30,10 @@ int columnIndex(const char* name)
 }
 
 }  // namespace
+
+void TfrmNiRates::setDefaultsYear(int year) { m_year->setValue(qBound(0, year, kLastRateYear)); }
+
+int TfrmNiRates::defaultsYear() const { return m_year->value(); }
 
 QString TfrmNiRates::editWarning()
 {
@@ -94,6 +99,25 @@ TfrmNiRates::TfrmNiRates(db::Database& db, QWidget* parent, bool loadDefaultsAtO
                 grid->addWidget(amount(cat.columns[size_t(c)]), row, c + 1);
         ++row;
     }
+    // The C/D set of persons born up to 31/12/1961 (the rows above are the
+    // set of persons born from 1962; a ceiling of 0 means one set for all),
+    // and the employer's maternity fund.
+    grid->setRowMinimumHeight(row++, 8);
+    auto* older = new QLabel(QStringLiteral("Born up to 31/12/1961"), this);
+    older->setObjectName(QStringLiteral("lblBorn1961"));
+    grid->addWidget(older, row, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Cieling Wage"), this), row, 2, Qt::AlignRight);
+    grid->addWidget(amount("MaxWage61"), row++, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Category C"), this), row, 0);
+    grid->addWidget(amount("NIC61"), row, 1);
+    grid->addWidget(amount("NICE61"), row++, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Category D"), this), row, 0);
+    grid->addWidget(amount("NID61"), row, 1);
+    grid->addWidget(amount("NIDE61"), row++, 2);
+    grid->setRowMinimumHeight(row++, 8);
+    grid->addWidget(new QLabel(QStringLiteral("Maternity Fund"), this), row, 0);
+    grid->addWidget(amount("MatRate"), row, 2);
+    grid->addWidget(new QLabel(QStringLiteral("of the employer's N.I."), this), row++, 3, 1, 2);
     grid->setColumnStretch(5, 1);
 
     m_first = namedButton(this, "navFirst", QStringLiteral("|<"));
@@ -119,6 +143,13 @@ TfrmNiRates::TfrmNiRates(db::Database& db, QWidget* parent, bool loadDefaultsAtO
     buttons->addWidget(m_renew);
     buttons->addWidget(m_cancelRenewal);
     buttons->addWidget(m_loadDefaults);
+    m_year = new QSpinBox(this);
+    m_year->setObjectName(QStringLiteral("spnDefaultsYear"));
+    m_year->setRange(0, kLastRateYear);
+    m_year->setSpecialValueText(QStringLiteral("Installed"));
+    m_year->setValue(0);
+    buttons->addWidget(new QLabel(QStringLiteral("Defaults of"), this));
+    buttons->addWidget(m_year);
     buttons->addStretch();
     buttons->addWidget(m_close);
     auto* layout = new QVBoxLayout(this);
@@ -370,7 +401,9 @@ void TfrmNiRates::loadDefaults()
         return;
     }
     const auto defaults =
-        readWindowDefaults(niDefaultsFileName(lira), errorLoading({}), [](const QString& text) { return parseNiDefaults(text); });
+        readWindowDefaults(
+            niDefaultsFileName(lira), errorLoading({}), [](const QString& text) { return parseNiDefaults(text); },
+            defaultsYear());
     if (!defaults)
         return;
     const QDate date = defaults->eDate;

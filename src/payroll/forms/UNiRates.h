@@ -33,6 +33,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace lark::payroll {
 
@@ -40,6 +41,11 @@ class TfrmNiRates : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmNiRates(db::Database& db, QWidget* parent = nullptr, bool loadDefaultsAtOnce = false);
+
+    // The year whose installed set "Load Defaults" offers; 0: the installed
+    // default set.
+    void setDefaultsYear(int year);
+    int defaultsYear() const;
 
     const std::vector<NiRate>& rows() const { return m_rows; }
     int currentIndex() const { return m_index; }  // -1 when there is no row
@@ -84,7 +90,7 @@ private:
     std::set<int> m_dirty;  // 0: the date; 1 + k: kNiColumns[k]
 
     QLineEdit* m_date;
-    std::array<QLineEdit*, 18> m_amounts{};
+    std::array<QLineEdit*, kNiColumns.size()> m_amounts{};
     QLabel* m_position;
     QPushButton* m_first;
     QPushButton* m_prior;
@@ -93,6 +99,7 @@ private:
     QPushButton* m_renew;
     QPushButton* m_cancelRenewal;
     QPushButton* m_loadDefaults;
+    QSpinBox* m_year;
     QPushButton* m_close;
 };
 

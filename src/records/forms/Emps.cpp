@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Prompter.h"
+#include "payroll/RateTables.h"
 #include "records/Company.h"
 #include "records/Validators.h"
 #include "records/forms/FormKit.h"
@@ -549,7 +550,14 @@ QWidget* TfrmEmps::buildEmployment()
     // Tax.
     auto* tax = groupBox(QStringLiteral("Tax"), page);
     auto* ft = formOf(tax);
-    m_taxStat = list(QStringLiteral("cmbTaxStat"), {QString(), QStringLiteral("Single"), QStringLiteral("Married")}, tax);
+    // The tax computations: the known ones and any other the rate tables hold.
+    QStringList taxStats{QString(), QStringLiteral("Single"), QStringLiteral("Married")};
+    try {
+        taxStats = payroll::fssStatusChoices(m_db);
+    } catch (const db::DbError&) {
+        // The two computations of old.
+    }
+    m_taxStat = list(QStringLiteral("cmbTaxStat"), taxStats, tax);
     m_lblTaxStat = new QLabel(QStringLiteral("FSS Status"), tax);
     m_lblTaxStat->setObjectName(QStringLiteral("lblTaxStat"));
     ft->addRow(m_lblTaxStat, m_taxStat);

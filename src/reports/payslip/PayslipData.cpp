@@ -243,6 +243,19 @@ PayslipRun loadPayslipRun(db::Database& db, const PayslipRequest& request, int f
                 e->nonCashTaxable += q.money(QStringLiteral("amt"));
     }
 
+    // The employer's contributions of the run: N.I. and maternity fund.
+    {
+        auto q = db.query(QStringLiteral("select EmpNo, cast(sum(EmployersRate) as bigint) as er, "
+                                         "cast(sum(coalesce(MatFund, 0)) as bigint) as mat from tblRunsNi "
+                                         "where RYear = ? and RunNo = ? group by EmpNo"));
+        q.bind(run.year).bind(run.runNo).exec();
+        while (q.next())
+            if (EmployeeSlip* e = findSlip(q.integer(QStringLiteral("EmpNo")))) {
+                e->employerNi += q.money(QStringLiteral("er"));
+                e->maternityFund += q.money(QStringLiteral("mat"));
+            }
+    }
+
     // The salary in force on the period's first day.
     {
         auto q = db.query(QStringLiteral("select EmpNo, ASal from tblSalaries where EDate <= ? and EmpNo in "

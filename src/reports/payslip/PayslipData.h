@@ -58,6 +58,8 @@ struct EmployeeSlip {
     Money net;            // NET of this run
     std::map<QString, Money> yearToDate;  // GROSS, FSS, ATAX, NI, NET up to this run number
     Money nonCashTaxable;  // taxable non-cash fringe benefits of the run
+    Money employerNi;      // the employer's N.I. contributions of the run (tblRunsNi.EmployersRate)
+    Money maternityFund;   // the employer's maternity fund contributions of the run (tblRunsNi.MatFund)
     std::vector<SlipLine> lines;  // in SortOrder
     std::vector<OvertimeLine> overtime;  // in field order
     std::optional<LeaveFigures> leave;  // none when the ledger could not be read

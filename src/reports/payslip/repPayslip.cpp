@@ -273,6 +273,21 @@ PrintedSlip TPayslipRep::prepareSlip(const EmployeeSlip& e) const
         s.yearToDateBox << line;
     }
 
+    // The employer's contributions of the run, printed where the rates carry
+    // the maternity fund (payslips of runs rated without it are unchanged).
+    if (!e.maternityFund.isZero()) {
+        s.employerBox << QStringLiteral(" Employer's Contributions") << QStringLiteral(" ------------------------");
+        const std::pair<const char*, Money> rows[] = {{" N.I.        :   ", e.employerNi},
+                                                      {" Maternity F.:   ", e.maternityFund},
+                                                      {" Total       :   ", e.employerNi + e.maternityFund}};
+        for (const auto& [caption, amount] : rows) {
+            QString line = QString::fromLatin1(caption) + m_currency.primary + padLeft(amountText(amount), 9);
+            if (second)
+                line += QStringLiteral("  ") + m_currency.secondary + padLeft(amountText(m_currency.secondaryOf(amount)), 9);
+            s.employerBox << line;
+        }
+    }
+
     // Leave: only when vacation, special and sick balances do not add up to 0.
     if (e.leave) {
         const LeaveFigures& f = *e.leave;
@@ -438,7 +453,7 @@ PayslipPages TPayslipRep::build() const
     auto column = [=](const PrintedSlip& s, qreal top, BandContext* c) {
         qreal y = top;
         const QColor frame(0x60, 0x60, 0x60);
-        for (const QStringList* lines : {&s.overtimeBox, &s.yearToDateBox, &s.leaveBox}) {
+        for (const QStringList* lines : {&s.overtimeBox, &s.yearToDateBox, &s.employerBox, &s.leaveBox}) {
             if (lines->isEmpty())
                 continue;
             const qreal h = boxHeight(*lines);
@@ -593,7 +608,7 @@ QString TPayslipRep::exportText() const
             if (!l.nonCash.isEmpty())
                 line(l.nonCash);
         }
-        for (const QStringList* box : {&s.overtimeBox, &s.yearToDateBox, &s.leaveBox})
+        for (const QStringList* box : {&s.overtimeBox, &s.yearToDateBox, &s.employerBox, &s.leaveBox})
             if (!box->isEmpty()) {
                 line({});
                 for (const QString& b : *box)

@@ -51,6 +51,7 @@ struct PrintedSlip {
     int linesPrinted = 0;  // lines printed (padding not counted)
     QStringList overtimeBox;  // empty: the box does not print
     QStringList yearToDateBox;
+    QStringList employerBox;  // the employer's contributions; empty: the box does not print
     QStringList leaveBox;
 };
 
