@@ -23,7 +23,8 @@ import sys
 
 # Tiers by module path; a module takes the tier of the longest path here that
 # it starts with. Folders named "forms" are on the windows tier whatever their
-# parent, apps above everything.
+# parent, apps above everything. An add-in's "entry" folder holds the entry
+# points of its loadable library: a program of its own, on the apps tier.
 TIERS = [
     ("core", 0),
     ("database", 1),
@@ -49,7 +50,7 @@ def is_forms(module):
 
 
 def tier_of(module):
-    if module.split("/")[0] == "apps":
+    if module.split("/")[0] == "apps" or (module.split("/")[0] == "addins" and module.split("/")[-1] == "entry"):
         return 6
     if is_forms(module):
         return FORMS_TIER
@@ -294,7 +295,7 @@ def analyse(src):
             if tier is not None and other_tier is not None and other_tier > tier:
                 violations.append(f"{where}, a module of a higher tier "
                                   f"({TIER_NAMES[other_tier]} above {TIER_NAMES[tier]})")
-            elif is_forms(other) and not is_forms(module) and module.split("/")[0] != "apps":
+            elif is_forms(other) and not is_forms(module) and tier_of(module) != 6:
                 violations.append(f"{where}: logic includes a forms folder")
     for module in sorted(untiered):
         violations.append(f"src/{module}: a folder with no tier; give it one in tools/includes.py")
