@@ -19,7 +19,9 @@ const char* const kPayrollText =
 // 4: the N.I. rates of persons born up to 1961 and the employer's maternity
 // fund rate (tblNIRate), and each N.I. line's maternity fund contribution
 // (tblRunsNi.MatFund). Older rows read as 0: one set of rates, no fund.
-constexpr int kPayrollLayout = 4;
+// 5: the FS5's maternity fund line (tblfs5.MatFund), 0 on returns stored
+// before it.
+constexpr int kPayrollLayout = 5;
 
 // The registry of companies. dbpass and hideMe came later: a registry
 // without them is brought up to date when opened.

@@ -43,11 +43,13 @@ public:
                   "values (?, ?, ?, 'A', ?, ?, ?, ?)",
                   {empNo, year, runNo, db::moneyValue(amount), taxable, payType, frq});
     }
-    void ni(int empNo, int year, int runNo, const QDate& monday, const char* cat, Money employee, Money employer)
+    void ni(int empNo, int year, int runNo, const QDate& monday, const char* cat, Money employee, Money employer,
+            Money maternity = Money())
     {
-        m_db.exec("insert into tblRunsNi (EmpNo, RYear, RunNo, Mon, EmpRate, EmployersRate, Cat, Extra) "
-                  "values (?, ?, ?, ?, ?, ?, ?, ?)",
-                  {empNo, year, runNo, monday, db::moneyValue(employee), db::moneyValue(employer), cat, false});
+        m_db.exec("insert into tblRunsNi (EmpNo, RYear, RunNo, Mon, EmpRate, EmployersRate, Cat, Extra, MatFund) "
+                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                  {empNo, year, runNo, monday, db::moneyValue(employee), db::moneyValue(employer), cat, false,
+                   db::moneyValue(maternity)});
     }
 
 private:

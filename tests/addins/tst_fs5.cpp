@@ -96,11 +96,12 @@ class TestFs5 : public QObject {
         // Employee 4, full-time (reduced).
         f.line("M", 2026, 3, 4, "GROSS", m("1000"));
         // Contributions: category S and other months left out.
-        f.ni(1, 2026, 3, d("2026-03-02"), "A", m("60"), m("60"));
+        // The maternity fund contributions of March go to D5a, and into D6.
+        f.ni(1, 2026, 3, d("2026-03-02"), "A", m("60"), m("60"), m("1.80"));
         f.ni(2, 2026, 3, d("2026-03-02"), "S", m("20"), m("20"));
-        f.ni(3, 2026, 9, d("2026-03-09"), "B", m("5"), m("5"));
-        f.ni(1, 2026, 4, d("2026-04-06"), "A", m("60"), m("60"));
-        f.ni(1, 2026, 2, d("2026-02-23"), "A", m("60"), m("60"));
+        f.ni(3, 2026, 9, d("2026-03-09"), "B", m("5"), m("5"), m("0.15"));
+        f.ni(1, 2026, 4, d("2026-04-06"), "A", m("60"), m("60"), m("1.80"));
+        f.ni(1, 2026, 2, d("2026-02-23"), "A", m("60"), m("60"), m("1.80"));
     }
 
 private Q_SLOTS:
@@ -208,7 +209,7 @@ private Q_SLOTS:
         // taxable benefits; D5: every category but S, of March only.
         QCOMPARE(c.figures.csvLines(),
                  (QStringList{"C1,5300.00", "C2,475.00", "C3,312.00", "C4,6087.00", "D1,550.55", "D2,50.00",
-                              "D3,26.00", "D4,626.55", "D5,130.00", "D6,756.55", "FT,3", "PT,1"}));
+                              "D3,26.00", "D4,626.55", "D5,130.00", "D5a,1.95", "D6,758.50", "FT,3", "PT,1"}));
         const std::optional<Fs5Stored> s = Fs5Compiler(*db).stored(2026, 3);
         QVERIFY(s);
         QCOMPARE(s->figures.csvLines(), c.figures.csvLines());

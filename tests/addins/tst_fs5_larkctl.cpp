@@ -104,13 +104,16 @@ private Q_SLOTS:
                     nonCash += q.money("Amount");
             }
         }
-        Money ssc;
+        Money ssc, maternity;
         {
-            db::Query q = db->query("select Mon, Cat, EmpRate, EmployersRate from tblRunsNi");
+            db::Query q = db->query("select Mon, Cat, EmpRate, EmployersRate, MatFund from tblRunsNi");
             q.exec();
             while (q.next())
-                if (q.date("Mon").year() == year && q.date("Mon").month() == 1 && q.text("Cat") != "S")
-                    ssc += q.money("EmpRate") + q.money("EmployersRate");
+                if (q.date("Mon").year() == year && q.date("Mon").month() == 1) {
+                    if (q.text("Cat") != "S")
+                        ssc += q.money("EmpRate") + q.money("EmployersRate");
+                    maternity += q.money("MatFund");
+                }
         }
         const Money c1 = sums["GROSS/FT"] - sums["TFB/FT"], c2 = sums["GROSS/PT"] - sums["TFB/PT"];
         const Money c3 = sums["TFB/FT"] + sums["TFB/PT"] + nonCash;
@@ -123,10 +126,11 @@ private Q_SLOTS:
         const QStringList expected{line("C1", c1),          line("C2", c2),          line("C3", c3),
                                    line("C4", c1 + c2 + c3), line("D1", sums["FSS/FT"]), line("D2", sums["FSS/PT"]),
                                    line("D3", d3),          line("D4", d4),          line("D5", ssc),
-                                   line("D6", d4 + ssc),    QStringLiteral("FT,%1").arg(ft), QStringLiteral("PT,%1").arg(pt)};
+                                   line("D5a", maternity),  line("D6", d4 + ssc + maternity),
+                                   QStringLiteral("FT,%1").arg(ft), QStringLiteral("PT,%1").arg(pt)};
         QCOMPARE(r.out.trimmed().split('\n'), expected);
         // A company that paid somebody: the boxes are not all empty.
-        QVERIFY(ft > 0 && !c1.isZero() && !ssc.isZero());
+        QVERIFY(ft > 0 && !c1.isZero() && !ssc.isZero() && !maternity.isZero());
         // The stored row is what was printed.
         QCOMPARE(db->scalar("select count(*) from tblfs5 where Yr = ? and Mt = 1", {year}).toInt(), 1);
     }

@@ -2,7 +2,8 @@
 // reaches it in larkmain: from the menu, then from the buttons of the window
 // it opened. The run screen's find, "+" buttons and "Employee Setup", and the
 // employee window's "Fringe Benefits", "Fixed Payroll Data" and "Payslips"
-// each open their window for the employee shown.
+// each open their window for the employee shown; the add-ins installed with
+// the suite have their menu items.
 #include "apps/DemoCompany.h"
 #include "apps/LarkMainCommands.h"
 #include "core/ProgramFolder.h"
@@ -205,12 +206,17 @@ private Q_SLOTS:
                 QCOMPARE(previews, 1);
                 reached << "payslips";
             });
+            // Reports -> FS5 Monthly Return: the add-in installed with the
+            // suite, loaded from beside the programs, shows its window.
+            if (QAction* fs5 = main.menuItem("lkafs5"); fs5 && fs5->text() == QLatin1String("FS5 Monthly Return"))
+                if (whileOpen("Form1", [&] { fs5->trigger(); }, [](QWidget*) {}))
+                    reached << "fs5";
             main.close();
             return 0;
         };
         QCOMPARE(shell::runLarkMain(options), 0);
         QCOMPARE(reached, (QStringList{"run", "btnPlusNI", "btnPlusTFB", "btnPlusNTFB", "employee setup",
-                                       "fringe benefits", "fixed data", "payslips"}));
+                                       "fringe benefits", "fixed data", "payslips", "fs5"}));
     }
 };
 

@@ -22,6 +22,13 @@ QString infoFile(const QString& programFolder, const QString& id) { return QDir(
 
 }  // namespace
 
+QString addinListFolder(const QString& programFolder)
+{
+    if (QFileInfo::exists(QDir(programFolder).filePath(QStringLiteral("addins"))) || !QCoreApplication::instance())
+        return programFolder;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("addins"));
+}
+
 AddinList readAddinList(const QString& programFolder)
 {
     AddinList out;

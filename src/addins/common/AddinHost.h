@@ -35,6 +35,11 @@ struct AddinList {
     QString error;                    // why the list stopped early, or empty
 };
 
+// Where the add-in list and info files are read: `programFolder` when it has
+// a list file of its own, else the list installed with the suite (the
+// "addins" folder beside the programs).
+QString addinListFolder(const QString& programFolder);
+
 // The add-ins listed in `programFolder`; empty when it has no list file. An
 // id that cannot be a file name or a menu item's name (not letters, digits,
 // "_" and "-") stops the list there with the reason in `error`.

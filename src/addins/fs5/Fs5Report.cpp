@@ -175,6 +175,7 @@ PageModel buildFs5Form(const Fs5Stored& stored, const Payer& payer, bool draft)
     boxRow(QStringLiteral("D3"), QStringLiteral("Tax Arrears Deductions (as per amount on PCU2(A))"), wholeUnits(f.d3), true);
     boxRow(QStringLiteral("D4"), QStringLiteral("Total Tax Deductions"), twoDecimals(f.d4), true);
     boxRow(QStringLiteral("D5"), QStringLiteral("Social Security Contributions"), twoDecimals(f.d5), true);
+    boxRow(QStringLiteral("D5a"), QStringLiteral("Maternity Leave Fund Contributions"), twoDecimals(f.d5a), true);
     boxRow(QStringLiteral("D6"), QStringLiteral("Total Due to inland Revenue"), twoDecimals(f.d6), true);
     y += 10;
 

@@ -1,6 +1,7 @@
 #include "addins/fs5/Fs5Return.h"
 
 #include "core/Format.h"
+#include "payroll/NiRules.h"
 
 #include <map>
 #include <set>
@@ -141,7 +142,7 @@ std::optional<Fs5Ranges> parseRanges(const QStringList& boxes, QString* error)
 QStringList Fs5Figures::csvLines() const
 {
     const std::pair<const char*, Money> boxes[] = {{"C1", c1}, {"C2", c2}, {"C3", c3}, {"C4", c4}, {"D1", d1},
-                                                   {"D2", d2}, {"D3", d3}, {"D4", d4}, {"D5", d5}, {"D6", d6}};
+                                                   {"D2", d2}, {"D3", d3}, {"D4", d4}, {"D5", d5}, {"D5a", d5a}, {"D6", d6}};
     QStringList out;
     for (const auto& [box, value] : boxes)
         out << QLatin1String(box) + u',' + Format::amount(value, 2);
@@ -317,7 +318,9 @@ Fs5Figures Fs5Compiler::compute(int year, int month, const Fs5Ranges& ranges)
     out.d2 = fssPt;
     out.d3 = ataxFt + ataxPt;
     out.d4 = out.d1 + out.d2 + out.d3;
-    out.d6 = out.d4 + out.d5;
+    // The maternity fund contributions of the month's N.I. lines.
+    out.d5a = payroll::maternityFundOfMonth(m_db, year, month);
+    out.d6 = out.d4 + out.d5 + out.d5a;
     return out;
 }
 
@@ -342,6 +345,7 @@ std::optional<Fs5Stored> Fs5Compiler::stored(int year, int month)
     f.d3 = q.money(QStringLiteral("Atax"));
     f.d4 = q.money(QStringLiteral("TotalTax"));
     f.d5 = q.money(QStringLiteral("NI"));
+    f.d5a = q.money(QStringLiteral("MatFund"));
     f.d6 = q.money(QStringLiteral("TotNiTax"));
     s.payment.receiptNo = q.text(QStringLiteral("Recno"));
     s.payment.receiptDate = q.date(QStringLiteral("Recdate"));
@@ -361,11 +365,11 @@ void Fs5Compiler::store(const Fs5Figures& f)
     auto dateOrNull = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
     auto textOrNull = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); };
     m_db.exec(QStringLiteral("insert into tblfs5 (Yr, Mt, Noeft, Noept, Emolft, Emolpt, TaxFbv, Totalemol, Taxft, "
-                             "Taxpt, Atax, TotalTax, NI, TotNiTax, Recno, Recdate, cno, PayDate) "
-                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             "Taxpt, Atax, TotalTax, NI, MatFund, TotNiTax, Recno, Recdate, cno, PayDate) "
+                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {f.year, f.month, f.payeesFullTime, f.payeesPartTime, db::moneyValue(f.c1), db::moneyValue(f.c2),
                db::moneyValue(f.c3), db::moneyValue(f.c4), db::moneyValue(f.d1), db::moneyValue(f.d2),
-               db::moneyValue(f.d3), db::moneyValue(f.d4), db::moneyValue(f.d5), db::moneyValue(f.d6),
+               db::moneyValue(f.d3), db::moneyValue(f.d4), db::moneyValue(f.d5), db::moneyValue(f.d5a), db::moneyValue(f.d6),
                textOrNull(kept.receiptNo), dateOrNull(kept.receiptDate), textOrNull(kept.chequeNo),
                dateOrNull(kept.paymentDate)});
     tx.commit();

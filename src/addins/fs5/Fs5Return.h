@@ -79,6 +79,7 @@ struct Fs5Figures {
     Money c1, c2, c3, c4;    // Emolft, Emolpt, TaxFbv, Totalemol
     Money d1, d2, d3, d4;    // Taxft, Taxpt, Atax, TotalTax
     Money d5, d6;            // NI, TotNiTax
+    Money d5a;               // MatFund: the employer's maternity fund contributions (in D6)
 
     // "Box,Value" lines: C1..C4 and D1..D6 with two decimals, then FT and PT.
     QStringList csvLines() const;

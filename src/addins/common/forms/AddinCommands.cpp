@@ -12,7 +12,7 @@ namespace {
 
 void runAddin(shell::TfrmMain& main, shell::DataModule& data, const QString& id)
 {
-    const std::optional<QString> file = addinLibraryName(ProgramFolder::path(), id);
+    const std::optional<QString> file = addinLibraryName(addinListFolder(ProgramFolder::path()), id);
     if (!file || file->isEmpty())
         return;
     const QString text = data.connectionText();
@@ -31,7 +31,7 @@ void installAddinCommands(shell::TfrmMain& main, shell::DataModule& data)
 {
     shell::TfrmMain* window = &main;
     shell::DataModule* company = &data;
-    const AddinList list = readAddinList(ProgramFolder::path());
+    const AddinList list = readAddinList(addinListFolder(ProgramFolder::path()));
     for (const AddinEntry& e : list.entries) {
         window->placeMenuItem(e.group, e.id, e.desc);
         const QString id = e.id;
