@@ -4,14 +4,10 @@
 // employee window's "Fringe Benefits", "Fixed Payroll Data" and "Payslips"
 // each open their window for the employee shown; the add-ins installed with
 // the suite have their menu items.
-#include "apps/DemoCompany.h"
-#include "apps/LarkMainCommands.h"
-#include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 #include "reports/forms/ReportPreview.h"
-#include "shell/Login.h"
 #include "shell/forms/Main.h"
-#include "shell/forms/Startup.h"
+#include "support/DemoLarkMain.h"
 #include "support/Screenshots.h"
 #include "support/Windows.h"
 
@@ -94,26 +90,16 @@ class TestReach : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString home = m_tmp.filePath("home");
-        QDir().mkpath(home);
-        ProgramFolder::init(home);
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/config"));
-        Settings(home + "/larkset.ini").set(Keys::PopupActive, 0);
+        test::useFreshHome(m_tmp.filePath("home"));
         setPrompter(&m_script);
     }
     void cleanupTestCase() { setPrompter(nullptr); }
 
     void runScreenAndEmployeeWindowButtons()
     {
-        shell::StartupOptions options;
-        options.demoFiller = [](db::Database& db) { demo::fillDemoCompany(db, demo::DemoOptions()); };
         shell::DataModule* company = nullptr;
-        options.installCommands = [&](shell::TfrmMain& main, shell::DataModule& data, Settings& settings) {
-            company = &data;
-            installLarkMainCommands(main, data, settings);
-        };
         shell::OpenAuthenticator login;
-        options.login = &login;
+        shell::StartupOptions options = test::demoLarkMainOptions(company, login);
         m_script.answer(Answer::Yes);  // the demo company on first start
         test::whenShown("frmCmpSel", [](QWidget* w) { child<QPushButton>(w, "btnEnter")->click(); });
 

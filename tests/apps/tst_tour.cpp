@@ -3,10 +3,8 @@
 // monthly run from the menu, and "Payslips" -> "Standard" previews the
 // run's payslips and saves them as a PDF. The windows are saved as pictures
 // on the way (LARK_SCREENSHOTS, by default /tmp/lark-screens).
-#include "apps/DemoCompany.h"
-#include "apps/LarkMainCommands.h"
-#include "core/ProgramFolder.h"
 #include "core/Prompter.h"
+#include "support/DemoLarkMain.h"
 #include "reports/forms/ReportPreview.h"
 #include "shell/Login.h"
 #include "shell/MainState.h"
@@ -40,26 +38,16 @@ class TestTour : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString home = m_tmp.filePath("home");
-        QDir().mkpath(home);
-        ProgramFolder::init(home);
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/config"));
-        Settings(home + "/larkset.ini").set(Keys::PopupActive, 0);
+        test::useFreshHome(m_tmp.filePath("home"));
         setPrompter(&m_script);
     }
     void cleanupTestCase() { setPrompter(nullptr); }
 
     void demoFromFirstStartToPayslips()
     {
-        shell::StartupOptions options;
-        options.demoFiller = [](db::Database& db) { demo::fillDemoCompany(db, demo::DemoOptions()); };
         shell::DataModule* company = nullptr;
-        options.installCommands = [&](shell::TfrmMain& main, shell::DataModule& data, Settings& settings) {
-            company = &data;
-            installLarkMainCommands(main, data, settings);
-        };
         shell::OpenAuthenticator login;
-        options.login = &login;
+        shell::StartupOptions options = test::demoLarkMainOptions(company, login);
 
         // The first start offers the demo company; the clerk takes it and
         // enters it.

@@ -4,6 +4,8 @@
 #include "payroll/Frequency.h"
 #include "payroll/PayrollCalendar.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -34,6 +36,20 @@ void fillFrequencies(QComboBox* box)
     for (Frequency f : kFrequencies)
         box->addItem(frequencyName(f), frequencyCode(f));
     box->setCurrentIndex(-1);
+}
+
+QHBoxLayout* okCancelRow(QDialog* dialog)
+{
+    auto* ok = namedButton(dialog, "btnOK", QStringLiteral("OK"));
+    ok->setDefault(true);
+    auto* cancel = namedButton(dialog, "btnCancel", QStringLiteral("Cancel"));
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 QPushButton* namedButton(QWidget* parent, const char* objectName, const QString& caption)

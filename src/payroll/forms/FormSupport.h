@@ -15,6 +15,9 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
+class QHBoxLayout;
+
 namespace lark::payroll {
 
 // At least `minPlaces` decimals, more (up to four) when the amount has them:
@@ -59,6 +62,9 @@ auto readWindowDefaults(const QString& fileName, const QString& failure, Parse p
 }
 
 QPushButton* namedButton(QWidget* parent, const char* objectName, const QString& caption);
+// The "OK" (default, btnOK) and "Cancel" (btnCancel) row at the foot of a
+// dialog, right-aligned: OK calls the dialog's accept(), Cancel reject().
+QHBoxLayout* okCancelRow(QDialog* dialog);
 
 // Accepts amounts as Money::parse does (sign, grouping, four decimals).
 class AmountValidator : public QValidator {

@@ -39,18 +39,9 @@ RunRangeDialog::RunRangeDialog(db::Database& db, QWidget* parent, const QString&
     form->addRow(QStringLiteral("From Run No."), m_from);
     form->addRow(QStringLiteral("To Run No."), m_to);
 
-    auto* ok = namedButton(this, "btnOK", QStringLiteral("OK"));
-    ok->setDefault(true);
-    auto* cancel = namedButton(this, "btnCancel", QStringLiteral("Cancel"));
-    connect(ok, &QPushButton::clicked, this, &RunRangeDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(this));
 
     connect(m_frq, &QComboBox::currentIndexChanged, this, &RunRangeDialog::fillRuns);
     connect(m_year, &QComboBox::currentIndexChanged, this, &RunRangeDialog::fillRuns);

@@ -34,18 +34,9 @@ TfrmSelYearRun::TfrmSelYearRun(db::Database& db, QWidget* parent, const QString&
     m_form->addRow(QStringLiteral("Year"), m_year);
     m_form->addRow(QStringLiteral("Run"), m_run);
 
-    auto* ok = namedButton(this, "btnOK", QStringLiteral("OK"));
-    ok->setDefault(true);
-    auto* cancel = namedButton(this, "btnCancel", QStringLiteral("Cancel"));
-    connect(ok, &QPushButton::clicked, this, &TfrmSelYearRun::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(m_form);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(this));
 
     connect(m_frq, &QComboBox::currentIndexChanged, this, &TfrmSelYearRun::fillRuns);
     connect(m_year, &QComboBox::currentIndexChanged, this, &TfrmSelYearRun::fillRuns);
