@@ -15,6 +15,11 @@ std::vector<NamedId> list(db::Database& db, const QString& sql)
 
 }  // namespace
 
+std::vector<NamedId> listEmploymentTypes(db::Database& db)
+{
+    return list(db, QStringLiteral("select TypId, Type from tblEmpType order by TypId"));
+}
+
 std::vector<NamedId> listDepartments(db::Database& db)
 {
     return list(db, QStringLiteral("select DepId, Department from tblDep order by Department, DepId"));

@@ -1,6 +1,6 @@
 #pragma once
-// The lists the run selection dialogs offer besides the runs themselves:
-// the company's departments and sections.
+// The lists the run selection dialogs and filters offer besides the runs
+// themselves: the company's employment types, departments and sections.
 
 #include "database/Database.h"
 
@@ -15,6 +15,7 @@ struct NamedId {
     QString name;
 };
 
+std::vector<NamedId> listEmploymentTypes(db::Database& db);  // tblEmpType, by TypId
 std::vector<NamedId> listDepartments(db::Database& db);  // tblDep, by name
 std::vector<NamedId> listSections(db::Database& db);     // tblSection, by name
 

@@ -62,4 +62,18 @@ double screenFontRatio(double logicalDpi)
     return logicalDpi / 96.0;
 }
 
+CompanyHeading readCompanyHeading(db::Database& db)
+{
+    CompanyHeading h;
+    db::Query q = db.query(QStringLiteral("select CmpName, Eur_State from tblCmp order by CmpId limit 1"));
+    q.exec();
+    if (q.next()) {
+        h.name = q.text(QStringLiteral("CmpName"));
+        const QVariant state = q.value(QStringLiteral("Eur_State"));
+        if (state.isValid() && !state.isNull())
+            h.eurState = state.toInt();
+    }
+    return h;
+}
+
 }  // namespace lark::shell

@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QStringList>
 
+#include <optional>
+
 namespace lark::shell {
 
 // One line per frequency (monthly, fortnightly, weekly, four-weekly) with its
@@ -34,5 +36,13 @@ QSize minimumMainWindowSize(QSize panel);
 // Payslip fonts scale by this: 1.0 at 96 dots per inch, 1.25 at 120, in
 // proportion elsewhere; 1.0 when the measurement fails (dpi <= 0).
 double screenFontRatio(double logicalDpi);
+
+// The company row the main window shows: its name and euro state (nullopt
+// when the row or the state is missing). Throws DbError.
+struct CompanyHeading {
+    QString name;
+    std::optional<int> eurState;
+};
+CompanyHeading readCompanyHeading(db::Database& db);
 
 }  // namespace lark::shell

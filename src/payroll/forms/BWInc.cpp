@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Prompter.h"
+#include "payroll/RunSelection.h"
 #include "payroll/forms/FormSupport.h"
 
 #include <QBrush>
@@ -165,20 +166,16 @@ TfrmBWInc::TfrmBWInc(db::Database& db, QWidget* parent) : QDialog(parent), m_db(
 
 void TfrmBWInc::loadFilters()
 {
-    const struct {
-        QComboBox* list;
-        const char* sql;
-    } lists[] = {{m_type, "select TypId as id, Type as caption from tblEmpType order by TypId"},
-                 {m_dept, "select DepId as id, Department as caption from tblDep order by Department"},
-                 {m_section, "select SecId as id, Section as caption from tblSection order by Section"}};
     try {
-        for (const auto& l : lists) {
-            const QSignalBlocker block(l.list);
-            l.list->clear();
-            db::Query q = m_db.query(QString::fromLatin1(l.sql));
-            q.exec();
-            while (q.next())
-                l.list->addItem(q.text(QStringLiteral("caption")), q.integer(QStringLiteral("id")));
+        // Every list is read before any is touched: a failed read leaves
+        // them as they were.
+        const std::pair<QComboBox*, std::vector<NamedId>> lists[] = {
+            {m_type, listEmploymentTypes(m_db)}, {m_dept, listDepartments(m_db)}, {m_section, listSections(m_db)}};
+        for (const auto& [box, rows] : lists) {
+            const QSignalBlocker block(box);
+            box->clear();
+            for (const NamedId& r : rows)
+                box->addItem(r.name, r.id);
         }
     } catch (const db::DbError& e) {
         prompter().error(e.message(), windowTitle());

@@ -104,14 +104,7 @@ void TfrmEmpsetBD::load()
     std::vector<RunSettingRow> rows;
     if (m_empNo > 0) {
         try {
-            db::Query q = m_db.query(QStringLiteral("select STRID, RunNo, TaxStat, TypId, Status, PayTax, PayNI, PayBon "
-                                                    "from tblRunsEmpSet where EmpNo = ? and RunYear = ? order by RunNo"));
-            q.bind(m_empNo).bind(m_year->currentText().toInt()).exec();
-            while (q.next())
-                rows.push_back({q.integer64(QStringLiteral("STRID")), q.integer(QStringLiteral("RunNo")),
-                                q.text(QStringLiteral("TaxStat")), q.text(QStringLiteral("Status")),
-                                q.integer(QStringLiteral("TypId")), q.boolean(QStringLiteral("PayTax")),
-                                q.boolean(QStringLiteral("PayNI")), q.boolean(QStringLiteral("PayBon"))});
+            rows = runSettings(m_db, m_empNo, m_year->currentText().toInt());
         } catch (const db::DbError& e) {
             prompter().error(e.message());
             return;
@@ -162,11 +155,7 @@ void TfrmEmpsetBD::cellChanged(int row, int column)
 bool TfrmEmpsetBD::save()
 {
     try {
-        db::Transaction tx(m_db);
-        for (const RunSettingRow& r : m_rows)
-            m_db.exec(QStringLiteral("update tblRunsEmpSet set PayTax = ?, PayNI = ?, PayBon = ? where STRID = ?"),
-                      {r.payTax, r.payNi, r.payBon, r.strId});
-        tx.commit();
+        saveRunFlags(m_db, m_rows);
     } catch (const db::DbError& e) {
         prompter().error(e.message());
         return false;

@@ -10,6 +10,7 @@
 // btnCancel, btnClose.
 
 #include "database/Database.h"
+#include "payroll/RunSettings.h"
 #include "payroll/forms/EmployeeEdits.h"
 
 #include <vector>
@@ -20,14 +21,6 @@ class QLineEdit;
 class QTableWidget;
 
 namespace lark::payroll {
-
-struct RunSettingRow {
-    qint64 strId = 0;
-    int runNo = 0;
-    QString taxStat, status;
-    int typId = 0;
-    bool payTax = false, payNi = false, payBon = false;
-};
 
 class TfrmEmpsetBD : public EmployeeEditsDialog {
     Q_OBJECT

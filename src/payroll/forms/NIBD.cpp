@@ -2,6 +2,8 @@
 
 #include "core/Format.h"
 #include "core/Prompter.h"
+#include "payroll/EmployeeLookup.h"
+#include "payroll/NiBreakdown.h"
 #include "payroll/forms/FormSupport.h"
 
 #include <QHBoxLayout>
@@ -46,35 +48,24 @@ TfrmNIBD::TfrmNIBD(db::Database& db, int empNo, int year, int runNo, QWidget* pa
 
     QString name;
     try {
-        db::Query q = db.query(QStringLiteral(
-            "select t2.Name || ' ' || t2.Surname as Nam, t1.Mon, t1.Cat, t1.EmpRate, t1.EmployersRate, t1.Extra "
-            "from tblRunsNi t1 left join tblEmp t2 on t2.EmpNo = t1.EmpNo "
-            "where t1.EmpNo = ? and t1.RunNo = ? and t1.RYear = ? order by t1.Mon, t1.Id"));
-        q.bind(empNo).bind(runNo).bind(year).exec();
         auto cell = [](const QString& text, Qt::Alignment align) {
             auto* item = new QTableWidgetItem(text);
             item->setTextAlignment(align | Qt::AlignVCenter);
             return item;
         };
-        while (q.next()) {
-            name = q.text(QStringLiteral("Nam"));
+        for (const NiBreakdownRow& r : niBreakdownOf(db, empNo, year, runNo)) {
             const int row = m_grid->rowCount();
             m_grid->insertRow(row);
-            m_grid->setItem(row, 0, cell(Format::date(q.date(QStringLiteral("Mon"))), Qt::AlignLeft));
-            m_grid->setItem(row, 1, cell(q.text(QStringLiteral("Cat")), Qt::AlignHCenter));
-            m_grid->setItem(row, 2, cell(Format::amount(q.money(QStringLiteral("EmpRate")), 2), Qt::AlignRight));
-            m_grid->setItem(row, 3, cell(Format::amount(q.money(QStringLiteral("EmployersRate")), 2), Qt::AlignRight));
+            m_grid->setItem(row, 0, cell(Format::date(r.monday), Qt::AlignLeft));
+            m_grid->setItem(row, 1, cell(r.category, Qt::AlignHCenter));
+            m_grid->setItem(row, 2, cell(Format::amount(r.employee, 2), Qt::AlignRight));
+            m_grid->setItem(row, 3, cell(Format::amount(r.employer, 2), Qt::AlignRight));
             auto* extra = cell(QString(), Qt::AlignHCenter);
             extra->setFlags(Qt::ItemIsEnabled);
-            extra->setCheckState(q.boolean(QStringLiteral("Extra")) ? Qt::Checked : Qt::Unchecked);
+            extra->setCheckState(r.extra ? Qt::Checked : Qt::Unchecked);
             m_grid->setItem(row, 4, extra);
         }
-        if (name.isEmpty()) {
-            db::Query n = db.query(QStringLiteral("select Name, Surname from tblEmp where EmpNo = ?"));
-            n.bind(empNo).exec();
-            if (n.next())
-                name = n.text(QStringLiteral("Name")) + QLatin1Char(' ') + n.text(QStringLiteral("Surname"));
-        }
+        name = employeeOnFile(db, empNo).value_or(QString());
     } catch (const db::DbError& e) {
         prompter().error(QStringLiteral("Error Opening Form !\r\r") + e.message());
     }

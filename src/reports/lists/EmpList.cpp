@@ -534,4 +534,21 @@ PageModel buildEmpListReport(const std::vector<EmpListRow>& data, const EmpListO
     return model;
 }
 
+FilterChoices readFilterChoices(db::Database& db)
+{
+    const auto read = [&db](const QString& sql) {
+        db::Query q = db.query(sql);
+        q.exec();
+        std::vector<FilterChoice> out;
+        while (q.next())
+            out.push_back({q.value(0).toInt(), q.value(1).toString()});
+        return out;
+    };
+    FilterChoices c;
+    c.types = read(QStringLiteral("select TypId, Type from tblEmpType order by TypId"));
+    c.departments = read(QStringLiteral("select DepId, Department from tblDep order by DepId"));
+    c.sections = read(QStringLiteral("select SecId, Section from tblSection order by SecId"));
+    return c;
+}
+
 }  // namespace lark::reports::lists

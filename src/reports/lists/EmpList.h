@@ -112,6 +112,17 @@ struct CompanyRow {
 };
 CompanyRow readCompany(db::Database& db);
 
+// The filter lists of the employee list window: id and caption of each
+// employment type, department and section, by id.
+struct FilterChoice {
+    int id = 0;
+    QString caption;
+};
+struct FilterChoices {
+    std::vector<FilterChoice> types, departments, sections;
+};
+FilterChoices readFilterChoices(db::Database& db);
+
 // "Employees as at dd/mm/yyyy", with " ~ Engaged From <from> to <to>" when
 // the engagement filter is set.
 QString empListTitle(const EmpListOptions& options);

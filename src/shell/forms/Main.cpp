@@ -368,7 +368,11 @@ void TfrmMain::companyOpened()
     m_version->setText(versionText(QDate::currentDate()));
     m_fontRatio = screenFontRatio(logicalDpiX());
     m_cmpId->setText(QStringLiteral("[ ") + m_ctx.data->displayName() + QStringLiteral(" ]"));
-    m_status1->setText(pay.scalar(QStringLiteral("select CmpName from tblCmp order by CmpId limit 1")).toString());
+    try {
+        m_status1->setText(readCompanyHeading(pay).name);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+    }
     if (!m_firstShowDone) {
         m_firstShowDone = true;
         showUpdateNotes(QStringLiteral("whatsNew.upd"), true, *m_ctx.settings, this);
@@ -387,8 +391,7 @@ void TfrmMain::activated()
     if (QAction* a = menuItem(QStringLiteral("mnuTSSpica")))
         a->setVisible(attend.toLower() == u"spica");
     try {
-        const QVariant state = m_ctx.data->pay().scalar(QStringLiteral("select Eur_State from tblCmp order by CmpId limit 1"));
-        m_currency.apply(state.isValid() && !state.isNull() ? state.toInt() : -1);
+        m_currency.apply(readCompanyHeading(m_ctx.data->pay()).eurState.value_or(-1));
         ShowCurrentRuns();
     } catch (const db::DbError& e) {
         prompter().error(e.message());

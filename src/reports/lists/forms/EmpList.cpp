@@ -37,13 +37,11 @@ QCheckBox* allBox(QWidget* parent, const char* name)
     return b;
 }
 
-void fill(db::Database& db, QComboBox* box, const QString& sql)
+void fill(QComboBox* box, const std::vector<FilterChoice>& choices)
 {
     box->clear();
-    db::Query q = db.query(sql);
-    q.exec();
-    while (q.next())
-        box->addItem(q.value(1).toString(), q.value(0).toInt());
+    for (const FilterChoice& c : choices)
+        box->addItem(c.caption, c.id);
     if (box->count() > 0)
         box->setCurrentIndex(0);
 }
@@ -192,9 +190,11 @@ TfrmEmpList::TfrmEmpList(db::Database& db, ListUser user, QWidget* parent)
 void TfrmEmpList::fillLookups()
 {
     try {
-        fill(m_db, m_type, QStringLiteral("select TypId, Type from tblEmpType order by TypId"));
-        fill(m_db, m_dep, QStringLiteral("select DepId, Department from tblDep order by DepId"));
-        fill(m_db, m_sec, QStringLiteral("select SecId, Section from tblSection order by SecId"));
+        // Read whole before any list is touched.
+        const FilterChoices choices = readFilterChoices(m_db);
+        fill(m_type, choices.types);
+        fill(m_dep, choices.departments);
+        fill(m_sec, choices.sections);
     } catch (const db::DbError& e) {
         prompter().error(e.message());
     }
