@@ -10,6 +10,7 @@
 //
 // Failures throw DbError with the backend's message.
 
+#include "core/Errors.h"
 #include "core/Money.h"
 
 #include <QDate>
@@ -27,13 +28,9 @@ namespace lark::db {
 
 enum class Backend { SQLite, PostgreSQL };
 
-class DbError : public std::runtime_error {
+class DbError : public Error {
 public:
-    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit DbError(const QString& message) : Error(message) {}
 };
 
 // Where a database is: a SQLite file, or a PostgreSQL database reached with

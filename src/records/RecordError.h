@@ -3,19 +3,15 @@
 // stands: the message is the one the window shows, and nothing has been
 // written when it is thrown.
 
-#include <QString>
+#include "core/Errors.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace lark::records {
 
-class RecordError : public std::runtime_error {
+class RecordError : public ValidationError {
 public:
-    explicit RecordError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit RecordError(const QString& message) : ValidationError(message) {}
 };
 
 // A termination date earlier than the engagement date.

@@ -23,6 +23,7 @@
 //   r.detail = {16, [&](BandContext& c) { c.text({0, 0, 200, 16}, rows[c.row()].name); }};
 //   PageModel model = r.build();
 
+#include "core/Errors.h"
 #include "core/Money.h"
 #include "reports/PageModel.h"
 
@@ -34,9 +35,9 @@ namespace lark::reports {
 
 // A report that cannot be laid out (a band taller than a page, a bad height,
 // an unknown sum or group level). The message says which band and why.
-class ReportError : public std::runtime_error {
+class ReportError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 struct PageSetup {

@@ -3,6 +3,8 @@
 // row, each keeping what the file says it is (a number, a text, a date or
 // time, a truth value, an error or nothing).
 
+#include "core/Errors.h"
+
 #include <QString>
 
 #include <map>
@@ -12,16 +14,12 @@
 namespace lark::sheets {
 
 // A file that cannot be read as a whole; message() is for the user.
-class SheetError : public std::runtime_error {
+class SheetError : public FileError {
 public:
-    explicit SheetError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
+    explicit SheetError(const QString& message) : FileError(message) {}
 
     // Throws "Cannot read <file name>: <why>".
     [[noreturn]] static void cannotRead(const QString& path, const QString& why);
-
-private:
-    QString m_message;
 };
 
 struct SheetCell {
