@@ -31,6 +31,9 @@ int reportCommand(const QStringList& words, const db::ConnectionSpec& company);
 int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The FS5 monthly return (larkctl_fs5.cpp).
 int fs5Command(const QStringList& words, const std::function<db::ConnectionSpec()>& company);
+// The FS3 statements, their lodgement files and the FS7 (larkctl_fs3.cpp).
+int fs3Command(const QStringList& words, const std::function<db::ConnectionSpec()>& company);
+int fs7Command(const QStringList& words, const std::function<db::ConnectionSpec()>& company);
 // The demo company and the demo template (larkctl_demo.cpp).
 int demoCommand(const QStringList& words);
 int demoTemplateCommand(const QStringList& words);
@@ -250,6 +253,8 @@ void usage()
                "                 [--watermark] [--sick-leave] [--special-leave] [--whole-year-leave]\n"
                "                 [--min-lines N] [--pdf FILE] [--csv FILE] [--text FILE] [--force]\n"
                "  fs5 --year Y --month M [--pdf FILE] [--force]   (with --company CODE)\n"
+               "  fs3 compile --year Y [--emp E | --from A --to B] [--ignore-pt-ni]; fs3 lodge --year Y --dir DIR\n"
+               "  fs7 --year Y   (with --company CODE)\n"
                "  An existing FILE or PATH is replaced only with --force; a database, a folder or a\n"
                "  path in the program's db folder never.\n",
                stderr);
@@ -273,7 +278,7 @@ int main(int argc, char** argv)
     std::optional<QString> company;
     QString home;
     // Global options come before the command, each with its value.
-    const QStringList commands{"company", "db", "template", "demo", "run", "rates", "year", "report", "fs5"};
+    const QStringList commands{"company", "db", "template", "demo", "run", "rates", "year", "report", "fs5", "fs3", "fs7"};
     auto usageError = [](const QString& why) {
         ctl::usageFailed(ctl::Usage(why));
         usage();
@@ -324,6 +329,12 @@ int main(int argc, char** argv)
             if (!company)
                 throw ctl::Usage("name the company: --company CODE");
             return ctl::fs5Command(words, [&] { return companySpec(*company); });
+        }
+        if (command == u"fs3" || command == u"fs7") {
+            if (!company)
+                throw ctl::Usage("name the company: --company CODE");
+            return command == u"fs3" ? ctl::fs3Command(words, [&] { return companySpec(*company); })
+                                     : ctl::fs7Command(words, [&] { return companySpec(*company); });
         }
         if (command == u"report") {
             if (!company)
