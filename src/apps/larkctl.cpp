@@ -255,6 +255,7 @@ void usage()
                "  fs5 --year Y --month M [--pdf FILE] [--force]   (with --company CODE)\n"
                "  credits --frq X --year Y --run R --format bov|aps|hsbc --pay-date dd/mm/yyyy --dir DIR\n"
                "          [--bank-code CC] [--account N] [--sub-id ID] [--text T] [--password-file FILE]\n"
+               "          [--pdf FILE [--force]]\n"
                "  cheques --frq X --year Y --run R --pdf FILE [--layout hsbc|bov|aps|lombard]\n"
                "          [--pay-date dd/mm/yyyy] [--emp E] [--force]   (both with --company CODE)\n"
                "  An existing FILE or PATH is replaced only with --force; a database, a folder or a\n"
@@ -271,7 +272,8 @@ int main(int argc, char** argv)
     bool drawing = false;
     for (int i = 1; i < argc; ++i)
         drawing = drawing || qstrcmp(argv[i], "report") == 0 || qstrcmp(argv[i], "fs5") == 0
-                  || qstrcmp(argv[i], "cheques") == 0;
+                  || qstrcmp(argv[i], "cheques") == 0
+                  || qstrcmp(argv[i], "credits") == 0;
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =

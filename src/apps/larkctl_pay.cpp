@@ -3,6 +3,7 @@
 //
 //   credits --frq X --year Y --run R --format bov|aps|hsbc --pay-date dd/mm/yyyy --dir DIR
 //           [--bank-code CC] [--account N] [--sub-id ID] [--text T] [--password-file FILE]
+//           [--pdf FILE [--force]]   (the direct credits report)
 //   cheques --frq X --year Y --run R --pdf FILE [--layout hsbc|bov|aps|lombard]
 //           [--pay-date dd/mm/yyyy] [--emp E] [--force]
 //
@@ -17,12 +18,14 @@
 #include "CommandLine.h"
 #include "addins/chq/Cheques.h"
 #include "addins/drcr/CreditArchive.h"
+#include "addins/drcr/CreditReport.h"
 #include "addins/drcr/DirectCredits.h"
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
 #include "database/SchemaManager.h"
 #include "reports/Render.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -79,6 +82,8 @@ int creditsCommand(const QStringList& words, const std::function<db::ConnectionS
     const std::optional<QString> subId = opts.value("sub-id");
     const std::optional<QString> text = opts.value("text");
     const std::optional<QString> passwordFile = opts.value("password-file");
+    const std::optional<QString> pdf = opts.value("pdf");
+    const bool force = opts.flag("force");
     opts.done();
     if (!formatCode || !payDate || !dir)
         throw Usage("credits needs --format bov|aps|hsbc, --pay-date dd/mm/yyyy and --dir DIR");
@@ -97,6 +102,8 @@ int creditsCommand(const QStringList& words, const std::function<db::ConnectionS
     const QString problem = drcr::checkEmployer(employer);
     if (!problem.isEmpty())
         throw Refused(problem);
+    if (pdf)
+        checkOutputFile(*pdf, force);
     const QString password = passwordFile ? readPasswordFile(*passwordFile) : drcr::archivePassword(SecretStore());
 
     auto db = db::openDatabase(company(), db::DatabaseKind::Payroll);
@@ -119,6 +126,17 @@ int creditsCommand(const QStringList& words, const std::function<db::ConnectionS
         throw Refused(error);
     for (const QString& line : batch.resultLines())
         out(line);
+    if (pdf) {
+        std::map<QString, QString> names;
+        for (const QString& code : ini.keys(QStringLiteral("banks")))
+            names[code] = ini.readString(QStringLiteral("banks"), code);
+        const std::vector<drcr::ReportLine> lines = drcr::loadReportLines(*db, rc.frq, rc.year, rc.run);
+        const reports::PageModel model = drcr::buildCreditReport(lines, employer.companyName,
+                                                                 drcr::bankSummary(lines, names),
+                                                                 QDateTime::currentDateTime());
+        if (!reports::writePdf(model, *pdf, &error))
+            throw Refused(error);
+    }
     if (batch.count == 0)
         err(QStringLiteral("No Transactions where processed !"));
     if (!batch.errors.isEmpty()) {

@@ -1,6 +1,7 @@
 // Direct credits: the fields of the bank records, the files of a small run
 // against golden bytes, and the password-protected archive.
 #include "addins/drcr/CreditArchive.h"
+#include "addins/drcr/CreditReport.h"
 #include "addins/drcr/DirectCredits.h"
 #include "database/SchemaManager.h"
 #include "support/TestDatabases.h"
@@ -211,6 +212,26 @@ private Q_SLOTS:
         } else {
             QCOMPARE(readAll(files.header), golden("22ABC123.H01"));
         }
+    }
+
+    void reportByBank()
+    {
+        auto db = fixtureRun(db::Backend::SQLite);
+        const std::vector<ReportLine> lines = loadReportLines(*db, Frequency::Monthly, 2008, 6);
+        QStringList seen;
+        for (const ReportLine& l : lines)
+            seen << QStringLiteral("%1/%2").arg(l.bank).arg(l.empNo);
+        // Employee 2 has no bank; the others by bank text, then number.
+        QCOMPARE(seen, QStringList({"08 APS/4", "22/3", "22/5", "22/6", "22/7", "22 BOV Valletta/1"}));
+        const QStringList summary = bankSummary(lines, {{"22", "BOV"}, {"08", "APS Bank"}});
+        QCOMPARE(summary, QStringList({"Bank Code 08 APS: APS Bank  \u20ac      0.50  [    1 transactions]",
+                                       "Bank Code 22: BOV          \u20ac   3440.00  [    4 transactions]",
+                                       "Bank Code 22 BOV Valletta: BOV  \u20ac   1234.56  [    1 transactions]"}));
+        const reports::PageModel model = buildCreditReport(lines, "Lark Test Traders Limited", summary, {});
+        QVERIFY(model.findText("Total for Bank Code 22"));
+        QVERIFY(model.findText("( 4 Employees )"));
+        QVERIFY(model.findText("4675.06"));  // the transfer total
+        QVERIFY(model.findText(summary[1]));
     }
 
     void noValidEmployeeWritesNoHeader()

@@ -64,8 +64,10 @@ private Q_SLOTS:
             auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
             db->exec("update tblEmp set BankAcNo = '4001234567890124' where EmpNo = 2");
         }
-        r = ctl.company(credits);
+        const QString report = m_tmp.filePath("credits.pdf");
+        r = ctl.company(credits + QStringList{"--pdf", report});
         QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(QFileInfo(report).size() > 1000);
         QVERIFY(r.out.contains("Total VALID Amount = 1285.06"));
         QVERIFY(!(r.out + r.err).contains("Zx9 secret"));
         QString error;
