@@ -92,13 +92,12 @@ int creditsCommand(const QStringList& words, const std::function<db::ConnectionS
         throw Usage(QStringLiteral("--format takes bov, aps or hsbc, not %1").arg(*formatCode));
 
     const IniFile ini(ProgramFolder::file(QStringLiteral("drs.ini")));
-    const QString setup = QStringLiteral("Setup");
+    const drcr::CreditSettings kept = drcr::CreditSettings::load(ini.path());
     drcr::Employer employer;
-    employer.bankCode = bankCode.value_or(ini.readString(setup, QStringLiteral("BankCode"), QStringLiteral("00")));
-    employer.account =
-        account.value_or(ini.readString(setup, QStringLiteral("AcNo"), QStringLiteral("0000000000000000")));
-    employer.subscriptionId = subId.value_or(ini.readString(setup, QStringLiteral("SubID"), QStringLiteral("XXX000")));
-    employer.transactionText = text.value_or(ini.readString(setup, QStringLiteral("TransText")));
+    employer.bankCode = bankCode.value_or(kept.bankCode);
+    employer.account = account.value_or(kept.account);
+    employer.subscriptionId = subId.value_or(kept.subscriptionId);
+    employer.transactionText = text.value_or(kept.transactionText);
     const QString problem = drcr::checkEmployer(employer);
     if (!problem.isEmpty())
         throw Refused(problem);

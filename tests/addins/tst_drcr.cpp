@@ -317,6 +317,27 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(tmp.filePath("22ABC123.Z01")));
     }
 
+    void settingsKeepNoPassword()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("drs.ini");
+        QCOMPARE(CreditSettings::load(path).subscriptionId, QString("XXX000"));  // defaults
+        CreditSettings s;
+        s.bankCode = "22";
+        s.account = "1234567890123456";
+        s.subscriptionId = "ABC123";
+        s.folder = tmp.filePath("out.bank");
+        s.transactionText = "June pay";
+        QVERIFY(s.save(path));
+        const CreditSettings back = CreditSettings::load(path);
+        QCOMPARE(back.bankCode, s.bankCode);
+        QCOMPARE(back.account, s.account);
+        QCOMPARE(back.subscriptionId, s.subscriptionId);
+        QCOMPARE(back.folder, s.folder);
+        QCOMPARE(back.transactionText, s.transactionText);
+        QVERIFY(!readAll(path).toLower().contains("pass"));
+    }
+
     void passwordIsKeptInTheSecretStore()
     {
         QTemporaryDir tmp;

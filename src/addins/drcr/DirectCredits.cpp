@@ -1,6 +1,7 @@
 #include "addins/drcr/DirectCredits.h"
 
 #include "core/Cp1252.h"
+#include "core/IniFile.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -73,6 +74,31 @@ QByteArray field(const QString& text, int width, char pad, bool padLeft)
 {
     QByteArray bytes = Cp1252::encode(text).left(width);
     return padLeft ? bytes.rightJustified(width, pad) : bytes.leftJustified(width, pad);
+}
+
+CreditSettings CreditSettings::load(const QString& path)
+{
+    const IniFile ini(path);
+    const QString setup = QStringLiteral("Setup");
+    CreditSettings s;
+    s.bankCode = ini.readString(setup, QStringLiteral("BankCode"), s.bankCode);
+    s.account = ini.readString(setup, QStringLiteral("AcNo"), s.account);
+    s.subscriptionId = ini.readString(setup, QStringLiteral("SubID"), s.subscriptionId);
+    s.folder = ini.readString(setup, QStringLiteral("FilePath"));
+    s.transactionText = ini.readString(setup, QStringLiteral("TransText"));
+    return s;
+}
+
+bool CreditSettings::save(const QString& path, QString* error) const
+{
+    IniFile ini(path);
+    const QString setup = QStringLiteral("Setup");
+    ini.writeString(setup, QStringLiteral("BankCode"), bankCode);
+    ini.writeString(setup, QStringLiteral("AcNo"), account);
+    ini.writeString(setup, QStringLiteral("SubID"), subscriptionId);
+    ini.writeString(setup, QStringLiteral("FilePath"), folder);
+    ini.writeString(setup, QStringLiteral("TransText"), transactionText);
+    return ini.save(error);
 }
 
 QString checkEmployer(const Employer& e)

@@ -59,6 +59,20 @@ struct Employer {
     QString transactionText;  // empty: the run's default text
 };
 
+// drs.ini's [Setup] values: BankCode, AcNo, SubID, FilePath and TransText
+// (the transaction text last typed; empty for the run's default). The
+// archive password is not among them: it lives in the secret store.
+struct CreditSettings {
+    QString bankCode = QStringLiteral("00");
+    QString account = QStringLiteral("0000000000000000");
+    QString subscriptionId = QStringLiteral("XXX000");
+    QString folder;
+    QString transactionText;
+
+    static CreditSettings load(const QString& path);
+    bool save(const QString& path, QString* error = nullptr) const;
+};
+
 // Why the employer's values cannot go into a file; empty when they can.
 QString checkEmployer(const Employer& e);
 
