@@ -137,6 +137,16 @@ QString companyName(db::Database& db)
     return q.next() ? q.text("CmpName") : QString();
 }
 
+std::vector<int> processedRuns(db::Database& db, payroll::Frequency f, int year)
+{
+    db::Query q = db.query(QStringLiteral("select RunNo from tblPayrun where FRQ = ? and RYear = ? and Decoy = ? order by RunNo"));
+    q.bind(payroll::frequencyCode(f)).bind(year).bind(true).exec();
+    std::vector<int> runs;
+    while (q.next())
+        runs.push_back(q.integer("RunNo"));
+    return runs;
+}
+
 bool runProcessed(db::Database& db, payroll::Frequency f, int year, int runNo)
 {
     db::Query q = db.query(QStringLiteral("select Decoy from tblPayrun where FRQ = ? and RYear = ? and RunNo = ?"));

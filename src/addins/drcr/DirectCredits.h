@@ -90,6 +90,8 @@ struct Payee {
 std::vector<Payee> loadPayees(db::Database& db, payroll::Frequency f, int year, int runNo);
 // tblCmp.CmpName.
 QString companyName(db::Database& db);
+// The processed runs of the year and frequency, in run-number order.
+std::vector<int> processedRuns(db::Database& db, payroll::Frequency f, int year);
 // True when the run exists and has been processed.
 bool runProcessed(db::Database& db, payroll::Frequency f, int year, int runNo);
 
