@@ -34,6 +34,9 @@ int fs5Command(const QStringList& words, const std::function<db::ConnectionSpec(
 // The FS3 statements, their lodgement files and the FS7 (larkctl_fs3.cpp).
 int fs3Command(const QStringList& words, const std::function<db::ConnectionSpec()>& company);
 int fs7Command(const QStringList& words, const std::function<db::ConnectionSpec()>& company);
+// Direct credits and cheques (larkctl_pay.cpp).
+int creditsCommand(const QStringList& words, const std::function<db::ConnectionSpec()>& company);
+int chequesCommand(const QStringList& words, const std::function<db::ConnectionSpec()>& company);
 // The demo company and the demo template (larkctl_demo.cpp).
 int demoCommand(const QStringList& words);
 int demoTemplateCommand(const QStringList& words);
@@ -255,6 +258,11 @@ void usage()
                "  fs5 --year Y --month M [--pdf FILE] [--force]   (with --company CODE)\n"
                "  fs3 compile --year Y [--emp E | --from A --to B] [--ignore-pt-ni]; fs3 lodge --year Y --dir DIR\n"
                "  fs7 --year Y   (with --company CODE)\n"
+               "  credits --frq X --year Y --run R --format bov|aps|hsbc --pay-date dd/mm/yyyy --dir DIR\n"
+               "          [--bank-code CC] [--account N] [--sub-id ID] [--text T] [--password-file FILE]\n"
+               "          [--pdf FILE [--force]]\n"
+               "  cheques --frq X --year Y --run R --pdf FILE [--layout hsbc|bov|aps|lombard]\n"
+               "          [--pay-date dd/mm/yyyy] [--emp E] [--force]   (both with --company CODE)\n"
                "  An existing FILE or PATH is replaced only with --force; a database, a folder or a\n"
                "  path in the program's db folder never.\n",
                stderr);
@@ -268,7 +276,9 @@ int main(int argc, char** argv)
     // on the offscreen platform unless one is set.
     bool drawing = false;
     for (int i = 1; i < argc; ++i)
-        drawing = drawing || qstrcmp(argv[i], "report") == 0 || qstrcmp(argv[i], "fs5") == 0;
+        drawing = drawing || qstrcmp(argv[i], "report") == 0 || qstrcmp(argv[i], "fs5") == 0
+                  || qstrcmp(argv[i], "cheques") == 0
+                  || qstrcmp(argv[i], "credits") == 0;
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =
@@ -279,6 +289,7 @@ int main(int argc, char** argv)
     QString home;
     // Global options come before the command, each with its value.
     const QStringList commands{"company", "db", "template", "demo", "run", "rates", "year", "report", "fs5", "fs3", "fs7"};
+    const QStringList commands{"company", "db", "template", "demo", "run", "rates", "year", "report", "fs5", "credits", "cheques"};
     auto usageError = [](const QString& why) {
         ctl::usageFailed(ctl::Usage(why));
         usage();
@@ -335,6 +346,12 @@ int main(int argc, char** argv)
                 throw ctl::Usage("name the company: --company CODE");
             return command == u"fs3" ? ctl::fs3Command(words, [&] { return companySpec(*company); })
                                      : ctl::fs7Command(words, [&] { return companySpec(*company); });
+        }
+        if (command == u"credits" || command == u"cheques") {
+            if (!company)
+                throw ctl::Usage("name the company: --company CODE");
+            const auto spec = [&] { return companySpec(*company); };
+            return command == u"credits" ? ctl::creditsCommand(words, spec) : ctl::chequesCommand(words, spec);
         }
         if (command == u"report") {
             if (!company)

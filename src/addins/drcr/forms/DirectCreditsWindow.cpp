@@ -1,0 +1,256 @@
+#include "addins/drcr/forms/DirectCreditsWindow.h"
+
+#include "addins/drcr/CreditArchive.h"
+#include "addins/drcr/CreditReport.h"
+#include "core/IniFile.h"
+#include "core/Prompter.h"
+#include "reports/forms/ReportPreview.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace lark::drcr {
+
+namespace {
+
+QLineEdit* lineEdit(const char* name, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+void preview(reports::PageModel model, QWidget* parent)
+{
+    QPointer<reports::ReportPreview> p = new reports::ReportPreview(model, parent);
+    p->setObjectName(QStringLiteral("frmPreview"));
+    p->setWindowFlag(Qt::Window, true);
+    p->setAttribute(Qt::WA_DeleteOnClose, true);
+    p->setWindowModality(Qt::ApplicationModal);
+    p->setWindowTitle(model.title);
+    p->resize(900, 900);
+    QEventLoop loop;
+    QObject::connect(p.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    p->show();
+    if (p)
+        loop.exec();
+}
+
+void results(const QStringList& lines, QWidget* parent)
+{
+    QDialog d(parent);
+    d.setObjectName(QStringLiteral("frmResults"));
+    d.setWindowTitle(QStringLiteral("LARK Direct Credits Results"));
+    auto* layout = new QVBoxLayout(&d);
+    auto* text = new QPlainTextEdit(lines.join(u'\n'), &d);
+    text->setReadOnly(true);
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &d);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    layout->addWidget(buttons);
+    d.resize(520, 360);
+    d.exec();
+}
+
+}  // namespace
+
+DirectCreditsWindow::DirectCreditsWindow(db::Database& db, QString settingsPath, SecretStore& secrets, QWidget* parent)
+    : QDialog(parent), m_db(db), m_settingsPath(std::move(settingsPath)), m_secrets(secrets)
+{
+    setObjectName(QStringLiteral("Tfrmdrcrdialog"));
+    setWindowTitle(QStringLiteral("LARK Direct Credits (v4.1.7)"));
+    showResults = [this](const QStringList& lines) { results(lines, this); };
+    showReport = [this](reports::PageModel m) { preview(std::move(m), this); };
+
+    auto* form = new QFormLayout(this);
+    m_year = new QComboBox(this);
+    m_year->setObjectName(QStringLiteral("cbYear"));
+    for (int y = 2001; y <= 2025; ++y)
+        m_year->addItem(QString::number(y));
+    m_year->setCurrentText(QString::number(QDate::currentDate().year()));
+    m_frequency = new QComboBox(this);
+    m_frequency->setObjectName(QStringLiteral("cbFrequency"));
+    m_frequency->addItems(payroll::frequencyNames());
+    m_run = new QComboBox(this);
+    m_run->setObjectName(QStringLiteral("cbRunNo"));
+    m_payDate = new QDateEdit(QDate::currentDate(), this);
+    m_payDate->setObjectName(QStringLiteral("edtPayDate"));
+    m_payDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_format = new QComboBox(this);
+    m_format->setObjectName(QStringLiteral("cbBankFormat"));
+    for (const BankFormat f : {BankFormat::BankOfValletta, BankFormat::Hsbc, BankFormat::Aps})
+        m_format->addItem(formatName(f), int(f));
+    m_format->setCurrentIndex(-1);
+    m_bankCode = lineEdit("edtBankCode", this);
+    m_account = lineEdit("edtAcNo", this);
+    m_subId = lineEdit("edtSubID", this);
+    m_folder = lineEdit("edtDestination", this);
+    m_password = lineEdit("edtPassword", this);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_text = lineEdit("edtTransText", this);
+    form->addRow(QStringLiteral("Year"), m_year);
+    form->addRow(QStringLiteral("Frequency"), m_frequency);
+    form->addRow(QStringLiteral("Run No"), m_run);
+    form->addRow(QStringLiteral("Payment Date"), m_payDate);
+    form->addRow(QStringLiteral("Bank Format"), m_format);
+    form->addRow(QStringLiteral("Bank Code"), m_bankCode);
+    form->addRow(QStringLiteral("Account No."), m_account);
+    form->addRow(QStringLiteral("Subscription ID"), m_subId);
+    form->addRow(QStringLiteral("Destination"), m_folder);
+    form->addRow(QStringLiteral("Password"), m_password);
+    form->addRow(QStringLiteral("Transaction Text"), m_text);
+    auto* buttons = new QDialogButtonBox(this);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_ok->setObjectName(QStringLiteral("btnOK"));
+    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    form->addRow(buttons);
+
+    const CreditSettings s = CreditSettings::load(m_settingsPath);
+    m_bankCode->setText(s.bankCode);
+    m_account->setText(s.account);
+    m_subId->setText(s.subscriptionId);
+    m_folder->setText(s.folder.isEmpty() ? QDir::homePath() : s.folder);
+    m_keptPassword = archivePassword(m_secrets);
+    m_password->setText(m_keptPassword);
+
+    connect(m_year, &QComboBox::currentIndexChanged, this, &DirectCreditsWindow::loadRuns);
+    connect(m_frequency, &QComboBox::currentIndexChanged, this, &DirectCreditsWindow::loadRuns);
+    connect(m_run, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_run->currentIndex() >= 0) {
+            m_text->setText(defaultTransactionText(payroll::kFrequencies[std::size_t(m_frequency->currentIndex())],
+                                                   m_year->currentText().toInt(), m_run->currentText().toInt()));
+        }
+        updateOk();
+    });
+    for (QLineEdit* e : {m_bankCode, m_account, m_subId, m_password}) {
+        connect(e, &QLineEdit::textChanged, this, &DirectCreditsWindow::updateOk);
+        connect(e, &QLineEdit::editingFinished, this, &DirectCreditsWindow::saveSettings);
+    }
+    connect(m_folder, &QLineEdit::editingFinished, this, &DirectCreditsWindow::saveSettings);
+    connect(m_ok, &QPushButton::clicked, this, &DirectCreditsWindow::ok);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    loadRuns();
+}
+
+void DirectCreditsWindow::loadRuns()
+{
+    m_run->clear();
+    const payroll::Frequency f = payroll::kFrequencies[std::size_t(std::max(0, m_frequency->currentIndex()))];
+    for (const int r : processedRuns(m_db, f, m_year->currentText().toInt()))
+        m_run->addItem(QString::number(r));
+    m_run->setCurrentIndex(-1);
+    updateOk();
+}
+
+void DirectCreditsWindow::updateOk()
+{
+    m_ok->setEnabled(m_run->currentIndex() >= 0 && m_bankCode->text().size() == 2 && m_account->text().size() == 16
+                     && !m_subId->text().isEmpty() && !m_password->text().isEmpty());
+}
+
+void DirectCreditsWindow::saveSettings()
+{
+    CreditSettings s;
+    s.bankCode = m_bankCode->text();
+    s.account = m_account->text();
+    s.subscriptionId = m_subId->text();
+    s.folder = m_folder->text();
+    s.transactionText = CreditSettings::load(m_settingsPath).transactionText;
+    QString error;
+    if (!s.save(m_settingsPath, &error))
+        prompter().error(error);
+    if (m_password->text() != m_keptPassword && !m_password->text().isEmpty()) {
+        if (setArchivePassword(m_secrets, m_password->text(), &error))
+            m_keptPassword = m_password->text();
+        else
+            prompter().error(error);
+    }
+}
+
+void DirectCreditsWindow::done(int result)
+{
+    saveSettings();
+    QDialog::done(result);
+}
+
+void DirectCreditsWindow::ok()
+{
+    if (m_format->currentIndex() < 0) {
+        prompter().warning(QStringLiteral("Select Bank !"));
+        return;
+    }
+    const BankFormat format = BankFormat(m_format->currentData().toInt());
+    QString folder = m_folder->text();
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    if (!QDir(folder).exists()) {
+        if (!prompter().confirm(QStringLiteral("Folder ") + folder + QStringLiteral(" does not exist !\r")
+                                + QStringLiteral("Do you want to create it ?")))
+            return;
+        if (!QDir().mkpath(folder)) {
+            prompter().error(QStringLiteral("Cannot create the folder %1.").arg(folder));
+            return;
+        }
+    }
+    const payroll::Frequency f = payroll::kFrequencies[std::size_t(m_frequency->currentIndex())];
+    const int year = m_year->currentText().toInt();
+    const int run = m_run->currentText().toInt();
+    Employer employer{m_bankCode->text(), m_account->text(), m_subId->text(), companyName(m_db), m_text->text()};
+    CreditBatch batch;
+    try {
+        batch = buildBatch(format, employer, loadPayees(m_db, f, year, run), m_payDate->date(), f, year, run);
+    } catch (const std::invalid_argument& e) {
+        prompter().error(QString::fromStdString(e.what()));
+        return;
+    }
+    const CreditFiles files = creditFiles(format, folder, employer);
+    QString error;
+    if (!writeBatch(batch, files, &error)) {
+        prompter().error(error);
+        return;
+    }
+    showResults(batch.resultLines());
+    if (batch.count == 0)
+        prompter().warning(QStringLiteral("No Transactions where processed !"));
+    auto report = [&] {
+        const IniFile ini(m_settingsPath);
+        std::map<QString, QString> names;
+        for (const QString& code : ini.keys(QStringLiteral("banks")))
+            names[code] = ini.readString(QStringLiteral("banks"), code);
+        const std::vector<ReportLine> lines = loadReportLines(m_db, f, year, run);
+        showReport(buildCreditReport(lines, employer.companyName, bankSummary(lines, names),
+                                     QDateTime::currentDateTime()));
+    };
+    if (format == BankFormat::Hsbc) {
+        report();
+        if (!batch.errors.isEmpty())
+            prompter().error(QStringLiteral("Some errors have been encountered. Please Check !"));
+        return;
+    }
+    if (!batch.errors.isEmpty()) {
+        prompter().error(QStringLiteral("Some errors have been encountered. Please Check !"));
+        return;
+    }
+    if (batch.count == 0)
+        return;
+    if (!packArchive(files.archive, {files.detail, files.header}, m_password->text(), &error)) {
+        prompter().error(error);
+        return;
+    }
+    report();
+}
+
+}  // namespace lark::drcr

@@ -1,0 +1,91 @@
+// The direct credits window driven headless: OK waits for a run and the
+// bank values, "Select Bank !" without a format, the missing folder is
+// created after the question, and a clean run ends packed with the report
+// shown; the typed password goes to the secret store, not to drs.ini.
+#include "addins/drcr/CreditArchive.h"
+#include "addins/drcr/forms/DirectCreditsWindow.h"
+#include "core/Prompter.h"
+#include "database/SchemaManager.h"
+#include "support/TestDatabases.h"
+#include "support/Windows.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lark;
+using lark::test::child;
+
+class TestDirectCreditsWindow : public QObject {
+    Q_OBJECT
+
+    test::TestDatabases m_dbs;
+
+private Q_SLOTS:
+    void writesPacksAndReports()
+    {
+        auto db = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
+        db->exec("insert into tblPayrun (RYear, RunNo, FRQ, Decoy, Final) values (2008, 6, 'M', ?, ?)", {true, false});
+        db->exec("insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo, Bank, BankAcNo) "
+                 "values (1, 'ID1', 'Joseph', 'Borg', 'Single', 'M', 'NI1', '22', '4001234567890123')");
+        db->exec("insert into tblRuns (Frq, RunYear, RunNo, EmpNo, FieldCode, Amount) values ('M', 2008, 6, 1, 'NET', ?)",
+                 {db::moneyValue(*Money::parse(u"1234.56"))});
+
+        QTemporaryDir tmp;
+        SecretStore secrets(tmp.filePath("secrets.ini"));
+        ScriptedPrompter script;
+        ScopedPrompter scoped(script);
+        drcr::DirectCreditsWindow w(*db, tmp.filePath("drs.ini"), secrets);
+        QStringList results;
+        int reports = 0;
+        w.showResults = [&](const QStringList& lines) { results = lines; };
+        w.showReport = [&](reports::PageModel m) { reports += m.findText("Total Transfer Amount") ? 1 : 0; };
+
+        auto* ok = child<QPushButton>(w, "btnOK");
+        child<QComboBox>(w, "cbYear")->setCurrentText("2008");
+        QVERIFY(!ok->isEnabled());  // no run chosen
+        child<QComboBox>(w, "cbRunNo")->setCurrentIndex(0);
+        QCOMPARE(child<QLineEdit>(w, "edtTransText")->text(), QString("Payroll (M/2008/6)"));
+        child<QLineEdit>(w, "edtBankCode")->setText("22");
+        child<QLineEdit>(w, "edtAcNo")->setText("123456789012345");
+        QVERIFY(!ok->isEnabled());  // 15 characters
+        child<QLineEdit>(w, "edtAcNo")->setText("1234567890123456");
+        child<QLineEdit>(w, "edtSubID")->setText("ABC123");
+        child<QLineEdit>(w, "edtPassword")->setText("Pw 2008");
+        QVERIFY(ok->isEnabled());
+        const QString folder = tmp.filePath("bank.files");
+        child<QLineEdit>(w, "edtDestination")->setText(folder);
+        child<QDateEdit>(w, "edtPayDate")->setDate(QDate(2008, 6, 30));
+
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(script.texts(), QStringList({"Select Bank !"}));
+
+        child<QComboBox>(w, "cbBankFormat")->setCurrentIndex(0);
+        script.answer(Answer::Yes);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(script.texts().last(), QString("Folder %1 does not exist !\rDo you want to create it ?").arg(folder));
+        QCOMPARE(results.mid(1, 3), QStringList({"Number Of Successfull Transactions = 1", "Number Of Errors = 0",
+                                                 "Total VALID Amount = 1234.56"}));
+        QCOMPARE(reports, 1);
+        QString error;
+        const auto entries = drcr::readArchive(folder + "/22ABC123.Z01", "Pw 2008", &error);
+        QVERIFY2(entries, qPrintable(error));
+        QCOMPARE(entries->at("22ABC123.D01").size(), 130);
+
+        w.reject();
+        QCOMPARE(drcr::archivePassword(secrets), QString("Pw 2008"));
+        QFile ini(tmp.filePath("drs.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray kept = ini.readAll();
+        QVERIFY(kept.contains("SubID=ABC123"));
+        QVERIFY(!kept.contains("Pw 2008"));
+    }
+};
+
+QTEST_MAIN(TestDirectCreditsWindow)
+#include "tst_drcr_window.moc"
