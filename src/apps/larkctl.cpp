@@ -288,8 +288,8 @@ int main(int argc, char** argv)
     std::optional<QString> company;
     QString home;
     // Global options come before the command, each with its value.
-    const QStringList commands{"company", "db", "template", "demo", "run", "rates", "year", "report", "fs5", "fs3", "fs7"};
-    const QStringList commands{"company", "db", "template", "demo", "run", "rates", "year", "report", "fs5", "credits", "cheques"};
+    const QStringList commands{"company", "db", "template", "demo", "run", "rates", "year", "report", "fs5", "fs3", "fs7",
+                                "credits", "cheques"};
     auto usageError = [](const QString& why) {
         ctl::usageFailed(ctl::Usage(why));
         usage();
