@@ -31,6 +31,8 @@ int reportCommand(const QStringList& words, const db::ConnectionSpec& company);
 int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The FS5 monthly return (larkctl_fs5.cpp).
 int fs5Command(const QStringList& words, const std::function<db::ConnectionSpec()>& company);
+// The leave ledger (larkctl_leave.cpp).
+int leaveCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The demo company and the demo template (larkctl_demo.cpp).
 int demoCommand(const QStringList& words);
 int demoTemplateCommand(const QStringList& words);
@@ -237,6 +239,9 @@ void usage()
                "  rates load FILE... [--yes]                      (with --company CODE)\n"
                "  run process|finalise|undo --frq X [--year Y --run R] [--yes]   (with --company CODE)\n"
                "  run show --frq X --year Y --run R [--emp E]     (with --company CODE)\n"
+               "  leave post EMP --date D --type TYPE --amount A [--oper APP|ENT]   (with --company CODE)\n"
+               "  leave statement EMP --from D --to D             (with --company CODE)\n"
+               "  leave reset --year Y [--emp E] [--keep-vacation] --yes   (with --company CODE)\n"
                "  year init YEAR --frq M,F,W,K [--first-monday dd/mm/yyyy] [--week-start Sunday|Monday]\n"
                "            [--k-start dd/mm/yyyy] [--yes]       (with --company CODE)\n"
                "  report NAME [--frq X --year Y --run R] [options] --pdf FILE [--force]   (with --company CODE)\n"
@@ -273,7 +278,7 @@ int main(int argc, char** argv)
     std::optional<QString> company;
     QString home;
     // Global options come before the command, each with its value.
-    const QStringList commands{"company", "db", "template", "demo", "run", "rates", "year", "report", "fs5"};
+    const QStringList commands{"company", "db", "template", "demo", "run", "rates", "year", "report", "fs5", "leave"};
     auto usageError = [](const QString& why) {
         ctl::usageFailed(ctl::Usage(why));
         usage();
@@ -324,6 +329,11 @@ int main(int argc, char** argv)
             if (!company)
                 throw ctl::Usage("name the company: --company CODE");
             return ctl::fs5Command(words, [&] { return companySpec(*company); });
+        }
+        if (command == u"leave") {
+            if (!company)
+                throw ctl::Usage("name the company: --company CODE");
+            return ctl::leaveCommand(words, companySpec(*company));
         }
         if (command == u"report") {
             if (!company)
