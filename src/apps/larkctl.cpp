@@ -33,6 +33,7 @@ int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company)
 int fs5Command(const QStringList& words, const std::function<db::ConnectionSpec()>& company);
 // The leave ledger (larkctl_leave.cpp).
 int leaveCommand(const QStringList& words, const db::ConnectionSpec& company);
+int leaveReportCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The demo company and the demo template (larkctl_demo.cpp).
 int demoCommand(const QStringList& words);
 int demoTemplateCommand(const QStringList& words);
@@ -338,6 +339,8 @@ int main(int argc, char** argv)
         if (command == u"report") {
             if (!company)
                 throw ctl::Usage("name the company: --company CODE");
+            if (!words.isEmpty() && (words.first().startsWith(u"leave-") || words.first() == u"on-leave"))
+                return ctl::leaveReportCommand(words, companySpec(*company));
             if (!words.isEmpty() && words.first() == u"payslips")
                 return ctl::payslipsCommand(words.mid(1), companySpec(*company));
             return ctl::reportCommand(words, companySpec(*company));

@@ -8,11 +8,16 @@
 //       the end-of-year reset on 31/12/Y for every employee of the year (or
 //       the one named), in one transaction; without --yes it refuses with
 //       the warning the window shows
+//   report leave-statement --emp E --from D --to D --pdf FILE [--force]
+//   report leave-balances --from D --to D [--department ID] [--terminated] --pdf FILE [--force]
+//   report on-leave --from D --to D --pdf FILE [--force]
 #include "CommandLine.h"
 #include "core/Format.h"
 #include "database/SchemaManager.h"
 #include "leave/Ledger.h"
 #include "leave/Reset.h"
+#include "reports/Render.h"
+#include "reports/leave/LeaveReports.h"
 
 #include <QStringList>
 
@@ -156,6 +161,61 @@ int leaveCommand(const QStringList& words, const db::ConnectionSpec& company)
         return 1;
     }
     throw Usage("unknown leave command: " + verb.toStdString());
+}
+
+int leaveReportCommand(const QStringList& words, const db::ConnectionSpec& company)
+{
+    const QString name = words.value(0);
+    Options o(words.mid(1));
+    const std::optional<QDate> from = o.date("from");
+    const std::optional<QDate> to = o.date("to");
+    const std::optional<int> emp = o.number("emp");
+    const std::optional<int> department = o.number("department");
+    const bool terminated = o.flag("terminated");
+    const std::optional<QString> pdf = o.value("pdf");
+    const bool force = o.flag("force");
+    o.done();
+    if (!from || !to || !pdf)
+        throw Usage("report " + name.toStdString() + " needs --from, --to and --pdf");
+    checkOutputFile(*pdf, force);
+    auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
+    const QString companyName =
+        db->scalar(QStringLiteral("select CmpName from tblCmp order by CmpId")).toString().trimmed();
+    const QDate today = QDate::currentDate();
+    reports::PageModel model;
+    if (name == u"leave-statement") {
+        if (!emp)
+            throw Usage("report leave-statement needs --emp");
+        LeaveLedger ledger(*db);
+        const std::optional<ListedEmployee> e = ledger.employee(*emp);
+        if (!e) {
+            complain(QStringLiteral("There is no employee %1.").arg(*emp));
+            return 1;
+        }
+        model = reports::leave::buildLeaveStatementReport(companyName, *e, ledger.statement(*emp, *from, *to), *from,
+                                                          *to, today);
+    } else if (name == u"leave-balances") {
+        const int dep = department.value_or(-1);
+        model = reports::leave::buildLeaveBalancesReport(
+            companyName, reports::leave::loadLeaveBalances(*db, *from, *to, dep, terminated, today), *from, *to,
+            reports::leave::departmentSuffix(*db, dep), today);
+    } else if (name == u"on-leave") {
+        const auto lines = reports::leave::loadOnLeave(*db, *from, *to);
+        if (lines.empty()) {
+            complain(reports::leave::noLeaveMessage(*from, *to));
+            return 1;
+        }
+        model = reports::leave::buildOnLeaveByDateReport(companyName, lines, *from, *to, today);
+    } else {
+        throw Usage("unknown leave report " + name.toStdString() + " (leave-statement, leave-balances, on-leave)");
+    }
+    QString error;
+    if (!reports::writePdf(model, *pdf, &error)) {
+        complain(error);
+        return 1;
+    }
+    out(QStringLiteral("%1: %2 pages").arg(*pdf).arg(model.pages.size()));
+    return 0;
 }
 
 }  // namespace lark::ctl
