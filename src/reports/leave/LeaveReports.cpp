@@ -14,26 +14,27 @@ using lists::ListColumn;
 namespace {
 
 constexpr qreal kFirstWidth = 150;
-constexpr qreal kAmountWidth = 58;
+constexpr qreal kAmountWidth = 66;
 
 std::vector<ListColumn> typeColumns(const QString& first)
 {
     std::vector<ListColumn> cols{{first, 0, kFirstWidth}};
     qreal x = kFirstWidth;
     for (const LeaveTypeInfo& t : leaveTypes()) {
-        cols.push_back({QLatin1String(t.columnTitle), x, kAmountWidth, Qt::AlignRight});
+        cols.push_back({QLatin1String(t.caption), x, kAmountWidth, Qt::AlignRight});
         x += kAmountWidth + 4;
     }
     return cols;
 }
 
+// One line of a type per column, 15 units high from `top`.
 void drawAmounts(BandContext& c, const std::vector<ListColumn>& cols, const QString& first, const Amounts& a,
-                 const TextStyle& style)
+                 const TextStyle& style, qreal top = 0)
 {
-    c.text({cols[0].left, 0, cols[0].width, c.height()}, first, style);
+    c.text({cols[0].left, top, cols[0].width, 15}, first, style);
     for (int i = 0; i < kLeaveTypeCount; ++i) {
         const ListColumn& col = cols[std::size_t(i) + 1];
-        c.text({col.left, 0, col.width, c.height()}, formatAmount(a[i]), TextStyle(style).right());
+        c.text({col.left, top, col.width, 15}, formatAmount(a[i]), TextStyle(style).right());
     }
 }
 
@@ -61,8 +62,9 @@ PageModel buildLeaveStatementReport(const QString& companyName, const ListedEmpl
                                     const QDate& printedOn)
 {
     BandedReport r(landscape());
+    // Row 0 is the "Balance b/f" line, then one row per posting.
     auto rows = std::make_shared<const std::vector<Posting>>(statement.rows);
-    r.setRows(int(rows->size()));
+    r.setRows(int(rows->size()) + 1);
     lists::frameList(r, companyName, QStringLiteral("Leave Statement"),
                      QStringLiteral("Leave Statement as from ") + Format::date(from) + QStringLiteral(" to ") +
                          Format::date(to),
@@ -70,24 +72,13 @@ PageModel buildLeaveStatementReport(const QString& companyName, const ListedEmpl
     const auto cols = typeColumns(QStringLiteral("Date"));
     const Amounts bf = statement.broughtForward;
     const Amounts balance = statement.balance;
-    Band header = lists::columnHeaderBand(cols);
-    const auto headerPaint = header.paint;
-    const qreal headerHeight = header.height;
-    r.columnHeader = {headerHeight + 16, [=](BandContext& c) {
-                          headerPaint(c);
-                          if (c.pageNumber() == 1) {
-                              BandContext& band = c;
-                              band.text({cols[0].left, headerHeight, cols[0].width, 15}, QStringLiteral("Balance b/f"),
-                                        lists::rowStyle().withBold());
-                              for (int i = 0; i < kLeaveTypeCount; ++i) {
-                                  const ListColumn& col = cols[std::size_t(i) + 1];
-                                  band.text({col.left, headerHeight, col.width, 15}, formatAmount(bf[i]),
-                                            lists::rowStyle().withBold().right());
-                              }
-                          }
-                      }};
-    r.detail = {15, [rows, cols](BandContext& c) {
-                    const Posting& p = (*rows)[std::size_t(c.row())];
+    r.columnHeader = lists::columnHeaderBand(cols);
+    r.detail = {15, [rows, cols, bf](BandContext& c) {
+                    if (c.row() == 0) {
+                        drawAmounts(c, cols, QStringLiteral("Balance b/f"), bf, lists::rowStyle().withBold());
+                        return;
+                    }
+                    const Posting& p = (*rows)[std::size_t(c.row() - 1)];
                     if (p.oper == kEntitlement)
                         c.box({0, 0, c.width(), c.height()}, Stroke::none(), QColor(Qt::yellow));
                     drawAmounts(c, cols, Format::date(p.leaveDate) + QStringLiteral("  ") + p.oper, p.amounts,
@@ -95,7 +86,7 @@ PageModel buildLeaveStatementReport(const QString& companyName, const ListedEmpl
                 }};
     r.summary = {22, [cols, balance](BandContext& c) {
                      c.hline(2);
-                     drawAmounts(c, cols, QStringLiteral("Balance"), balance, lists::rowStyle().withBold());
+                     drawAmounts(c, cols, QStringLiteral("Balance"), balance, lists::rowStyle().withBold(), 5);
                  }};
     return r.build();
 }
@@ -144,8 +135,8 @@ PageModel buildLeaveBalancesReport(const QString& companyName, const std::vector
     BandedReport r(landscape());
     auto rows = std::make_shared<const std::vector<BalanceLine>>(lines);
     r.setRows(int(rows->size()));
-    lists::frameList(r, companyName, QStringLiteral("LARK - Leave Management System  [ Leave Balances Report ]"),
-                     QStringLiteral("Leave Balances Report"), QStringLiteral("As At ") + Format::date(to) + suffix,
+    lists::frameList(r, companyName, QStringLiteral("Leave Balances Report"),
+                     QStringLiteral("LARK - Leave Management System  [ Leave Balances Report ]"), QStringLiteral("As At ") + Format::date(to) + suffix,
                      printedOn);
     const auto cols = typeColumns(QStringLiteral("Employee"));
     r.columnHeader = lists::columnHeaderBand(cols);
@@ -157,7 +148,8 @@ PageModel buildLeaveBalancesReport(const QString& companyName, const std::vector
                     small.color = QColor(Qt::darkGray);
                     for (int i = 0; i < kLeaveTypeCount; ++i) {
                         const ListColumn& col = cols[std::size_t(i) + 1];
-                        c.text({col.left, 15, col.width, 15}, formatAmount(l.available[i]) + u'*', TextStyle(small).right());
+                        c.text({col.left, 15, col.width, 15}, formatAmount(l.available[i]) + u'*',
+                               TextStyle(small).right());
                     }
                 }};
     const QString note = QStringLiteral("** Entitlement between ") + Format::date(from) + QStringLiteral(" and ") +
