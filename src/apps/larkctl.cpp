@@ -37,6 +37,9 @@ int fs7Command(const QStringList& words, const std::function<db::ConnectionSpec(
 // Direct credits and cheques (larkctl_pay.cpp).
 int creditsCommand(const QStringList& words, const std::function<db::ConnectionSpec()>& company);
 int chequesCommand(const QStringList& words, const std::function<db::ConnectionSpec()>& company);
+// The leave ledger (larkctl_leave.cpp).
+int leaveCommand(const QStringList& words, const db::ConnectionSpec& company);
+int leaveReportCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The demo company and the demo template (larkctl_demo.cpp).
 int demoCommand(const QStringList& words);
 int demoTemplateCommand(const QStringList& words);
@@ -243,6 +246,9 @@ void usage()
                "  rates load FILE... [--yes]                      (with --company CODE)\n"
                "  run process|finalise|undo --frq X [--year Y --run R] [--yes]   (with --company CODE)\n"
                "  run show --frq X --year Y --run R [--emp E]     (with --company CODE)\n"
+               "  leave post EMP --date D --type TYPE --amount A [--oper APP|ENT]   (with --company CODE)\n"
+               "  leave statement EMP --from D --to D             (with --company CODE)\n"
+               "  leave reset --year Y [--emp E] [--keep-vacation] --yes   (with --company CODE)\n"
                "  year init YEAR --frq M,F,W,K [--first-monday dd/mm/yyyy] [--week-start Sunday|Monday]\n"
                "            [--k-start dd/mm/yyyy] [--yes]       (with --company CODE)\n"
                "  report NAME [--frq X --year Y --run R] [options] --pdf FILE [--force]   (with --company CODE)\n"
@@ -288,8 +294,8 @@ int main(int argc, char** argv)
     std::optional<QString> company;
     QString home;
     // Global options come before the command, each with its value.
-    const QStringList commands{"company", "db", "template", "demo", "run", "rates", "year", "report", "fs5", "fs3", "fs7",
-                                "credits", "cheques"};
+    const QStringList commands{"company", "db", "template", "demo", "run",     "rates",   "year",
+                               "report",  "fs5", "fs3",      "fs7",  "credits", "cheques", "leave"};
     auto usageError = [](const QString& why) {
         ctl::usageFailed(ctl::Usage(why));
         usage();
@@ -353,9 +359,16 @@ int main(int argc, char** argv)
             const auto spec = [&] { return companySpec(*company); };
             return command == u"credits" ? ctl::creditsCommand(words, spec) : ctl::chequesCommand(words, spec);
         }
+        if (command == u"leave") {
+            if (!company)
+                throw ctl::Usage("name the company: --company CODE");
+            return ctl::leaveCommand(words, companySpec(*company));
+        }
         if (command == u"report") {
             if (!company)
                 throw ctl::Usage("name the company: --company CODE");
+            if (!words.isEmpty() && (words.first().startsWith(u"leave-") || words.first() == u"on-leave"))
+                return ctl::leaveReportCommand(words, companySpec(*company));
             if (!words.isEmpty() && words.first() == u"payslips")
                 return ctl::payslipsCommand(words.mid(1), companySpec(*company));
             return ctl::reportCommand(words, companySpec(*company));

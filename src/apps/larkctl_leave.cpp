@@ -1,0 +1,221 @@
+// larkctl's leave commands (with --company CODE):
+//   leave post EMP --date D --type TYPE --amount A [--oper APP|ENT]
+//       posts one row as the statement window does, within the date's year
+//   leave statement EMP --from D --to D
+//       the statement as CSV: Date,Oper,Vac,...,Other, amounts as stored,
+//       a first row "Balance b/f" and a last row "Balance"
+//   leave reset --year Y [--emp E] [--keep-vacation] --yes
+//       the end-of-year reset on 31/12/Y for every employee of the year (or
+//       the one named), in one transaction; without --yes it refuses with
+//       the warning the window shows
+//   report leave-statement --emp E --from D --to D --pdf FILE [--force]
+//   report leave-balances --from D --to D [--department ID] [--terminated] --pdf FILE [--force]
+//   report on-leave --from D --to D --pdf FILE [--force]
+#include "CommandLine.h"
+#include "core/Format.h"
+#include "database/SchemaManager.h"
+#include "leave/Ledger.h"
+#include "leave/Reset.h"
+#include "reports/Render.h"
+#include "reports/leave/LeaveReports.h"
+
+#include <QStringList>
+
+#include <cstdio>
+
+namespace lark::ctl {
+namespace {
+
+using namespace lark::leave;
+
+int employeeNumber(QStringList& words)
+{
+    if (words.isEmpty() || words.first().startsWith(u"--"))
+        throw Usage("missing EMP");
+    bool ok = false;
+    const int n = words.takeFirst().toInt(&ok);
+    if (!ok)
+        throw Usage("EMP is an employee number");
+    return n;
+}
+
+void requireEmployee(LeaveLedger& ledger, int empNo)
+{
+    if (!ledger.employee(empNo))
+        throw Refused(QStringLiteral("There is no employee %1.").arg(empNo));
+}
+
+QString csvAmounts(const Amounts& a)
+{
+    QStringList parts;
+    for (double v : a)
+        parts << formatAmount(v);
+    return parts.join(u',');
+}
+
+int post(db::Database& db, QStringList words)
+{
+    const int empNo = employeeNumber(words);
+    Options o(words);
+    const std::optional<QDate> date = o.date("date");
+    const std::optional<QString> type = o.value("type");
+    const std::optional<QString> amount = o.value("amount");
+    const QString oper = o.value("oper").value_or(kApplied).toUpper();
+    o.done();
+    if (!date || !type || !amount)
+        throw Usage("leave post needs --date, --type and --amount");
+    const std::optional<int> index = leaveTypeIndex(*type);
+    if (!index)
+        throw Usage(QStringLiteral("--type is one of Vac, Sick, HalfSick, Special, Study, Marraige, Beriev, Injury, "
+                                   "Unpaid, Other; not %1").arg(*type));
+    bool ok = false;
+    const double value = amount->toDouble(&ok);
+    if (!ok)
+        throw Usage(QStringLiteral("--amount takes a number, not %1").arg(*amount));
+    if (oper != kApplied && oper != kEntitlement)
+        throw Usage(QStringLiteral("--oper is APP or ENT, not %1").arg(oper));
+    LeaveLedger ledger(db);
+    requireEmployee(ledger, empNo);
+    Posting p;
+    p.oper = oper;
+    p.leaveDate = *date;
+    p.amounts[*index] = value;
+    try {
+        ledger.post(p, empNo, QDate(date->year(), 1, 1), QDate(date->year(), 12, 31));
+    } catch (const LeaveError& e) {
+        throw Refused(e.message());
+    }
+    out(QStringLiteral("Posted %1 %2 %3 for employee %4 on %5 (row %6)")
+            .arg(p.oper, QLatin1String(leaveTypes()[*index].field), formatAmount(p.amounts[*index]))
+            .arg(empNo)
+            .arg(Format::date(p.leaveDate))
+            .arg(p.trid));
+    return 0;
+}
+
+int statement(db::Database& db, QStringList words)
+{
+    const int empNo = employeeNumber(words);
+    Options o(words);
+    const std::optional<QDate> from = o.date("from");
+    const std::optional<QDate> to = o.date("to");
+    o.done();
+    if (!from || !to)
+        throw Usage("leave statement needs --from and --to");
+    LeaveLedger ledger(db);
+    requireEmployee(ledger, empNo);
+    const Statement s = ledger.statement(empNo, *from, *to);
+    QStringList header{QStringLiteral("Date"), QStringLiteral("Oper")};
+    for (const LeaveTypeInfo& t : leaveTypes())
+        header << QLatin1String(t.field);
+    out(header.join(u','));
+    out(QStringLiteral("Balance b/f,,") + csvAmounts(s.broughtForward));
+    for (const Posting& p : s.rows)
+        out(Format::date(p.leaveDate) + u',' + p.oper + u',' + csvAmounts(p.amounts));
+    out(QStringLiteral("Balance,,") + csvAmounts(s.balance));
+    return 0;
+}
+
+int reset(db::Database& db, QStringList words)
+{
+    Options o(words);
+    const std::optional<int> year = o.number("year");
+    const std::optional<int> emp = o.number("emp");
+    const bool keepVacation = o.flag("keep-vacation");
+    const bool yes = o.flag("yes");
+    o.done();
+    if (!year)
+        throw Usage("leave reset needs --year");
+    const QDate date(*year, 12, 31);
+    if (!yes)
+        throw Refused(resetWarnings(!keepVacation, date).first());
+    LeaveLedger ledger(db);
+    std::vector<ListedEmployee> employees = ledger.employees(QDate(*year, 1, 1), date);
+    if (emp) {
+        std::erase_if(employees, [&](const ListedEmployee& e) { return e.empNo != *emp; });
+        if (employees.empty())
+            throw Refused(QStringLiteral("Employee %1 is not on the list of %2.").arg(*emp).arg(*year));
+    }
+    const int rows = LeaveReset(db).resetAll(employees, date, !keepVacation);
+    out(QStringLiteral("Update Complete ! %1 employees reset on %2").arg(rows).arg(Format::date(date)));
+    return 0;
+}
+
+}  // namespace
+
+int leaveCommand(const QStringList& words, const db::ConnectionSpec& company)
+{
+    if (words.isEmpty())
+        throw Usage("leave command (post, statement, reset)");
+    const QString verb = words.first();
+    auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
+    try {
+        if (verb == u"post")
+            return post(*db, words.mid(1));
+        if (verb == u"statement")
+            return statement(*db, words.mid(1));
+        if (verb == u"reset")
+            return reset(*db, words.mid(1));
+    } catch (const Refused& r) {
+        complain(terminal(QString::fromStdString(r.what())));
+        return 1;
+    }
+    throw Usage("unknown leave command: " + verb.toStdString());
+}
+
+int leaveReportCommand(const QStringList& words, const db::ConnectionSpec& company)
+{
+    const QString name = words.value(0);
+    Options o(words.mid(1));
+    const std::optional<QDate> from = o.date("from");
+    const std::optional<QDate> to = o.date("to");
+    const std::optional<int> emp = o.number("emp");
+    const std::optional<int> department = o.number("department");
+    const bool terminated = o.flag("terminated");
+    const std::optional<QString> pdf = o.value("pdf");
+    const bool force = o.flag("force");
+    o.done();
+    if (!from || !to || !pdf)
+        throw Usage("report " + name.toStdString() + " needs --from, --to and --pdf");
+    checkOutputFile(*pdf, force);
+    auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
+    const QString companyName =
+        db->scalar(QStringLiteral("select CmpName from tblCmp order by CmpId")).toString().trimmed();
+    const QDate today = QDate::currentDate();
+    reports::PageModel model;
+    if (name == u"leave-statement") {
+        if (!emp)
+            throw Usage("report leave-statement needs --emp");
+        LeaveLedger ledger(*db);
+        const std::optional<ListedEmployee> e = ledger.employee(*emp);
+        if (!e) {
+            complain(QStringLiteral("There is no employee %1.").arg(*emp));
+            return 1;
+        }
+        model = reports::leave::buildLeaveStatementReport(companyName, *e, ledger.statement(*emp, *from, *to), *from,
+                                                          *to, today);
+    } else if (name == u"leave-balances") {
+        const int dep = department.value_or(-1);
+        model = reports::leave::buildLeaveBalancesReport(
+            companyName, reports::leave::loadLeaveBalances(*db, *from, *to, dep, terminated, today), *from, *to,
+            reports::leave::departmentSuffix(*db, dep), today);
+    } else if (name == u"on-leave") {
+        const auto lines = reports::leave::loadOnLeave(*db, *from, *to);
+        if (lines.empty()) {
+            complain(reports::leave::noLeaveMessage(*from, *to));
+            return 1;
+        }
+        model = reports::leave::buildOnLeaveByDateReport(companyName, lines, *from, *to, today);
+    } else {
+        throw Usage("unknown leave report " + name.toStdString() + " (leave-statement, leave-balances, on-leave)");
+    }
+    QString error;
+    if (!reports::writePdf(model, *pdf, &error)) {
+        complain(error);
+        return 1;
+    }
+    out(QStringLiteral("%1: %2 pages").arg(*pdf).arg(model.pages.size()));
+    return 0;
+}
+
+}  // namespace lark::ctl

@@ -1,0 +1,86 @@
+// larkleave: the leave program. Started by larkmain with the company (its
+// data source name, or its database file) and "--handover", with a one-time
+// token on standard input for the user already logged in there; started on
+// its own with the company only, it shows the log-in. With no argument it
+// ends at once.
+#include "addins/common/LoginHandover.h"
+#include "core/ProgramFolder.h"
+#include "core/Prompter.h"
+#include "core/Settings.h"
+#include "core/forms/MessageBoxPrompter.h"
+#include "database/DataSources.h"
+#include "database/SchemaManager.h"
+#include "leave/forms/LeaveWindow.h"
+#include "shell/forms/Pass.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace lark;
+
+namespace {
+
+db::ConnectionSpec companyLocation(const QString& company)
+{
+    db::DataSourceRegistry sources;
+    if (sources.exists(company))
+        return db::ConnectionText::resolve(db::ConnectionText::forDataSource(company), sources);
+    QString path = company;
+    if (QFileInfo(path).isRelative())
+        path = ProgramFolder::path() + u'/' + path;
+    return db::ConnectionText::resolve(db::ConnectionText::forFile(path), sources);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("LARK-LMS"));
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return 0;
+    ProgramFolder::init();
+    MessageBoxPrompter messageBoxes;
+    setPrompter(&messageBoxes);
+
+    QString company = args.at(0);
+    company.remove(u'"');
+    const bool handover = args.size() > 1 && args.at(1) == u"--handover";
+    std::optional<QString> token;
+    if (handover) {
+        QFile in;
+        if (in.open(stdin, QIODevice::ReadOnly))
+            token = addins::LoginHandover::readToken(in);
+    }
+
+    std::unique_ptr<db::Database> pay;
+    QString companyName;
+    try {
+        pay = db::openDatabase(companyLocation(company), db::DatabaseKind::Payroll);
+        companyName = pay->scalar(QStringLiteral("select CmpName from tblCmp order by CmpId")).toString().trimmed();
+    } catch (const db::DbError& e) {
+        prompter().error(QStringLiteral("Error Opening Database [") + args.at(0) + QStringLiteral("] !") +
+                         QStringLiteral("\r\r") + e.message());
+        return 1;
+    }
+
+    Settings settings;
+    if (handover) {
+        // The user larkmain logged in, once; anything else is no log-in at all.
+        const std::optional<QString> user = token ? addins::LoginHandover().redeem(*token, company) : std::nullopt;
+        if (!user) {
+            prompter().error(QStringLiteral("The log-in handed over by the payroll program was not accepted."));
+            return 1;
+        }
+    } else {
+        shell::PassAuthenticator login(settings, nullptr);
+        if (!login.logIn(*pay))
+            return 0;
+    }
+
+    leave::LeaveWindow window(*pay, settings, companyName);
+    window.show();
+    return app.exec();
+}

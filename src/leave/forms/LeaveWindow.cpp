@@ -1,0 +1,460 @@
+#include "leave/forms/LeaveWindow.h"
+
+#include "core/Format.h"
+#include "core/Prompter.h"
+#include "core/Settings.h"
+#include "leave/Reset.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace lark::leave {
+namespace {
+
+constexpr int kDateColumn = 0;
+constexpr int kOperColumn = 1;
+constexpr int kFirstAmount = 2;
+const QColor kRunRow(211, 225, 242);
+const QColor kEntitlementRow(236, 253, 204);
+
+QTableWidget* balanceRow(const QString& name, QWidget* parent)
+{
+    auto* t = new QTableWidget(1, kFirstAmount + kLeaveTypeCount, parent);
+    t->setObjectName(name);
+    t->horizontalHeader()->hide();
+    t->verticalHeader()->hide();
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setFocusPolicy(Qt::NoFocus);
+    t->setFixedHeight(t->rowHeight(0) + 4);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return t;
+}
+
+QTableWidgetItem* amountItem(double v)
+{
+    auto* item = new QTableWidgetItem(formatAmount(v));
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+}  // namespace
+
+LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& companyName, QWidget* parent)
+    : QMainWindow(parent), m_db(db), m_settings(settings), m_ledger(db)
+{
+    setObjectName(QStringLiteral("frmLeave"));
+    setWindowTitle(QStringLiteral("LARK - Leave Management System  v4.2.8 [") + companyName + QStringLiteral("] {") +
+                   m_settings.get(Keys::LeaveAppType).toUpper() + u'}');
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* main = new QHBoxLayout(central);
+
+    auto* left = new QVBoxLayout;
+    m_employees = new QListWidget(central);
+    m_employees->setObjectName(QStringLiteral("grdEmp"));
+    m_employees->setMinimumWidth(200);
+    left->addWidget(m_employees);
+    main->addLayout(left);
+
+    auto* right = new QVBoxLayout;
+    auto* top = new QHBoxLayout;
+    auto* selected = new QGroupBox(QStringLiteral("Selected Employee"), central);
+    auto* sl = new QHBoxLayout(selected);
+    m_empNoBox = new QLineEdit(selected);
+    m_empNoBox->setObjectName(QStringLiteral("edtEmpNo"));
+    m_empNoBox->setReadOnly(true);
+    m_empNoBox->setMaximumWidth(70);
+    m_nameBox = new QLineEdit(selected);
+    m_nameBox->setObjectName(QStringLiteral("edtName"));
+    m_nameBox->setReadOnly(true);
+    auto* refreshButton = new QPushButton(QStringLiteral("Refresh"), selected);
+    refreshButton->setObjectName(QStringLiteral("btnRefresh"));
+    sl->addWidget(m_empNoBox);
+    sl->addWidget(m_nameBox);
+    sl->addWidget(refreshButton);
+    top->addWidget(selected, 2);
+
+    auto* dates = new QGroupBox(QStringLiteral("Selected Dates"), central);
+    auto* dl = new QHBoxLayout(dates);
+    m_from = new QDateEdit(dates);
+    m_from->setObjectName(QStringLiteral("dtFrom"));
+    m_to = new QDateEdit(dates);
+    m_to->setObjectName(QStringLiteral("dtTo"));
+    for (QDateEdit* e : {m_from, m_to}) {
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        e->setCalendarPopup(true);
+    }
+    dl->addWidget(new QLabel(QStringLiteral("From"), dates));
+    dl->addWidget(m_from);
+    dl->addWidget(new QLabel(QStringLiteral("To"), dates));
+    dl->addWidget(m_to);
+    top->addWidget(dates, 1);
+    right->addLayout(top);
+
+    auto* statement = new QGroupBox(QStringLiteral("Leave Statement"), central);
+    auto* stl = new QVBoxLayout(statement);
+    m_bf = balanceRow(QStringLiteral("grdBF"), statement);
+    m_grid = new QTableWidget(0, kFirstAmount + kLeaveTypeCount, statement);
+    m_grid->setObjectName(QStringLiteral("grdLeave"));
+    QStringList titles{QStringLiteral("Date"), QStringLiteral("Type")};
+    for (const LeaveTypeInfo& t : leaveTypes())
+        titles << QLatin1String(t.columnTitle);
+    m_grid->setHorizontalHeaderLabels(titles);
+    m_grid->verticalHeader()->hide();
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: yellow; color: black; }"));
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_balance = balanceRow(QStringLiteral("grdBalance"), statement);
+    for (QTableWidget* t : {m_bf, m_grid, m_balance}) {
+        t->setColumnWidth(kDateColumn, 90);
+        t->setColumnWidth(kOperColumn, 80);
+        for (int c = kFirstAmount; c < kFirstAmount + kLeaveTypeCount; ++c)
+            t->setColumnWidth(c, 80);
+    }
+    stl->addWidget(m_bf);
+    stl->addWidget(m_grid);
+    stl->addWidget(m_balance);
+    m_lock = new QLabel(QStringLiteral("Locked"), statement);
+    m_lock->setObjectName(QStringLiteral("imgLock"));
+    m_lock->setStyleSheet(QStringLiteral("color: darkred; font-weight: bold;"));
+    m_lock->hide();
+    stl->addWidget(m_lock);
+    right->addWidget(statement, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto* deleteButton = new QPushButton(QStringLiteral("Delete Leave Record"), central);
+    deleteButton->setObjectName(QStringLiteral("btnDelete"));
+    auto* closeButton = new QPushButton(QStringLiteral("Close"), central);
+    closeButton->setObjectName(QStringLiteral("btnClose"));
+    buttons->addStretch();
+    buttons->addWidget(deleteButton);
+    buttons->addWidget(closeButton);
+    right->addLayout(buttons);
+    main->addLayout(right, 1);
+
+    m_lockOne = new QAction(QStringLiteral("Lock Transaction to T&&A"), m_grid);
+    m_lockOne->setObjectName(QStringLiteral("mnuLock"));
+    auto* lockAllAction = new QAction(QStringLiteral("Lock All Transactions to T&&A"), m_grid);
+    m_unlockOne = new QAction(QStringLiteral("Unlock Transaction to T&&A"), m_grid);
+    m_unlockOne->setObjectName(QStringLiteral("mnuUnlock"));
+    auto* unlockAllAction = new QAction(QStringLiteral("Unlock All Transactions to T&&A"), m_grid);
+    m_grid->addActions({m_lockOne, lockAllAction, m_unlockOne, unlockAllAction});
+    connect(m_lockOne, &QAction::triggered, this, [this] { lockCurrent(true); });
+    connect(m_unlockOne, &QAction::triggered, this, [this] { lockCurrent(false); });
+    connect(lockAllAction, &QAction::triggered, this, [this] { lockAll(true); });
+    connect(unlockAllAction, &QAction::triggered, this, [this] { lockAll(false); });
+
+    buildMenus();
+
+    connect(refreshButton, &QPushButton::clicked, this, &LeaveWindow::refresh);
+    connect(deleteButton, &QPushButton::clicked, this, &LeaveWindow::deleteRecord);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_employees, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (m_filling || row < 0)
+            return;
+        m_empNo = m_employees->item(row)->data(Qt::UserRole).toInt();
+        refresh();
+    });
+    auto dateChanged = [this] {
+        if (!m_filling)
+            setPeriod(m_from->date(), m_to->date());
+    };
+    connect(m_from, &QDateEdit::dateChanged, this, dateChanged);
+    connect(m_to, &QDateEdit::dateChanged, this, dateChanged);
+    connect(m_grid, &QTableWidget::itemChanged, this, &LeaveWindow::rowEdited);
+    connect(m_grid, &QTableWidget::currentCellChanged, this, &LeaveWindow::currentRowChanged);
+
+    const int year = QDate::currentDate().year();
+    resize(1280, 640);
+    setPeriod(QDate(year, 1, 1), QDate(year, 12, 31));
+}
+
+void LeaveWindow::buildMenus()
+{
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("Menu"));
+    QAction* reset = menu->addAction(QStringLiteral("Leave Reset (End Of Year)"));
+    reset->setObjectName(QStringLiteral("mnuReset"));
+    connect(reset, &QAction::triggered, this, &LeaveWindow::resetLeave);
+    QMenu* units = menu->addMenu(QStringLiteral("Leave Units Setup"));
+    auto* group = new QActionGroup(units);
+    m_days = units->addAction(QStringLiteral("Days"));
+    m_hours = units->addAction(QStringLiteral("Hours"));
+    m_days->setObjectName(QStringLiteral("mnuDays"));
+    m_hours->setObjectName(QStringLiteral("mnuHours"));
+    for (QAction* a : {m_days, m_hours}) {
+        a->setCheckable(true);
+        group->addAction(a);
+    }
+    const bool days = m_settings.get(Keys::LeaveUnit) == u"Days";
+    (days ? m_days : m_hours)->setChecked(true);
+    connect(m_days, &QAction::triggered, this, [this] { setUnit(QStringLiteral("Days")); });
+    connect(m_hours, &QAction::triggered, this, [this] { setUnit(QStringLiteral("Hours")); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Close"));
+}
+
+QDate LeaveWindow::from() const { return m_from->date(); }
+QDate LeaveWindow::to() const { return m_to->date(); }
+
+void LeaveWindow::setPeriod(const QDate& from, const QDate& to)
+{
+    m_filling = true;
+    m_from->setDate(from);
+    m_to->setDate(toDateInYearOf(from, to));
+    m_filling = false;
+    reloadEmployees();
+    refresh();
+}
+
+void LeaveWindow::reloadEmployees()
+{
+    m_filling = true;
+    m_employees->clear();
+    int current = -1;
+    try {
+        for (const ListedEmployee& e : m_ledger.employees(from(), to())) {
+            auto* item = new QListWidgetItem(e.displayName(), m_employees);
+            item->setData(Qt::UserRole, e.empNo);
+            if (e.empNo == m_empNo)
+                current = m_employees->count() - 1;
+        }
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+    }
+    if (current < 0 && m_employees->count() > 0)
+        current = 0;
+    m_employees->setCurrentRow(current);
+    m_empNo = current < 0 ? 0 : m_employees->item(current)->data(Qt::UserRole).toInt();
+    m_filling = false;
+}
+
+void LeaveWindow::selectEmployee(int empNo)
+{
+    for (int r = 0; r < m_employees->count(); ++r)
+        if (m_employees->item(r)->data(Qt::UserRole).toInt() == empNo) {
+            m_employees->setCurrentRow(r);
+            return;
+        }
+    prompter().information(QStringLiteral("Employee not on List !"));
+}
+
+void LeaveWindow::refresh()
+{
+    try {
+        const std::optional<ListedEmployee> e = m_empNo > 0 ? m_ledger.employee(m_empNo) : std::nullopt;
+        m_empNoBox->setText(e ? QString::number(e->empNo) : QString());
+        m_nameBox->setText(e ? e->displayName() : QString());
+        fillStatement(e ? m_ledger.statement(m_empNo, from(), to()) : Statement{});
+    } catch (const db::DbError& e) {
+        prompter().error(e.message() + QStringLiteral("\r\r") + QStringLiteral("Error Updating Leave Balances !"));
+    }
+}
+
+void LeaveWindow::fillBalanceRow(QTableWidget* row, const QString& caption, const Amounts& a)
+{
+    row->setItem(0, kDateColumn, new QTableWidgetItem(caption));
+    row->setItem(0, kOperColumn, new QTableWidgetItem());
+    for (int i = 0; i < kLeaveTypeCount; ++i)
+        row->setItem(0, kFirstAmount + i, amountItem(a[i]));
+}
+
+void LeaveWindow::fillStatement(const Statement& s)
+{
+    m_filling = true;
+    m_rows = s.rows;
+    fillBalanceRow(m_bf, QStringLiteral("Balance b/f"), s.broughtForward);
+    fillBalanceRow(m_balance, QStringLiteral("Balance"), s.balance);
+    m_grid->setRowCount(int(m_rows.size()) + (m_empNo > 0 ? 1 : 0));  // a last empty row for a new posting
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        const bool stored = r < int(m_rows.size());
+        const Posting p = stored ? m_rows[r] : Posting{};
+        const Amounts shown = shownAmounts(p.oper, p.amounts);
+        QColor background = Qt::white;
+        if (p.runNo != 0)
+            background = kRunRow;
+        else if (p.oper == kEntitlement)
+            background = kEntitlementRow;
+        QFont font = m_grid->font();
+        font.setBold(p.locked);
+        auto place = [&](int c, QTableWidgetItem* item) {
+            item->setBackground(background);
+            item->setFont(font);
+            m_grid->setItem(r, c, item);
+        };
+        place(kDateColumn, new QTableWidgetItem(stored ? Format::date(p.leaveDate) : QString()));
+        place(kOperColumn, new QTableWidgetItem(p.oper));
+        for (int i = 0; i < kLeaveTypeCount; ++i)
+            place(kFirstAmount + i, stored ? amountItem(shown[i]) : new QTableWidgetItem());
+    }
+    m_filling = false;
+    if (!m_rows.empty())
+        m_grid->setCurrentCell(int(m_rows.size()) - 1, kDateColumn);
+    currentRowChanged();
+}
+
+std::optional<Posting> LeaveWindow::rowPosting(int row) const
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return std::nullopt;
+    return m_rows[row];
+}
+
+void LeaveWindow::currentRowChanged()
+{
+    const std::optional<Posting> p = rowPosting(m_grid->currentRow());
+    const bool locked = p && p->locked;
+    m_lock->setVisible(locked);
+    m_unlockOne->setEnabled(locked);
+    m_lockOne->setEnabled(p && !locked);
+}
+
+// A cell typed in: the row is posted as a whole once it has a date.
+void LeaveWindow::rowEdited(QTableWidgetItem* item)
+{
+    if (m_filling || m_empNo <= 0)
+        return;
+    const int r = item->row();
+    Posting p = rowPosting(r).value_or(Posting{});
+    if (p.locked) {  // a locked row is not edited: the edit is dropped
+        refresh();
+        return;
+    }
+    const QString dateText = m_grid->item(r, kDateColumn) ? m_grid->item(r, kDateColumn)->text() : QString();
+    const std::optional<QDate> date = Format::parseDate(dateText);
+    if (!date)
+        return;  // the row waits for its date
+    p.leaveDate = *date;
+    p.oper = m_grid->item(r, kOperColumn) ? m_grid->item(r, kOperColumn)->text() : QString();
+    Amounts typed{};
+    for (int i = 0; i < kLeaveTypeCount; ++i) {
+        QTableWidgetItem* cell = m_grid->item(r, kFirstAmount + i);
+        typed[i] = cell ? cell->text().toDouble() : 0.0;
+    }
+    // A reset row shows its amounts negated; what is typed there is turned back.
+    p.amounts = storedOper(p.oper) == kReset ? shownAmounts(kReset, typed) : typed;
+    try {
+        m_ledger.post(p, m_empNo, from(), to());
+    } catch (const LeaveError& e) {
+        prompter().error(e.message());
+        return;
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+        return;
+    }
+    refresh();
+}
+
+void LeaveWindow::deleteRecord()
+{
+    const std::optional<Posting> p = rowPosting(m_grid->currentRow());
+    if (!p)
+        return;
+    for (const QString& q : deleteQuestions(*p, true))
+        if (!prompter().confirm(q, MessageKind::Warning))
+            return;
+    try {
+        m_ledger.remove(p->trid);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+    }
+    refresh();
+}
+
+void LeaveWindow::lockCurrent(bool locked)
+{
+    const std::optional<Posting> p = rowPosting(m_grid->currentRow());
+    if (!p)
+        return;
+    try {
+        m_ledger.setLocked({p->trid}, locked);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+    }
+    refresh();
+}
+
+void LeaveWindow::lockAll(bool locked)
+{
+    const QString question = locked
+        ? QStringLiteral("This will \"Lock\" all viewed transactions to the T&&A System !\r\ri.e. T&&A Leave Transactions "
+                         "will not Overwrite LARK Leave Transactions !\r\rConfirm ?")
+        : QStringLiteral("This will \"Unlock\" all viewed transactions to the T&&A System !\r\ri.e. T&&A Leave "
+                         "Transactions will Overwrite LARK Leave Transactions on Update!\r\rConfirm ?");
+    if (!prompter().confirm(question, MessageKind::Warning))
+        return;
+    std::vector<int> trids;
+    for (const Posting& p : m_rows)
+        trids.push_back(p.trid);
+    try {
+        m_ledger.setLocked(trids, locked);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+    }
+    refresh();
+}
+
+void LeaveWindow::resetLeave()
+{
+    Prompter& ask = prompter();
+    const bool oneByOne = ask.confirm(resetModeQuestion());
+    int start = 0;
+    if (oneByOne && ask.confirm(resetStartQuestion()))
+        start = std::max(0, m_employees->currentRow());
+    const std::optional<QString> dateText =
+        ask.inputText(QStringLiteral("Enter Date of Reset"), QStringLiteral("Enter Date of Reset"),
+                      Format::date(QDate(to().year(), 12, 31)), false);
+    if (!dateText)
+        return;
+    const std::optional<QDate> date = Format::parseDate(*dateText);
+    if (!date) {
+        ask.error(QStringLiteral("Invalid Date Input !"));
+        return;
+    }
+    const bool vacation = ask.confirm(resetVacationQuestion());
+    for (const QString& w : resetWarnings(vacation, *date))
+        if (!ask.confirm(w, MessageKind::Warning))
+            return;
+    try {
+        std::vector<ListedEmployee> list = m_ledger.employees(from(), to());
+        if (start > 0 && start < int(list.size()))
+            list.erase(list.begin(), list.begin() + start);
+        LeaveReset reset(m_db);
+        std::vector<Posting> pending;
+        for (const ResetEmployee& e : reset.balances(list, *date)) {
+            if (oneByOne) {
+                // Yes resets, No skips the employee.
+                if (!ask.confirm(resetEmployeeQuestion(e)))
+                    continue;
+            }
+            pending.push_back(resetRow(e.employee.empNo, *date, e.balance, vacation));
+        }
+        reset.write(pending);
+    } catch (const db::DbError& e) {
+        ask.error(e.message() + QStringLiteral("\r\r") + QStringLiteral("An error has occurred on Filing. Run Aborted !"));
+        return;
+    }
+    ask.information(QStringLiteral("Update Complete !"));
+    m_employees->setCurrentRow(0);
+    refresh();
+}
+
+void LeaveWindow::setUnit(const QString& unit)
+{
+    m_settings.set(Keys::LeaveUnit, unit);
+    (unit == u"Days" ? m_days : m_hours)->setChecked(true);
+}
+
+}  // namespace lark::leave

@@ -1,0 +1,59 @@
+#pragma once
+// The leave program's printed reports on the report engine: the leave
+// statement of one employee, the leave balances with what was available in
+// the period, and who is on leave grouped by date. Loading reads the ledger;
+// building lays out pages and touches no database.
+
+#include "leave/Ledger.h"
+#include "reports/PageModel.h"
+
+#include <QDate>
+
+#include <vector>
+
+namespace lark::reports::leave {
+
+using lark::leave::Amounts;
+
+// The printed statement: title "Leave Statement as from FROM to TO", the
+// employee line, "Balance b/f", one line per row (amounts as stored, "ENT"
+// lines on yellow) and "Balance".
+PageModel buildLeaveStatementReport(const QString& companyName, const lark::leave::ListedEmployee& employee,
+                                    const lark::leave::Statement& statement, const QDate& from, const QDate& to,
+                                    const QDate& printedOn);
+
+struct BalanceLine {
+    int empNo = 0;
+    QString name;
+    QString surname;
+    Amounts balance{};    // up to and including To
+    Amounts available{};  // before From, plus the entitlements From..To
+};
+// `department` -1 for all; `showTerminated` false lists only employees not
+// terminated on `today`.
+std::vector<BalanceLine> loadLeaveBalances(db::Database& db, const QDate& from, const QDate& to, int department,
+                                           bool showTerminated, const QDate& today);
+// " [All Departments]" or " [Department: NAME]".
+QString departmentSuffix(db::Database& db, int department);
+PageModel buildLeaveBalancesReport(const QString& companyName, const std::vector<BalanceLine>& lines,
+                                   const QDate& from, const QDate& to, const QString& suffix, const QDate& printedOn);
+
+struct OnLeaveLine {
+    QDate date;
+    int empNo = 0;
+    QString empName;
+    Amounts amounts{};  // as stored
+};
+// Rows between the dates that are neither entitlements nor resets, by date
+// then employee.
+std::vector<OnLeaveLine> loadOnLeave(db::Database& db, const QDate& from, const QDate& to);
+// "[ 8.00 Vacation, 4.00 Sick ]": leave taken per type with an amount, in
+// the order vacation, sick, half sick, marriage, injury, special, study,
+// bereavement, unpaid, other.
+QString leaveText(const Amounts& stored);
+// "No Employee is recorded as having leave between D1 and D2" when empty.
+QString noLeaveMessage(const QDate& from, const QDate& to);
+PageModel buildOnLeaveByDateReport(const QString& companyName, const std::vector<OnLeaveLine>& lines,
+                                   const QDate& from, const QDate& to, const QDate& printedOn);
+
+}  // namespace lark::reports::leave
