@@ -14,7 +14,7 @@ public:
     Answer ask(MessageKind kind, const QString& text, Buttons buttons, const QString& caption) override
     {
         message(kind, text, caption);
-        return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+        return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No : Answer::Cancel;
     }
     std::optional<QString> inputText(const QString&, const QString&, const QString&, bool) override { return {}; }
     std::optional<QString> chooseFile(const QString&, const QString&, const QString&, bool) override { return {}; }
@@ -37,9 +37,9 @@ void ScriptedPrompter::message(MessageKind kind, const QString& text, const QStr
     m_shown.push_back({kind, text, caption, false});
 }
 
-Answer ScriptedPrompter::ask(MessageKind kind, const QString& text, Buttons, const QString& caption)
+Answer ScriptedPrompter::ask(MessageKind kind, const QString& text, Buttons buttons, const QString& caption)
 {
-    m_shown.push_back({kind, text, caption, true});
+    m_shown.push_back({kind, text, caption, true, buttons});
     if (m_script.empty() || !std::holds_alternative<Answer>(m_script.front()))
         throw UnexpectedPrompt("no scripted answer for the question: " + text.toStdString());
     const Answer a = std::get<Answer>(m_script.front());

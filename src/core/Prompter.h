@@ -18,7 +18,9 @@
 namespace lark {
 
 enum class MessageKind { Information, Warning, Error, Confirmation };
-enum class Buttons { Ok, YesNo, YesCancel, OkCancel, RetryCancel };
+// YesNoDefaultNo: Yes and No with No as the default button, for questions
+// where Enter must not do something that is hard to undo.
+enum class Buttons { Ok, YesNo, YesCancel, OkCancel, RetryCancel, YesNoDefaultNo };
 enum class Answer { Ok, Yes, No, Cancel, Retry };
 
 class Prompter {
@@ -42,6 +44,11 @@ public:
     bool confirm(const QString& text, MessageKind kind = MessageKind::Confirmation, const QString& caption = {})
     {
         return ask(kind, text, Buttons::YesNo, caption) == Answer::Yes;
+    }
+    // The same with No as the default button.
+    bool confirmDefaultNo(const QString& text, MessageKind kind = MessageKind::Warning, const QString& caption = {})
+    {
+        return ask(kind, text, Buttons::YesNoDefaultNo, caption) == Answer::Yes;
     }
 };
 
@@ -73,6 +80,7 @@ public:
         QString text;
         QString caption;
         bool question = false;
+        Buttons buttons = Buttons::Ok;  // of a question
     };
     struct UnexpectedPrompt : std::logic_error {
         using std::logic_error::logic_error;

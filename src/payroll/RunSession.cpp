@@ -319,9 +319,12 @@ bool finalisePayroll(db::Database& db, Frequency f)
     }
     const QString which = QStringLiteral("%1 / %2").arg(run->runNo).arg(run->year);
     const QString ask = QStringLiteral("You are about to Finalise Payroll Run No.") + which + QStringLiteral("\r\rAre you Sure ?");
-    if (!prompter().confirm(ask, MessageKind::Warning) ||
-        !prompter().confirm(QStringLiteral("Please Re-Confirm !\r\r") + ask, MessageKind::Warning)) {
-        prompter().error(QStringLiteral("FINAL RUN ABORTED by User !"));
+    // No is the default: Enter twice must not finalise. The caption names
+    // the frequency; declining is the clerk's choice, not an error.
+    const QString caption = QStringLiteral("Finalise %1 Payroll").arg(frequencyName(f));
+    if (!prompter().confirmDefaultNo(ask, MessageKind::Warning, caption) ||
+        !prompter().confirmDefaultNo(QStringLiteral("Please Re-Confirm !\r\r") + ask, MessageKind::Warning, caption)) {
+        prompter().information(QStringLiteral("FINAL RUN ABORTED by User !"), caption);
         return false;
     }
     if (!changeRunLocked(db, f, [&] { return runs.finalise(run->runId); }, QStringLiteral("FINAL RUN ABORTED by System !")))
@@ -345,8 +348,10 @@ bool undoLastFinalRun(db::Database& db, Frequency f)
     const QString which = QStringLiteral("This Option will UNDO Final Run No. %1 Year %2\r\rDo you want to Continue ?")
                               .arg(run->runNo)
                               .arg(run->year);
-    if (!prompter().confirm(danger, MessageKind::Warning) || !prompter().confirm(which, MessageKind::Warning)) {
-        prompter().error(QStringLiteral("UNDO OPERATION ABORTED by User !"));
+    const QString caption = QStringLiteral("UNDO %1 Payroll").arg(frequencyName(f));
+    if (!prompter().confirmDefaultNo(danger, MessageKind::Warning, caption) ||
+        !prompter().confirmDefaultNo(which, MessageKind::Warning, caption)) {
+        prompter().information(QStringLiteral("UNDO OPERATION ABORTED by User !"), caption);
         return false;
     }
     if (!changeRunLocked(db, f, [&] { return runs.undo(run->runId); }, QStringLiteral("UNDO OPERATION ABORTED by System !")))

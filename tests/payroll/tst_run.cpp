@@ -211,10 +211,19 @@ private Q_SLOTS:
         const Money sep = amount(*db, 1, 9, "GBON");
         QVERIFY(sep > Money());
 
-        // Finalise asks twice; No at either aborts.
+        // Finalise asks twice, with No as the default button and the
+        // frequency in the caption; No at either aborts, told as
+        // information, not as an error.
+        m_script.clear();
         m_script.answer(Answer::Yes).answer(Answer::No);
         QVERIFY(!finalisePayroll(*db, Frequency::Monthly));
         QCOMPARE(m_script.lastText(), QStringLiteral("FINAL RUN ABORTED by User !"));
+        QCOMPARE(m_script.shown().size(), std::size_t(3));
+        for (std::size_t i = 0; i < 2; ++i) {
+            QVERIFY(m_script.shown()[i].buttons == Buttons::YesNoDefaultNo);
+            QCOMPARE(m_script.shown()[i].caption, QStringLiteral("Finalise Monthly Payroll"));
+        }
+        QVERIFY(m_script.shown()[2].kind == MessageKind::Information);
         QVERIFY(!runRow(*db, 9).final);
         m_script.answer(Answer::Yes).answer(Answer::Yes);
         QVERIFY(finalisePayroll(*db, Frequency::Monthly));
