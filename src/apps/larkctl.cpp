@@ -356,8 +356,9 @@ int main(int argc, char** argv)
         if (command == u"credits" || command == u"cheques") {
             if (!company)
                 throw ctl::Usage("name the company: --company CODE");
-            const auto spec = [&] { return companySpec(*company); };
-            return command == u"credits" ? ctl::creditsCommand(words, spec) : ctl::chequesCommand(words, spec);
+            const auto location = [&] { return companySpec(*company); };
+            return command == u"credits" ? ctl::creditsCommand(words, location)
+                                         : ctl::chequesCommand(words, location);
         }
         if (command == u"leave") {
             if (!company)

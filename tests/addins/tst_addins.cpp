@@ -57,10 +57,10 @@ private Q_SLOTS:
     {
         // Data sources of this test only.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_tmp.filePath("cfg")));
-        const db::ConnectionSpec spec = m_dbs.fresh(db::Backend::SQLite);
-        db::createDatabase(spec, db::DatabaseKind::Payroll);
-        m_company = spec.database;
-        db::DataSourceRegistry().write({QStringLiteral("ACME"), spec});
+        const db::ConnectionSpec location = m_dbs.fresh(db::Backend::SQLite);
+        db::createDatabase(location, db::DatabaseKind::Payroll);
+        m_company = location.database;
+        db::DataSourceRegistry().write({QStringLiteral("ACME"), location});
     }
 
     void theListEndsAtItsFirstGap_data()

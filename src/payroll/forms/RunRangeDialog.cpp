@@ -16,7 +16,7 @@ RunRangeDialog::RunRangeDialog(db::Database& db, QWidget* parent, const QString&
     : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmSelPayFromTo"));
-    setWindowTitle(caption.isEmpty() ? QStringLiteral("Select Period") : caption);
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("Payroll Period") : caption);
 
     m_frq = new QComboBox(this);
     m_frq->setObjectName(QStringLiteral("cmbFrq"));

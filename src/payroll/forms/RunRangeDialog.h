@@ -5,7 +5,8 @@
 //
 // OK with a list left empty says which ("Select Payroll Frequency !",
 // "Select Payroll Year !", "Select Payroll Run !") and keeps the dialog
-// open; a first run after the last one is refused the same way.
+// open; a first run after the last one is refused the same way. The caption
+// is the caller's, "Payroll Period" by default.
 
 #include "database/Database.h"
 

@@ -2151,7 +2151,7 @@ void TfrmEmps::btnDocPathClick()
     if (!m_noteEditing)
         return;
     const QString start = QFileInfo(m_docPath->text()).absolutePath();
-    if (const auto f = prompter().chooseFile(QStringLiteral("Select Document"), start, QStringLiteral("All Files (*)"), false))
+    if (const auto f = prompter().chooseFile(QStringLiteral("Choose a Document"), start, QStringLiteral("All Files (*)"), false))
         m_docPath->setText(*f);
 }
 
@@ -2162,18 +2162,18 @@ void TfrmEmps::loadTraining(int keepId)
     const int keepRow = m_trainGrid->currentRow();
     m_training = m_hr.training(m_empNo);
     m_trainGrid->setRowCount(int(m_training.size()));
-    int select = -1;
+    int current = -1;
     for (size_t i = 0; i < m_training.size(); ++i) {
         const TrainingEntry& t = m_training[i];
         const QStringList cells{t.trnTitle, t.trnDescr, Format::date(t.dateFrom), Format::date(t.dateTo), t.results, t.remarks};
         for (int c = 0; c < cells.size(); ++c)
             m_trainGrid->setItem(int(i), c, new QTableWidgetItem(cells[c]));
         if (keepId && t.id == keepId)
-            select = int(i);
+            current = int(i);
     }
-    if (select < 0 && !m_training.empty())
-        select = keepId ? qBound(0, keepRow, int(m_training.size()) - 1) : 0;
-    m_trainGrid->setCurrentCell(select, 0);
+    if (current < 0 && !m_training.empty())
+        current = keepId ? qBound(0, keepRow, int(m_training.size()) - 1) : 0;
+    m_trainGrid->setCurrentCell(current, 0);
     updateControls();
 }
 

@@ -1,5 +1,9 @@
 #include "reports/forms/ReportPreview.h"
 
+#include <QPointer>
+
+#include <QEventLoop>
+
 #include "core/OutputFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
@@ -329,6 +333,23 @@ bool ReportPreview::exportText()
         return false;
     }
     return true;
+}
+
+void previewModally(PageModel model, QWidget* parent, QSize size)
+{
+    const QString title = model.title;
+    QPointer<ReportPreview> p = new ReportPreview(std::move(model), parent);
+    p->setObjectName(QStringLiteral("frmPreview"));
+    p->setWindowFlag(Qt::Window, true);
+    p->setAttribute(Qt::WA_DeleteOnClose, true);
+    p->setWindowModality(Qt::ApplicationModal);
+    p->setWindowTitle(title);
+    p->resize(size);
+    QEventLoop loop;
+    QObject::connect(p.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    p->show();
+    if (p)
+        loop.exec();
 }
 
 }  // namespace lark::reports

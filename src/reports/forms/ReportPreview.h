@@ -90,4 +90,9 @@ private:
     PreviewPage* m_view;
 };
 
+// Shows `model` in a preview window of its own (named "frmPreview", titled
+// with the model's title, of `size`) that blocks the rest of the program,
+// and returns when the user has closed it.
+void previewModally(PageModel model, QWidget* parent, QSize size = QSize(900, 900));
+
 }  // namespace lark::reports

@@ -18,10 +18,10 @@ namespace lark::shell {
 TfrmCmpSel::TfrmCmpSel(CompanySelection& logic, QWidget* parent) : QDialog(parent), m_logic(logic)
 {
     setObjectName(QStringLiteral("frmCmpSel"));
-    setWindowTitle(QStringLiteral("LARK - Select Company"));
+    setWindowTitle(QStringLiteral("LARK - Choose Company"));
     setModal(true);
 
-    auto* heading = new QLabel(QStringLiteral("Select the payroll company to work on"), this);
+    auto* heading = new QLabel(QStringLiteral("Choose the payroll company to work on"), this);
     QFont f = heading->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.2);

@@ -11,11 +11,9 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -32,21 +30,7 @@ QLineEdit* lineEdit(const char* name, QWidget* parent)
     return e;
 }
 
-void preview(reports::PageModel model, QWidget* parent)
-{
-    QPointer<reports::ReportPreview> p = new reports::ReportPreview(model, parent);
-    p->setObjectName(QStringLiteral("frmPreview"));
-    p->setWindowFlag(Qt::Window, true);
-    p->setAttribute(Qt::WA_DeleteOnClose, true);
-    p->setWindowModality(Qt::ApplicationModal);
-    p->setWindowTitle(model.title);
-    p->resize(900, 900);
-    QEventLoop loop;
-    QObject::connect(p.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-    p->show();
-    if (p)
-        loop.exec();
-}
+void preview(reports::PageModel model, QWidget* parent) { reports::previewModally(std::move(model), parent); }
 
 void results(const QStringList& lines, QWidget* parent)
 {

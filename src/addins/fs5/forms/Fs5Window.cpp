@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,21 +35,7 @@ const BoxSpec kBoxes[] = {
     {"NI", "D5 Social Security"}, {"TotNiTax", "D6 Total Due"},
 };
 
-void preview(reports::PageModel model, QWidget* parent)
-{
-    QPointer<reports::ReportPreview> p = new reports::ReportPreview(model, parent);
-    p->setObjectName(QStringLiteral("frmPreview"));
-    p->setWindowFlag(Qt::Window, true);
-    p->setAttribute(Qt::WA_DeleteOnClose, true);
-    p->setWindowModality(Qt::ApplicationModal);
-    p->setWindowTitle(model.title);
-    p->resize(900, 900);
-    QEventLoop loop;
-    QObject::connect(p.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-    p->show();
-    if (p)
-        loop.exec();
-}
+void preview(reports::PageModel model, QWidget* parent) { reports::previewModally(std::move(model), parent); }
 
 }  // namespace
 
