@@ -244,10 +244,10 @@ private Q_SLOTS:
     {
         const QString path = m_dbs.dir() + "/old-registry.db";
         {
-            db::ConnectionSpec spec;
-            spec.backend = db::Backend::SQLite;
-            spec.database = path;
-            auto old = db::Database::open(spec, true);
+            db::ConnectionSpec location;
+            location.backend = db::Backend::SQLite;
+            location.database = path;
+            auto old = db::Database::open(location, true);
             old->exec("create table tblConfig (CMPNAM varchar(50), DBPATH varchar(150))");
             old->exec("insert into tblConfig (CMPNAM, DBPATH) values ('Old Ltd', 'OLD')");
         }
