@@ -390,6 +390,21 @@ QString locateDefaultsFile(const QString& fileName, int year)
     return found;
 }
 
+int latestInstalledYear(const QString& fileName, int upTo)
+{
+    const QString root = installedRatesFolder();
+    if (root.isEmpty())
+        return 0;
+    int best = 0;
+    for (const QString& folder : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const int year = folder.toInt(&numeric);
+        if (numeric && year > best && year <= upTo && !findInFolder(QDir(root).filePath(folder), fileName).isEmpty())
+            best = year;
+    }
+    return best;
+}
+
 QStringList installedTaxComputations(int year)
 {
     const QString folder = installedYearFolder(year);

@@ -108,6 +108,10 @@ QString installedYearFolder(int year);
 // The computations whose tax bands the installation ships for `year`
 // ("<T>tax.lrk" in rates/<year>), known ones first in their order.
 QStringList installedTaxComputations(int year);
+// The latest year, not after `upTo`, whose installed set has `fileName`:
+// what the rate windows offer first (a year's set is shipped only once its
+// figures are confirmed, so this year's may not be there yet). 0 when none.
+int latestInstalledYear(const QString& fileName, int upTo);
 // The installation's rates folder: <folder of the program>/rates.
 QString installedRatesFolder();
 

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -281,6 +282,40 @@ private Q_SLOTS:
         QCOMPARE(repo.terms("MAR").rate, m("121.13"));
         QCOMPARE(repo.terms("JUN").rate, m("135.10"));
         QCOMPARE(repo.terms("JUN").issueDay, 12);
+
+        // A year's set: 2016's weekly allowance; a year not shipped is not
+        // replaced by another year's.
+        w = open();
+        child<QSpinBox>(w.get(), "spnDefaultsYear")->setValue(2016);
+        click(w.get(), "btnLoadDefaults");
+        QCOMPARE(m_prompter.lastText(), QString("Defaults Loaded !"));
+        QCOMPARE(w->heldRows().front().rate, m("121.16"));
+        m_prompter.clear();
+        w->setDefaultsYear(2026);
+        click(w.get(), "btnLoadDefaults");
+        QCOMPARE(m_prompter.lastText(), QString("Cannot Locate Defaults File !"));
+    }
+
+    // The rate windows open on the latest set shipped up to the year: the
+    // tax bands of 2026, the N.I. rates of 2023, the bonuses of 2019.
+    void latestInstalledYear_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("upTo");
+        QTest::addColumn<int>("year");
+        QTest::newRow("tax 2026") << "Singletax.lrk" << 2026 << 2026;
+        QTest::newRow("tax 2011") << "Singletax.lrk" << 2011 << 2010;
+        QTest::newRow("parent before any") << "Parenttax.lrk" << 2011 << 0;
+        QTest::newRow("ni") << "NIDef.lrk" << 2026 << 2023;
+        QTest::newRow("bonuses") << "BonDef.lrk" << 2026 << 2019;
+        QTest::newRow("case") << "bondef.LRK" << 2017 << 2016;
+    }
+    void latestInstalledYear()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, upTo);
+        QFETCH(int, year);
+        QCOMPARE(payroll::latestInstalledYear(file, upTo), year);
     }
 
     // ------------------------------------------------ tax band window
@@ -838,6 +873,59 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(&wizard, "lblStep3")->text(), QString("X"));
         QVERIFY(!wizard.stepDone(WizardStep::SingleBands));
         QVERIFY(wizard.stepDone(WizardStep::MarriedBands));
+    }
+
+    // Step 5 loads the year's other computations at once: none shipped for
+    // 2009; for 2026 the parent and child computations, each asked about
+    // before a second load overwrites it.
+    void wizardStepFiveLoadsTheYearsOtherComputations_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QStringList>("loaded");
+        QTest::newRow("2009: none") << 2009 << QStringList{};
+        QTest::newRow("2026: four") << 2026
+                                    << QStringList{"Parent", "Married1Child", "Married2Plus", "Parent1Child"};
+    }
+    void wizardStepFiveLoadsTheYearsOtherComputations()
+    {
+        QFETCH(int, year);
+        QFETCH(QStringList, loaded);
+        auto db = test::freshCompany(m_dbs, db::Backend::SQLite);
+        TfrmInitYearWizard wizard(*db, "ACME");
+        wizard.setYear(year);
+        wizard.show();
+        QCoreApplication::processEvents();
+        m_prompter.clear();
+        m_prompter.answer(Answer::Yes);  // the step succeeded
+        click(&wizard, "btnStep5");
+        const QStringList texts = m_prompter.texts();
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts.last(), QString("Please confirm that the process was successful. \r\rDo you confirm ?"));
+        QCOMPARE(child<QLabel>(&wizard, "lblStep5")->text(), QString("Done"));
+        TaxBandRepository bands(*db);
+        if (loaded.isEmpty()) {
+            QVERIFY(texts.first().startsWith(QString("No other tax computations are installed for %1.").arg(year)));
+            QCOMPARE(bands.bandTypes(), QStringList{});
+            return;
+        }
+        QVERIFY(texts.first().startsWith("Defaults Loaded !\r\r"));
+        for (const QString& name : loaded) {
+            QVERIFY2(texts.first().contains(name + "tax.lrk: " + name + " tax bands effective from 01/01/2026"),
+                     qPrintable(texts.first()));
+            QVERIFY(!bands.dates(name).isEmpty());
+        }
+        // Parent 2026: 0 % up to 10,500 (unchanged from 2025).
+        QCOMPARE(bands.lookUp("Parent", m("10500"), d("30/06/2026")).rate, m("0"));
+
+        // Again: each computation asks before it is overwritten; No keeps it.
+        m_prompter.clear();
+        m_prompter.answer(Answer::Yes);  // run the done step again
+        for (int i = 0; i < loaded.size(); ++i)
+            m_prompter.answer(Answer::No);
+        m_prompter.answer(Answer::Yes);
+        click(&wizard, "btnStep5");
+        QCOMPARE(m_prompter.texts().size(), 2 + loaded.size());
+        QCOMPARE(m_prompter.texts().at(1), loaded.first() + ": " + taxOverwriteQuestion(d("01/01/2026")));
     }
 
     void wizardOffersToMarkExistingPeriods()

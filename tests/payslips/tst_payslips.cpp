@@ -389,6 +389,59 @@ private Q_SLOTS:
         QVERIFY(qAbs(box->rect.top() - basic->rect.top()) < 20);
     }
 
+    // The employer's box prints only for runs whose rates carry the
+    // maternity fund: N.I., the fund and their total, with the second
+    // currency beside unless euro only.
+    void employerBox_data()
+    {
+        QTest::addColumn<db::Backend>("backend");
+        QTest::addColumn<int>("state");
+        for (int state : {1, 2}) {
+            QTest::newRow(qPrintable(QString("sqlite, state %1").arg(state))) << db::Backend::SQLite << state;
+            if (TestDatabases::havePostgres())
+                QTest::newRow(qPrintable(QString("postgres, state %1").arg(state))) << db::Backend::PostgreSQL << state;
+        }
+    }
+    void employerBox()
+    {
+        QFETCH(db::Backend, backend);
+        QFETCH(int, state);
+        QVERIFY(report(backend, onePerPage(), state).slips()[0].employerBox.isEmpty());
+
+        db::Database& db = company(backend);
+        const int emp = report(backend, onePerPage(), state).slips()[0].employee->empNo;
+        db::Transaction tx(db);  // rolled back: the fixture is shared
+        // The five Mondays of March 2026, each with the employer's share and
+        // the fund as the rates of a maternity year give them.
+        db.exec("delete from tblRunsNi where RYear = 2026 and RunNo = 3 and EmpNo = ?", {emp});
+        for (int day : {2, 9, 16, 23, 30})
+            db.exec("insert into tblRunsNi (EmpNo, RYear, RunNo, Mon, EmpRate, EmployersRate, ASal, Cat, Extra, MatFund) "
+                    "values (?, 2026, 3, ?, ?, ?, ?, 'C', ?, ?)",
+                    {emp, QDate(2026, 3, day), db::moneyValue(Money::fromCents(2310)),
+                     db::moneyValue(Money::fromCents(2310)), db::moneyValue(Money::fromCents(23100)), false,
+                     db::moneyValue(Money::fromCents(69))});
+        const TPayslipRep r = report(backend, onePerPage(), state);
+        const PrintedSlip& slip = r.slips()[0];
+        const EmployeeSlip& e = *slip.employee;
+        QCOMPARE(e.employerNi, Money::fromCents(11550));
+        const Money fund = Money::fromCents(345);
+        QCOMPARE(e.maternityFund, fund);
+        const PayslipCurrency c = PayslipCurrency::forState(state);
+        auto line = [&](const char* caption, Money amount) {
+            QString l = QString(caption) + c.primary + PadText(amountOf(amount), u' ', 9, true);
+            if (state != 2)
+                l += "  " + c.secondary + PadText(amountOf(c.secondaryOf(amount)), u' ', 9, true);
+            return l;
+        };
+        QCOMPARE(slip.employerBox,
+                 (QStringList{" Employer's Contributions", " ------------------------",
+                              line(" N.I.        :   ", e.employerNi), line(" Maternity F.:   ", fund),
+                              line(" Total       :   ", e.employerNi + fund)}));
+        QVERIFY(test::find(test::slipTexts(r.build(), 1), " Employer's Contributions"));
+        // Another employee of the run has no fund: no box.
+        QVERIFY(r.slips()[1].employerBox.isEmpty());
+    }
+
     // Leave balances to the period's end (or the year's), taken this pay;
     // sick and special lines on request; no box when vacation, sick and
     // special add up to nothing.

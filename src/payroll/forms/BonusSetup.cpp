@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -52,6 +53,11 @@ TfrmBonSet::TfrmBonSet(db::Database& db, QWidget* parent) : QDialog(parent), m_d
     m_payEvery->addItems(payDayNames());
 
     auto* load = namedButton(this, "btnLoadDefaults", QStringLiteral("Load Defaults"));
+    m_year = new QSpinBox(this);
+    m_year->setObjectName(QStringLiteral("spnDefaultsYear"));
+    m_year->setRange(0, kLastRateYear);
+    m_year->setSpecialValueText(QStringLiteral("Installed"));
+    m_year->setValue(0);
     auto* ok = namedButton(this, "btnOK", QStringLiteral("OK"));
     auto* cancel = namedButton(this, "btnCancel", QStringLiteral("Cancel"));
     connect(load, &QPushButton::clicked, this, &TfrmBonSet::loadDefaults);
@@ -62,6 +68,7 @@ TfrmBonSet::TfrmBonSet(db::Database& db, QWidget* parent) : QDialog(parent), m_d
     payRow->addRow(QStringLiteral("Pay Every"), m_payEvery);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(load);
+    buttons->addWidget(m_year);
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
@@ -152,10 +159,15 @@ void TfrmBonSet::payEveryChosen(int index)
     showRows();
 }
 
+void TfrmBonSet::setDefaultsYear(int year) { m_year->setValue(qBound(0, year, kLastRateYear)); }
+
+int TfrmBonSet::defaultsYear() const { return m_year->value(); }
+
 void TfrmBonSet::loadDefaults()
 {
-    const auto defaults = readWindowDefaults(QString::fromLatin1(kBonusDefaultsFileName), errorLoading({}),
-                                             [](const QString& text) { return parseBonusDefaults(text); });
+    const auto defaults = readWindowDefaults(
+        QString::fromLatin1(kBonusDefaultsFileName), errorLoading({}),
+        [](const QString& text) { return parseBonusDefaults(text); }, defaultsYear());
     if (!defaults)
         return;
     for (BonusDef& row : m_rows)

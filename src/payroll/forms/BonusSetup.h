@@ -16,6 +16,7 @@
 #include <vector>
 
 class QComboBox;
+class QSpinBox;
 class QTableWidget;
 
 namespace lark::payroll {
@@ -27,6 +28,11 @@ public:
 
     // The rows as they stand in the window, with changes not yet applied.
     const std::vector<BonusDef>& heldRows() const { return m_rows; }
+
+    // The year whose installed amounts "Load Defaults" reads (0: the
+    // installation's own file, not a year's).
+    void setDefaultsYear(int year);
+    int defaultsYear() const;
 
 public Q_SLOTS:
     void accept() override;  // OK: applies the held changes
@@ -44,6 +50,7 @@ private:
     std::vector<BonusDef> m_rows;
     QTableWidget* m_grid;
     QComboBox* m_payEvery;
+    QSpinBox* m_year;
     bool m_filling = false;
 };
 

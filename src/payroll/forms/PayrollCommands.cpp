@@ -1,6 +1,7 @@
 #include "payroll/forms/PayrollCommands.h"
 
 #include "core/Prompter.h"
+#include "payroll/DefaultRateFiles.h"
 #include "payroll/forms/BonusSetup.h"
 #include "payroll/forms/EmpsetBD.h"
 #include "payroll/forms/FBV.h"
@@ -36,25 +37,29 @@ void installPayrollCommands(shell::TfrmMain& main, shell::DataModule& data, cons
     const Settings* s = &settings;
     auto sideWindows = [windows] { return windows ? windows() : RunScreenWindows(); };
 
-    // The rate windows offer the installed set of this year; the clerk may
-    // choose another year in the window.
-    main.setCommand(QStringLiteral("NIRates1"), [w, d] {
+    // The rate windows offer the latest installed set up to this year (this
+    // year's may not be shipped yet); the clerk may choose another year.
+    const auto offered = [](const QString& fileName) {
+        return latestInstalledYear(fileName, QDate::currentDate().year());
+    };
+    main.setCommand(QStringLiteral("NIRates1"), [w, d, offered] {
         TfrmNiRates window(d->pay(), w);
-        window.setDefaultsYear(QDate::currentDate().year());
+        window.setDefaultsYear(offered(niDefaultsFileName(false)));
         window.exec();
     });
-    main.setCommand(QStringLiteral("SingleTaxBands1"), [w, d] {
+    main.setCommand(QStringLiteral("SingleTaxBands1"), [w, d, offered] {
         TfrmTaxBands window(d->pay(), QStringLiteral("Single"), w);
-        window.setDefaultsYear(QDate::currentDate().year());
+        window.setDefaultsYear(offered(taxDefaultsFileName(QStringLiteral("Single"))));
         window.exec();
     });
-    main.setCommand(QStringLiteral("MarriedTaxBands1"), [w, d] {
+    main.setCommand(QStringLiteral("MarriedTaxBands1"), [w, d, offered] {
         TfrmTaxBands window(d->pay(), QStringLiteral("Married"), w);
-        window.setDefaultsYear(QDate::currentDate().year());
+        window.setDefaultsYear(offered(taxDefaultsFileName(QStringLiteral("Married"))));
         window.exec();
     });
-    main.setCommand(QStringLiteral("BonusesSetup1"), [w, d] {
+    main.setCommand(QStringLiteral("BonusesSetup1"), [w, d, offered] {
         TfrmBonSet window(d->pay(), w);
+        window.setDefaultsYear(offered(QString::fromLatin1(kBonusDefaultsFileName)));
         window.exec();
     });
     main.setCommand(QStringLiteral("InitialisePayrollYear1"), [w, d] {
