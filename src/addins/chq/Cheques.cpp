@@ -35,13 +35,13 @@ const Layout& layoutOf(ChequeLayout l)
     return layouts[std::size_t(l)];
 }
 
-// Courier New and Arial: the fonts the cheque forms were laid out for
-// (font configuration gives their metric-compatible faces where the
-// originals are not installed).
+// The cheque forms were laid out for Courier New and Arial; Liberation Mono
+// and Liberation Sans (fonts-liberation2) have the same character widths,
+// so a text clipped to its box on the form is clipped in the same place.
 reports::TextStyle courier()
 {
     reports::TextStyle s;
-    s.family = QStringLiteral("Courier New");
+    s.family = QStringLiteral("Liberation Mono");
     s.pointSize = 10;
     s.align = Qt::AlignLeft | Qt::AlignTop;
     s.overflow = reports::Overflow::Clip;
@@ -51,7 +51,7 @@ reports::TextStyle courier()
 reports::TextStyle arial()
 {
     reports::TextStyle s = courier();
-    s.family = QStringLiteral("Arial");
+    s.family = QStringLiteral("Liberation Sans");
     s.pointSize = 12;
     return s;
 }
