@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -302,6 +303,17 @@ private Q_SLOTS:
         QCOMPARE(pdfPages(file), 1);
         QVERIFY(pdfText(file, 1).contains("Mr Joseph Borg"));
         QCOMPARE(printer.outputFileName(), file);  // the borrowed printer given back as it was
+    }
+
+    // The library larkmain loads is entered through a connection text only.
+    void libraryEntryPoints()
+    {
+        QLibrary lib(QStringLiteral(LARK_LKACHQ));
+        QVERIFY2(lib.load(), qPrintable(lib.errorString()));
+        QVERIFY(lib.resolve("larkAddinContractVersion"));
+        QVERIFY(lib.resolve("callAddin"));
+        QVERIFY(!lib.resolve("callAddinDAO"));
+        lib.unload();
     }
 
     void settingsKept()
