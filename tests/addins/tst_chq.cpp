@@ -5,6 +5,7 @@
 #include "reports/Render.h"
 #include "support/TestDatabases.h"
 
+#include <QFontInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -130,6 +131,22 @@ private Q_SLOTS:
             QVERIFY2(reports::writePdf(one.model, pdf, &error), qPrintable(error));
             QVERIFY(QFileInfo(pdf).size() > 1000);
         }
+    }
+
+    // The faces the text is drawn in are the metric-compatible ones (the
+    // forms' boxes were measured in Courier New and Arial): monospaced for
+    // the name, words and date, the sans face for the figures.
+    void fonts()
+    {
+        const reports::Page page =
+            chequePage(ChequeLayout::Hsbc, {7, "Anne", "Zammit", "Female", *Money::parse(u"1234.5")}, QDate(2008, 6, 30), 0, 0);
+        QStringList faces;
+        for (const reports::Item& item : page.items) {
+            const QFontInfo info(reports::fontFor(item.text()->style, nullptr));
+            faces << info.family() + (info.fixedPitch() ? " fixed" : "");
+        }
+        QCOMPARE(faces, QStringList({"Liberation Mono fixed", "Liberation Mono fixed", "Liberation Mono fixed",
+                                     "Liberation Mono fixed", "Liberation Sans", "Liberation Mono fixed"}));
     }
 
     void settingsRoundTrip()

@@ -35,13 +35,13 @@ const Layout& layoutOf(ChequeLayout l)
     return layouts[std::size_t(l)];
 }
 
-// Courier New and Arial: the fonts the cheque forms were laid out for
-// (font configuration gives their metric-compatible faces where the
-// originals are not installed).
+// The cheque forms were laid out for Courier New and Arial; Liberation Mono
+// and Liberation Sans (fonts-liberation2) have the same character widths,
+// so a text clipped to its box on the form is clipped in the same place.
 reports::TextStyle courier()
 {
     reports::TextStyle s;
-    s.family = QStringLiteral("Courier New");
+    s.family = QStringLiteral("Liberation Mono");
     s.pointSize = 10;
     s.align = Qt::AlignLeft | Qt::AlignTop;
     s.overflow = reports::Overflow::Clip;
@@ -51,7 +51,7 @@ reports::TextStyle courier()
 reports::TextStyle arial()
 {
     reports::TextStyle s = courier();
-    s.family = QStringLiteral("Arial");
+    s.family = QStringLiteral("Liberation Sans");
     s.pointSize = 12;
     return s;
 }
@@ -199,6 +199,7 @@ ChequeRun buildChequeRun(db::Database& db, payroll::Frequency f, int year, int r
     const std::vector<int> needed = chequesNeeded(db, f, year, runNo, empNo);
     run.needed = int(needed.size());
     for (const int no : needed) {
+        run.entries.push_back({no, std::nullopt});
         const std::optional<ChequePayee> p = chequeFor(db, f, year, runNo, no);
         if (!p || p->net.isZero())
             continue;
@@ -207,9 +208,49 @@ ChequeRun buildChequeRun(db::Database& db, payroll::Frequency f, int year, int r
             run.refused << why;
             continue;
         }
+        run.entries.back().page = run.model.pages.size();
         run.model.pages.push_back(chequePage(settings.layout, *p, payDate, settings.x, settings.y));
     }
     return run;
+}
+
+EmployeeChoice lookUpEmployee(db::Database& db, const QString& typed)
+{
+    EmployeeChoice choice;
+    bool isNumber = false;
+    const int no = typed.trimmed().toInt(&isNumber);
+    if (!isNumber) {
+        choice.message = QStringLiteral("Invalid Employee No. format !");
+        return choice;
+    }
+    db::Query q = db.query(QStringLiteral("select Name as name, Surname as surname from tblEmp where EmpNo = ?"));
+    q.bind(no).exec();
+    if (!q.next()) {
+        choice.message = QStringLiteral("Unkown Employee !");
+        choice.clearBox = true;
+        return choice;
+    }
+    choice.empNo = no;
+    choice.name = q.text("name") + u' ' + q.text("surname");
+    return choice;
+}
+
+int printCheques(const ChequeRun& run, bool manualFeed, const std::function<bool(int n)>& insert,
+                 const std::function<bool(const reports::Page&)>& print)
+{
+    int printed = 0;
+    int n = 0;
+    for (const ChequeEntry& entry : run.entries) {
+        ++n;
+        if (manualFeed && !insert(n))
+            break;
+        if (!entry.page)
+            continue;
+        if (!print(run.model.pages[*entry.page]))
+            break;
+        ++printed;
+    }
+    return printed;
 }
 
 }  // namespace lark::chq

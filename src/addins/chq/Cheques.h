@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -70,14 +71,39 @@ std::pair<QString, QString> wordLines(Money amount);
 // The cheque's page.
 reports::Page chequePage(ChequeLayout layout, const ChequePayee& payee, const QDate& payDate, int x, int y);
 
+// One cheque needed, in the order of the cheques needed: the page it prints
+// as, or none when there is nothing to pay or it was refused.
+struct ChequeEntry {
+    int empNo = 0;
+    std::optional<std::size_t> page;  // index into ChequeRun::model.pages
+};
+
 // The pages of a set of cheques and what was refused.
 struct ChequeRun {
     reports::PageModel model;
     QStringList refused;  // one line per employee refused
     int needed = 0;       // cheques needed (nothing-to-pay ones too)
+    std::vector<ChequeEntry> entries;  // one per cheque needed
 };
 
 ChequeRun buildChequeRun(db::Database& db, payroll::Frequency f, int year, int runNo, const QDate& payDate,
                          const ChequeSettings& settings, int empNo = -1);
+
+// The employee the clerk typed in the Employee No. box.
+struct EmployeeChoice {
+    std::optional<int> empNo;  // none when nothing valid was typed
+    QString name;              // name and surname of the one found
+    QString message;           // what to tell the clerk; empty when found
+    bool clearBox = false;     // the typed number is unknown: the box is emptied
+};
+EmployeeChoice lookUpEmployee(db::Database& db, const QString& typed);
+
+// Prints the run's cheques one page at a time, in the order of the cheques
+// needed, counting n from 1 over every cheque needed (those with nothing to
+// pay or refused too). With manual feed, `insert(n)` is asked first and a
+// false answer ends the printing. `print` prints one page; a false return
+// ends the printing too. Returns the number of cheques printed.
+int printCheques(const ChequeRun& run, bool manualFeed, const std::function<bool(int n)>& insert,
+                 const std::function<bool(const reports::Page&)>& print);
 
 }  // namespace lark::chq
