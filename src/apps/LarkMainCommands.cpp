@@ -13,6 +13,8 @@
 #include "reports/payslip/forms/PayslipCommands.h"
 #include "reports/payslip/forms/ShowPayslips.h"
 #include "search/forms/Search.h"
+#include "updates/SupportMail.h"
+#include "updates/forms/UpdateWindows.h"
 
 namespace lark {
 
@@ -85,6 +87,16 @@ void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Set
     reports::installListCommands(main, data);
     reports::installPayslipCommands(main, data);
     addins::installAddinCommands(main, data);
+    // System: the update window, and the database sent to support.
+    main.setCommand(QStringLiteral("CheckforUpdates1"), [window] {
+        SecretStore secrets;
+        updates::UpdateWindow w(updates::UpdatePlaces::ofProgramFolder(), secrets, window);
+        w.exec();
+    });
+    main.setCommand(QStringLiteral("SendDatabasebyEMail1"), [company] {
+        SecretStore secrets;
+        updates::sendDatabaseToSupport(company->pay().location(), company->connectionText(), secrets);
+    });
 }
 
 }  // namespace lark

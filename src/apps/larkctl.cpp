@@ -43,6 +43,10 @@ int leaveReportCommand(const QStringList& words, const db::ConnectionSpec& compa
 // The demo company and the demo template (larkctl_demo.cpp).
 int demoCommand(const QStringList& words);
 int demoTemplateCommand(const QStringList& words);
+// A lira company's euro copy (larkctl_euro.cpp).
+int euroCommand(const QStringList& words);
+// The update check (larkctl_update.cpp).
+int updateCommand(const QStringList& words);
 }  // namespace lark::ctl
 
 using ctl::out;
@@ -249,6 +253,8 @@ void usage()
                "  leave post EMP --date D --type TYPE --amount A [--oper APP|ENT]   (with --company CODE)\n"
                "  leave statement EMP --from D --to D             (with --company CODE)\n"
                "  leave reset --year Y [--emp E] [--keep-vacation] --yes   (with --company CODE)\n"
+               "  euro convert CODE --yes                         (the euro copy of a lira company)\n"
+               "  update check [--url URL] [--forced]             (the signed update control file)\n"
                "  year init YEAR --frq M,F,W,K [--first-monday dd/mm/yyyy] [--week-start Sunday|Monday]\n"
                "            [--k-start dd/mm/yyyy] [--yes]       (with --company CODE)\n"
                "  report NAME [--frq X --year Y --run R] [options] --pdf FILE [--force]   (with --company CODE)\n"
@@ -295,7 +301,8 @@ int main(int argc, char** argv)
     QString home;
     // Global options come before the command, each with its value.
     const QStringList commands{"company", "db", "template", "demo", "run",     "rates",   "year",
-                               "report",  "fs5", "fs3",      "fs7",  "credits", "cheques", "leave"};
+                               "report",  "fs5", "fs3",      "fs7",  "credits", "cheques", "leave",
+                               "euro",    "update"};
     auto usageError = [](const QString& why) {
         ctl::usageFailed(ctl::Usage(why));
         usage();
@@ -331,6 +338,10 @@ int main(int argc, char** argv)
             return templateCommand(args);
         if (command == u"demo")
             return ctl::demoCommand(words);
+        if (command == u"euro")
+            return ctl::euroCommand(words);
+        if (command == u"update")
+            return ctl::updateCommand(words);
         if (command == u"run") {
             if (!company)
                 throw ctl::Usage("name the company: --company CODE");

@@ -4,8 +4,10 @@
 #include "core/ProgramFolder.h"
 #include "core/forms/MessageBoxPrompter.h"
 #include "shell/forms/Startup.h"
+#include "updates/forms/UpdateWindows.h"
 
 #include <QApplication>
+#include <QTimer>
 
 using namespace lark;
 
@@ -19,6 +21,14 @@ int main(int argc, char** argv)
 
     shell::StartupOptions options;
     options.demoFiller = [](db::Database& db) { demo::fillDemoCompany(db, demo::DemoOptions()); };
-    options.installCommands = installLarkMainCommands;
+    // The update check runs once the main window is up (when update.ini
+    // asks for it at start).
+    SecretStore secrets;
+    options.installCommands = [&secrets](shell::TfrmMain& main, shell::DataModule& data, Settings& settings) {
+        installLarkMainCommands(main, data, settings);
+        QTimer::singleShot(0, &main, [&main, &secrets] {
+            updates::checkAtStart(updates::UpdatePlaces::ofProgramFolder(), secrets, &main);
+        });
+    };
     return shell::runLarkMain(options);
 }

@@ -1,0 +1,59 @@
+#include "database/SqliteBackup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace lark::db {
+
+// A consistent copy of a SQLite database (the backup API, which copies
+// one snapshot even while other programs write), into a temporary file
+// beside `to` that then takes its name by one rename. Empty on success,
+// else the reason.
+QString backupSqliteFile(const QString& from, const QString& to)
+{
+    if (!QFileInfo(from).isFile())
+        return QStringLiteral("The database file %1 does not exist.").arg(from);
+    if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+        return QStringLiteral("The folder %1 cannot be made.").arg(QFileInfo(to).absolutePath());
+    const QString temporary = to + QStringLiteral(".cloning");
+    QFile::remove(temporary);
+    sqlite3* src = nullptr;
+    sqlite3* dst = nullptr;
+    QString problem;
+    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        problem = QString::fromUtf8(sqlite3_errmsg(src));
+    } else if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                               nullptr) != SQLITE_OK) {
+        problem = QString::fromUtf8(sqlite3_errmsg(dst));
+    } else {
+        sqlite3_busy_timeout(src, 10000);
+        sqlite3_backup* backup = sqlite3_backup_init(dst, "main", src, "main");
+        if (!backup) {
+            problem = QString::fromUtf8(sqlite3_errmsg(dst));
+        } else {
+            const int rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc != SQLITE_DONE)
+                problem = QString::fromUtf8(sqlite3_errstr(rc));
+        }
+    }
+    sqlite3_close(src);
+    sqlite3_close(dst);
+    if (problem.isEmpty()) {
+        // The old clone's journal files belong to the file being replaced.
+        QFile::remove(to + QStringLiteral("-wal"));
+        QFile::remove(to + QStringLiteral("-shm"));
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(to).constData()) != 0)
+            problem = QStringLiteral("The copy cannot take the name %1.").arg(to);
+    }
+    if (!problem.isEmpty())
+        QFile::remove(temporary);
+    return problem;
+}
+
+}  // namespace lark::db
