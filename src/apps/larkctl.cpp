@@ -255,6 +255,8 @@ void usage()
                "  leave reset --year Y [--emp E] [--keep-vacation] --yes   (with --company CODE)\n"
                "  euro convert CODE --yes                         (the euro copy of a lira company)\n"
                "  update check [--url URL] [--forced]             (the signed update control file)\n"
+               "  update keygen --secret-file FILE                 (a release key pair; the secret half into FILE)\n"
+               "  update sign CONTROL --secret-file FILE --out FILE (a control file signed for release)\n"
                "  year init YEAR --frq M,F,W,K [--first-monday dd/mm/yyyy] [--week-start Sunday|Monday]\n"
                "            [--k-start dd/mm/yyyy] [--yes]       (with --company CODE)\n"
                "  report NAME [--frq X --year Y --run R] [options] --pdf FILE [--force]   (with --company CODE)\n"

@@ -130,12 +130,15 @@ const std::vector<TableRule>& conversionTable()
             {"tblBonuses", {"BonRate"}},
             {"tblEmp", employee},
             {"tblFBV", {"Amount"}},
+            // The fixed amounts each run copies: left in liri, every later
+            // run would pay them as euro.
+            {"tblFixedData", {"Amount"}},
             {"tblfs3", {}},
             {"tblfs3ss", {}},
             {"tblfs5", {}},
             {"tblNIRate", niAmounts},
             {"tblRuns", {"Amount", "Rate"}},
-            {"tblRunsEmpSet", {"ASal", "ArrearsTaxAmt"}},
+            {"tblRunsEmpSet", employee},
             {"tblRunsFBV", {"Amount"}},
             {"tblRunsFixedData", {"Amount", "PostedAmt"}},
             {"tblRunsNi", {"EmpRate", "EmployersRate", "ASal", "MatFund"}},

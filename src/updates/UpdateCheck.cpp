@@ -24,8 +24,9 @@ const QString kSection = QStringLiteral("Update");
 const QByteArray kHeader = "LARK update control 1";
 const QByteArray kSignature = "Signature: ";
 
-// The public half of the maker's release key.
-const char* const kPublicKeyHex = "8328dc01c3b319a3fe1864bcedf8747f87fff7041c214b84f18819d2d020b2ad";
+// The public half of the maker's release key, set when the suite is built
+// (LARK_UPDATE_PUBLIC_KEY; `larkctl update keygen` makes a pair).
+const char* const kPublicKeyHex = LARK_UPDATE_PUBLIC_KEY_HEX;
 
 void fail(QString* error, const QString& text)
 {
@@ -159,6 +160,18 @@ QByteArray signControlFile(const QByteArray& text, const QByteArray& secretKey)
                          reinterpret_cast<const unsigned char*>(body.constData()), quint64(body.size()),
                          reinterpret_cast<const unsigned char*>(secretKey.constData()));
     return body + kSignature + signature.toBase64() + '\n';
+}
+
+std::optional<SigningKeys> generateSigningKeys()
+{
+    if (!sodiumReady())
+        return std::nullopt;
+    SigningKeys k;
+    k.publicKey.resize(crypto_sign_PUBLICKEYBYTES);
+    k.secretKey.resize(crypto_sign_SECRETKEYBYTES);
+    crypto_sign_keypair(reinterpret_cast<unsigned char*>(k.publicKey.data()),
+                        reinterpret_cast<unsigned char*>(k.secretKey.data()));
+    return k;
 }
 
 bool newerVersion(const QString& a, const QString& b)

@@ -83,6 +83,14 @@ std::optional<ControlFile> verifyControlFile(const QByteArray& bytes, const QByt
 // libsodium's 64-byte signing key.
 QByteArray signControlFile(const QByteArray& text, const QByteArray& secretKey);
 
+// A new release key pair (libsodium's 32-byte public and 64-byte secret
+// key); nullopt when libsodium cannot start.
+struct SigningKeys {
+    QByteArray publicKey;
+    QByteArray secretKey;
+};
+std::optional<SigningKeys> generateSigningKeys();
+
 // Whether version `a` is newer than `b` (dotted numbers compared part by part).
 bool newerVersion(const QString& a, const QString& b);
 

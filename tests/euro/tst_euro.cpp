@@ -246,7 +246,7 @@ private Q_SLOTS:
     void conversionTableMatchesTheSchema()
     {
         auto db = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
-        QCOMPARE(int(conversionTable().size()), 15);
+        QCOMPARE(int(conversionTable().size()), 16);
         for (const TableRule& r : conversionTable()) {
             QVERIFY2(db->hasTable(r.table), qPrintable(r.table));
             QStringList have;
@@ -267,6 +267,11 @@ private Q_SLOTS:
         for (const char* c : {"NIC", "NICE", "NIE", "NIF", "NIC61", "MatRate"})
             QVERIFY2(!ni.contains(c), c);
         QVERIFY(!columnsOf("tblTaxBands").contains("Rate"));
+        // A run's set-up keeps the employee's amounts (previous emoluments
+        // and tax enter the tax of later runs); the fixed amounts are paid
+        // by every later run.
+        QCOMPARE(columnsOf("tblRunsEmpSet"), columnsOf("tblEmp"));
+        QCOMPARE(columnsOf("tblFixedData"), QStringList{"Amount"});
     }
 
     // The whole conversion: the copy is converted and registered once, the
@@ -284,12 +289,12 @@ private Q_SLOTS:
         EuroConversion conversion(*m_registry, *m_sources);
         QList<int> steps;
         const Outcome outcome = conversion.convert("Lira Ltd", [&](int done, int total) {
-            QCOMPARE(total, 15);
+            QCOMPARE(total, 16);
             steps << done;
         });
         QVERIFY2(outcome.result == Outcome::Result::Completed, qPrintable(m_script.texts().join("\n---\n")));
-        QCOMPARE(steps.size(), 16);
-        QCOMPARE(steps.last(), 15);
+        QCOMPARE(steps.size(), 17);
+        QCOMPARE(steps.last(), 16);
         QCOMPARE(m_script.texts().size(), 2);
         QVERIFY(m_script.texts().at(0).startsWith("Database File Successfully Cloned !\r\rSource: "));
         QVERIFY(m_script.texts().at(0).endsWith("\r\rClick 'OK' to proceed with Data Conversion."));
@@ -444,7 +449,7 @@ private Q_SLOTS:
         QVERIFY(texts.at(1).startsWith("Error Converting tblfs3ss !\r\rdelete from tblfs3ss\r\rTable conversion SKIPPED "
                                        "!\r\r"));
         QVERIFY(texts.at(1).endsWith("\r\rPlease TAKE NOTE and contact Corvane !"));
-        QVERIFY(texts.at(2).contains("1 of 15 tables could not be converted (tblfs3ss)"));
+        QVERIFY(texts.at(2).contains("1 of 16 tables could not be converted (tblfs3ss)"));
         QVERIFY(!texts.contains("Conversion Complete !"));
         QVERIFY(!db::CompanyRegistry(*m_registry).findByCode("lira_eur"));
         const auto clone = db::Database::open(m_sources->find("lira_eur")->location);
@@ -508,8 +513,8 @@ private Q_SLOTS:
                 w.grab().save(test::screenshotFolder() + "/eurofix-progress.png");
         });
         QTest::mouseClick(update, Qt::LeftButton);
-        QCOMPARE(seen.last(), 150);
-        QVERIFY(seen.contains(10) && seen.contains(140));
+        QCOMPARE(seen.last(), 160);
+        QVERIFY(seen.contains(10) && seen.contains(150));
         QVERIFY(!bar->isVisible());
         QCOMPARE(m_script.texts().last(), QStringLiteral("Conversion Complete !"));
         QCOMPARE(list->count(), 2);

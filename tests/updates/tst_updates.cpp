@@ -16,9 +16,11 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -322,6 +324,49 @@ private Q_SLOTS:
         QVERIFY2(out.contains("The update control file is not signed: it is refused."), qPrintable(out));
         QCOMPARE(site.requests, QStringList{"/lark.inf"});
         QVERIFY(!QFileInfo::exists(ctl.home() + "/update/9.0"));
+    }
+
+    // The maker's release tools: keygen writes the secret half to a new
+    // owner-only file and prints the public half; sign reads the key from
+    // that file, and what it writes verifies with the printed key only.
+    void larkctlMakesAndUsesAReleaseKey()
+    {
+        QTemporaryDir dir;
+        test::Larkctl ctl(dir.path(), "X");
+        const QString secret = dir.filePath("release.key");
+        const auto made = ctl.run({"update", "keygen", "--secret-file", secret});
+        QCOMPARE(made.code, 0);
+        const QRegularExpressionMatch m = QRegularExpression("public key: ([0-9a-f]{64})").match(made.out);
+        QVERIFY2(m.hasMatch(), qPrintable(made.out));
+        QCOMPARE(QFileInfo(secret).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                     QFile::WriteUser),
+                 QFileDevice::Permissions());
+        QFile key(secret);
+        QVERIFY(key.open(QIODevice::ReadOnly));
+        const QByteArray secretHex = key.readAll().trimmed();
+        QCOMPARE(secretHex.size(), 128);
+        QVERIFY(!made.out.contains(QString::fromLatin1(secretHex)));
+        // Never over an existing key.
+        QCOMPARE(ctl.run({"update", "keygen", "--secret-file", secret}).code, 1);
+
+        const QString control = dir.filePath("lark.txt");
+        QFile c(control);
+        QVERIFY(c.open(QIODevice::WriteOnly));
+        c.write(controlText("9.1", "p", "http://127.0.0.1/p"));
+        c.close();
+        const QString signedPath = dir.filePath("lark.inf");
+        const auto sig = ctl.run({"update", "sign", control, "--secret-file", secret, "--out", signedPath});
+        QCOMPARE(sig.code, 0);
+        QFile s(signedPath);
+        QVERIFY(s.open(QIODevice::ReadOnly));
+        const QByteArray bytes = s.readAll();
+        QString why;
+        const auto ok = verifyControlFile(bytes, QByteArray::fromHex(m.captured(1).toLatin1()), &why);
+        QVERIFY2(ok, qPrintable(why));
+        QCOMPARE(ok->version, QString("9.1"));
+        QVERIFY(!verifyControlFile(bytes, m_keys.publicKey, &why));
+        // A file that holds no key is refused.
+        QCOMPARE(ctl.run({"update", "sign", control, "--secret-file", control, "--out", dir.filePath("x.inf")}).code, 1);
     }
 
     // The database sent to support: a consistent copy in a password

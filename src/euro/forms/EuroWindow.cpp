@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lark::euro {
 
 TfrmCmpSel::TfrmCmpSel(EuroConversion& conversion, QWidget* parent) : QDialog(parent), m_conversion(conversion)
@@ -29,7 +31,7 @@ TfrmCmpSel::TfrmCmpSel(EuroConversion& conversion, QWidget* parent) : QDialog(pa
     layout->addWidget(m_list);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("pbConvert"));
-    m_progress->setRange(0, 150);
+    m_progress->setRange(0, 10);
     m_progress->setVisible(false);
     layout->addWidget(m_progress);
     auto* buttons = new QHBoxLayout;
@@ -75,10 +77,11 @@ Outcome TfrmCmpSel::updateSelected()
     m_update->setEnabled(false);
     m_cancel->setEnabled(false);
     m_progress->setValue(0);
-    // The bar runs 0 to 150 in steps of 10, one step per table.
+    // The bar runs in steps of 10, one step per table.
     const Outcome outcome = m_conversion.convert(name, [this](int done, int total) {
         m_progress->setVisible(true);
-        m_progress->setValue(total > 0 ? done * 150 / total : 0);
+        m_progress->setRange(0, 10 * std::max(total, 1));
+        m_progress->setValue(10 * done);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     m_progress->setVisible(false);
