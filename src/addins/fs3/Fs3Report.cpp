@@ -134,9 +134,9 @@ struct Column {
     bool right;
 };
 constexpr Column kSsColumns[] = {
-    {"Basic Wkly Zevev", 92, true}, {"No.", 28, true},      {"Cat.", 28, false},
-    {"Employee", 84, true},         {"Employer", 84, true}, {"Total", 80, true},
-    {"From", 90, false},            {"To", 90, false},      {"No.", 0, true},
+    {"Basic Wkly Zevev", 100, true}, {"No.", 28, true},      {"Cat.", 28, false},
+    {"Employee", 84, true},          {"Employer", 84, true}, {"Total", 80, true},
+    {"From", 84, false},             {"To", 84, false},      {"No.", 0, true},
 };
 
 }  // namespace
@@ -349,7 +349,7 @@ private:
         for (std::size_t i = 0; i < std::size(kSsColumns); ++i) {
             const QString head = QLatin1String(kSsColumns[i].head) +
                                  (i >= 3 && i <= 5 ? QStringLiteral(" (%1)").arg(m_unit) : QString());
-            cell(i, 16, head, kCell.withBold());
+            cell(i, 16, head, kCell.withBold().withSize(7));
         }
         m_y += 16;
         m_sheet.line(m_left, m_y, m_right, m_y, 0.5);
