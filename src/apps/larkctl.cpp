@@ -270,8 +270,9 @@ void usage()
                "                 [--watermark] [--sick-leave] [--special-leave] [--whole-year-leave]\n"
                "                 [--min-lines N] [--pdf FILE] [--csv FILE] [--text FILE] [--force]\n"
                "  fs5 --year Y --month M [--pdf FILE] [--force]   (with --company CODE)\n"
-               "  fs3 compile --year Y [--emp E | --from A --to B] [--ignore-pt-ni]; fs3 lodge --year Y --dir DIR\n"
-               "  fs7 --year Y   (with --company CODE)\n"
+               "  fs3 compile --year Y [--emp E | --from A --to B] [--ignore-pt-ni] [--pdf FILE]; fs3 lodge --year Y --dir DIR\n"
+               "  fs3 print --year Y [--emp E | --from A --to B] --pdf FILE\n"
+               "  fs7 --year Y [--pdf FILE]   (with --company CODE)\n"
                "  credits --frq X --year Y --run R --format bov|aps|hsbc --pay-date dd/mm/yyyy --dir DIR\n"
                "          [--bank-code CC] [--account N] [--sub-id ID] [--text T] [--password-file FILE]\n"
                "          [--pdf FILE [--force]]\n"
@@ -291,7 +292,7 @@ int main(int argc, char** argv)
     bool drawing = false;
     for (int i = 1; i < argc; ++i)
         drawing = drawing || qstrcmp(argv[i], "report") == 0 || qstrcmp(argv[i], "fs5") == 0
-                  || qstrcmp(argv[i], "cheques") == 0
+                  || qstrcmp(argv[i], "fs3") == 0 || qstrcmp(argv[i], "fs7") == 0 || qstrcmp(argv[i], "cheques") == 0
                   || qstrcmp(argv[i], "credits") == 0;
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

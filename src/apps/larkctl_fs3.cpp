@@ -1,20 +1,25 @@
 // larkctl's year-end commands: the FS3 statements, their lodgement files and
 // the FS7.
 //
-//   fs3 compile --year Y [--emp E | --from A --to B] [--ignore-pt-ni]
+//   fs3 compile --year Y [--emp E | --from A --to B] [--ignore-pt-ni] [--pdf FILE [--force]]
+//   fs3 print --year Y [--emp E | --from A --to B] --pdf FILE [--force]
 //   fs3 lodge --year Y --dir DIR
-//   fs7 --year Y
+//   fs7 --year Y [--pdf FILE [--force]]
 //
 // compile prints one "EmpNo,Status,From,To,C1,C2,D1,D2" line per statement
-// and any warning on standard error; lodge writes both files, prints the
-// verifier's lines and exits 1 when it finds errors; fs7 prints "Box,Value"
-// lines.
+// and any warning on standard error, and with --pdf prints the statements of
+// the selection as stored; print writes the stored statements without
+// compiling; lodge writes both files, prints the verifier's lines and exits 1
+// when it finds errors; fs7 prints "Box,Value" lines and with --pdf the form.
 #include "CommandLine.h"
+#include "addins/fs3/Fs3Report.h"
 #include "addins/fs3/Fs3Statement.h"
 #include "addins/fs3el/Lodgement.h"
 #include "addins/fs7/Fs7Reconciliation.h"
+#include "addins/fs7/Fs7Report.h"
 #include "core/Format.h"
 #include "database/SchemaManager.h"
+#include "reports/Render.h"
 
 #include <QFileInfo>
 
@@ -22,21 +27,47 @@
 
 namespace lark::ctl {
 
+namespace {
+
+// The stored statements of the selection as one PDF; a selection without
+// statements is refused rather than written as an empty document.
+void printStatements(db::Database& db, int year, const fs3::Fs3Selection& sel, const QString& pdf)
+{
+    const bool all = sel.mode == fs3::Fs3Selection::Mode::All;
+    const std::vector<fs3::PrintedStatement> statements =
+        fs3::printedStatements(db, year, all ? -1 : sel.from, all ? -1 : sel.to);
+    if (statements.empty())
+        throw db::DbError(QStringLiteral("There are no FS3 statements of %1 to print for this selection.").arg(year));
+    QString error;
+    if (!reports::writePdf(fs3::buildFs3Forms(statements, fs3::PayerDetails::load(db)), pdf, &error))
+        throw db::DbError(error);
+}
+
+}  // namespace
+
 int fs3Command(const QStringList& words, const std::function<db::ConnectionSpec()>& company)
 {
-    if (words.isEmpty() || (words.first() != u"compile" && words.first() != u"lodge"))
-        throw Usage("fs3 compile --year Y [--emp E | --from A --to B] or fs3 lodge --year Y --dir DIR");
+    if (words.isEmpty() || (words.first() != u"compile" && words.first() != u"lodge" && words.first() != u"print"))
+        throw Usage("fs3 compile --year Y [--emp E | --from A --to B] [--pdf FILE], "
+                    "fs3 print --year Y [--emp E | --from A --to B] --pdf FILE or fs3 lodge --year Y --dir DIR");
     const bool compile = words.first() == u"compile";
+    const bool print = words.first() == u"print";
     Options opts(words.mid(1));
     const std::optional<int> year = opts.number("year");
     if (!year)
         throw Usage("fs3 needs --year Y");
-    if (compile) {
+    if (compile || print) {
         const std::optional<int> emp = opts.number("emp");
         const std::optional<int> from = opts.number("from");
         const std::optional<int> to = opts.number("to");
-        const bool ignore = opts.flag("ignore-pt-ni");
+        const bool ignore = compile && opts.flag("ignore-pt-ni");
+        const std::optional<QString> pdf = opts.value("pdf");
+        const bool force = opts.flag("force");
         opts.done();
+        if (print && !pdf)
+            throw Usage("fs3 print needs --pdf FILE");
+        if (pdf)
+            checkOutputFile(*pdf, force);
         if (emp && (from || to))
             throw Usage("give --emp E or --from A --to B, not both");
         if (bool(from) != bool(to))
@@ -48,6 +79,10 @@ int fs3Command(const QStringList& words, const std::function<db::ConnectionSpec(
             fs3::parseSelection(*db, box, !emp && !from, bool(from), &error);
         if (!sel)
             throw db::DbError(error);
+        if (print) {
+            printStatements(*db, *year, *sel, *pdf);
+            return 0;
+        }
         const fs3::Fs3Compilation c = fs3::Fs3Compiler(*db).compile(*year, *sel, ignore);
         for (const fs3::Fs3Statement& s : c.statements)
             out(QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8")
@@ -57,6 +92,8 @@ int fs3Command(const QStringList& words, const std::function<db::ConnectionSpec(
                          Format::amount(s.figures.d1, 2), Format::amount(s.figures.d2, 2)));
         for (const QString& w : c.warnings)
             err(QString(w).replace(u'\r', u'\n'));
+        if (pdf)
+            printStatements(*db, *year, *sel, *pdf);
         return 0;
     }
     const std::optional<QString> dir = opts.value("dir");
@@ -81,12 +118,23 @@ int fs7Command(const QStringList& words, const std::function<db::ConnectionSpec(
 {
     Options opts(words);
     const std::optional<int> year = opts.number("year");
+    const std::optional<QString> pdf = opts.value("pdf");
+    const bool force = opts.flag("force");
     opts.done();
     if (!year)
         throw Usage("fs7 needs --year Y");
+    if (pdf)
+        checkOutputFile(*pdf, force);
     auto db = db::openDatabase(company(), db::DatabaseKind::Payroll);
-    for (const QString& line : fs7::reconcile(*db, *year).csvLines())
+    const fs7::Fs7Figures figures = fs7::reconcile(*db, *year);
+    for (const QString& line : figures.csvLines())
         out(line);
+    if (pdf) {
+        QString error;
+        if (!reports::writePdf(fs7::buildFs7Form(figures, fs3::PayerDetails::load(*db), QDate::currentDate()), *pdf,
+                               &error))
+            throw db::DbError(error);
+    }
     return 0;
 }
 
