@@ -256,7 +256,7 @@ PageModel buildOnLeaveByEmployeeReport(const QString& companyName, const std::ve
     BandedReport r;
     auto rows = std::make_shared<const std::vector<OnLeaveLine>>(lines);
     r.setRows(int(rows->size()));
-    lists::frameList(r, companyName, QStringLiteral("Who is on leave ? - Report grouped by Employee"),
+    lists::frameList(r, companyName, QStringLiteral("Who is on leave ? - by Employee"),
                      QStringLiteral("Who is on leave ? - Report grouped by Employee"),
                      QStringLiteral("From ") + Format::date(from) + QStringLiteral(" To ") + Format::date(to), printedOn);
     auto& byEmployee = r.addGroup([rows](int i) { return QString::number((*rows)[std::size_t(i)].empNo); });
@@ -409,7 +409,7 @@ QString negativeBalanceText(double balance)
 PageModel buildNegativeBalancesReport(const QString& companyName, const std::vector<NegativeLine>& lines,
                                       const QDate& to, const QString& suffix, const QDate& printedOn)
 {
-    BandedReport r;
+    BandedReport r(landscape());  // the title is long
     auto rows = std::make_shared<const std::vector<NegativeLine>>(lines);
     r.setRows(int(rows->size()));
     lists::frameList(r, companyName, QStringLiteral("Negative Vacation/Sick Balances Report"),
