@@ -269,6 +269,9 @@ void usage()
                "                 [--section ID] [--no-zero-pay] [--exclude-email] [--one-per-page] [--address]\n"
                "                 [--watermark] [--sick-leave] [--special-leave] [--whole-year-leave]\n"
                "                 [--min-lines N] [--pdf FILE] [--csv FILE] [--text FILE] [--force]\n"
+               "               leave-statement --emp E --from D --to D; leave-balances --from D --to D\n"
+               "                 [--department ID] [--terminated]; leave-taken --from D --to D [--department ID];\n"
+               "               negative-leave --to D [--department ID]; on-leave|leave-by-employee --from D --to D\n"
                "  fs5 --year Y --month M [--pdf FILE] [--force]   (with --company CODE)\n"
                "  fs3 compile --year Y [--emp E | --from A --to B] [--ignore-pt-ni] [--pdf FILE]; fs3 lodge --year Y --dir DIR\n"
                "  fs3 print --year Y [--emp E | --from A --to B] --pdf FILE\n"
@@ -382,7 +385,8 @@ int main(int argc, char** argv)
         if (command == u"report") {
             if (!company)
                 throw ctl::Usage("name the company: --company CODE");
-            if (!words.isEmpty() && (words.first().startsWith(u"leave-") || words.first() == u"on-leave"))
+            if (!words.isEmpty() && (words.first().startsWith(u"leave-") || words.first() == u"on-leave" ||
+                                         words.first() == u"negative-leave"))
                 return ctl::leaveReportCommand(words, companySpec(*company));
             if (!words.isEmpty() && words.first() == u"payslips")
                 return ctl::payslipsCommand(words.mid(1), companySpec(*company));

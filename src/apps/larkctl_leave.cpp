@@ -11,6 +11,9 @@
 //   report leave-statement --emp E --from D --to D --pdf FILE [--force]
 //   report leave-balances --from D --to D [--department ID] [--terminated] --pdf FILE [--force]
 //   report on-leave --from D --to D --pdf FILE [--force]
+//   report leave-by-employee --from D --to D --pdf FILE [--force]
+//   report leave-taken --from D --to D [--department ID] --pdf FILE [--force]
+//   report negative-leave --to D [--department ID] --pdf FILE [--force]
 #include "CommandLine.h"
 #include "core/Format.h"
 #include "database/SchemaManager.h"
@@ -175,7 +178,8 @@ int leaveReportCommand(const QStringList& words, const db::ConnectionSpec& compa
     const std::optional<QString> pdf = o.value("pdf");
     const bool force = o.flag("force");
     o.done();
-    if (!from || !to || !pdf)
+    // The negative balances are as at To alone.
+    if ((!from && name != u"negative-leave") || !to || !pdf)
         throw Usage("report " + name.toStdString() + " needs --from, --to and --pdf");
     checkOutputFile(*pdf, force);
     auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
@@ -206,8 +210,25 @@ int leaveReportCommand(const QStringList& words, const db::ConnectionSpec& compa
             return 1;
         }
         model = reports::leave::buildOnLeaveByDateReport(companyName, lines, *from, *to, today);
+    } else if (name == u"leave-by-employee") {
+        const auto lines = reports::leave::loadOnLeaveByEmployee(*db, *from, *to);
+        if (lines.empty()) {
+            complain(reports::leave::noLeaveMessage(*from, *to));
+            return 1;
+        }
+        model = reports::leave::buildOnLeaveByEmployeeReport(companyName, lines, *from, *to, today);
+    } else if (name == u"leave-taken") {
+        const int dep = department.value_or(-1);
+        model = reports::leave::buildLeaveTakenReport(companyName, reports::leave::loadLeaveTaken(*db, *from, *to, dep),
+                                                      *from, *to, reports::leave::departmentSuffix(*db, dep), today);
+    } else if (name == u"negative-leave") {
+        const int dep = department.value_or(-1);
+        model = reports::leave::buildNegativeBalancesReport(
+            companyName, reports::leave::loadNegativeBalances(*db, *to, dep), *to,
+            reports::leave::departmentSuffix(*db, dep), today);
     } else {
-        throw Usage("unknown leave report " + name.toStdString() + " (leave-statement, leave-balances, on-leave)");
+        throw Usage("unknown leave report " + name.toStdString() +
+                    " (leave-statement, leave-balances, leave-taken, negative-leave, on-leave, leave-by-employee)");
     }
     QString error;
     if (!reports::writePdf(model, *pdf, &error)) {

@@ -3,6 +3,12 @@
 // token on standard input for the user already logged in there; started on
 // its own with the company only, it shows the log-in. With no argument it
 // ends at once.
+//
+// With LARK_START_CHECK naming a file, larkleave starts with nobody at the
+// screen (messages go to standard error, questions are answered No) and,
+// once its window is open, writes the window's title and the user to that
+// file and ends: scripts and tests see from it that a start from larkmain
+// opened the company without a log-in.
 #include "addins/common/LoginHandover.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
@@ -16,6 +22,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTimer>
 
 using namespace lark;
 
@@ -42,8 +50,10 @@ int main(int argc, char** argv)
     if (args.isEmpty())
         return 0;
     ProgramFolder::init();
+    const QString startCheck = qEnvironmentVariable("LARK_START_CHECK");
     MessageBoxPrompter messageBoxes;
-    setPrompter(&messageBoxes);
+    if (startCheck.isEmpty())
+        setPrompter(&messageBoxes);
 
     QString company = args.at(0);
     company.remove(u'"');
@@ -67,6 +77,7 @@ int main(int argc, char** argv)
     }
 
     Settings settings;
+    QString userName;
     if (handover) {
         // The user larkmain logged in, once; anything else is no log-in at all.
         const std::optional<QString> user = token ? addins::LoginHandover().redeem(*token, company) : std::nullopt;
@@ -74,6 +85,7 @@ int main(int argc, char** argv)
             prompter().error(QStringLiteral("The log-in handed over by the payroll program was not accepted."));
             return 1;
         }
+        userName = *user;
     } else {
         shell::PassAuthenticator login(settings, nullptr);
         if (!login.logIn(*pay))
@@ -82,5 +94,14 @@ int main(int argc, char** argv)
 
     leave::LeaveWindow window(*pay, settings, companyName);
     window.show();
+    if (!startCheck.isEmpty()) {
+        QTimer::singleShot(0, &app, [&] {
+            QSaveFile out(startCheck);
+            const bool written = out.open(QIODevice::WriteOnly) &&
+                                 out.write((window.windowTitle() + u'\n' + userName + u'\n').toUtf8()) >= 0 &&
+                                 out.commit();
+            QApplication::exit(written ? 0 : 1);
+        });
+    }
     return app.exec();
 }

@@ -19,8 +19,9 @@ namespace lark {
 
 enum class MessageKind { Information, Warning, Error, Confirmation };
 // YesNoDefaultNo: Yes and No with No as the default button, for questions
-// where Enter must not do something that is hard to undo.
-enum class Buttons { Ok, YesNo, YesCancel, OkCancel, RetryCancel, YesNoDefaultNo };
+// where Enter must not do something that is hard to undo. YesNoCancel: a
+// three-way question whose Cancel stops the whole command.
+enum class Buttons { Ok, YesNo, YesCancel, OkCancel, RetryCancel, YesNoDefaultNo, YesNoCancel };
 enum class Answer { Ok, Yes, No, Cancel, Retry };
 
 class Prompter {

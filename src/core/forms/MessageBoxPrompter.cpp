@@ -54,6 +54,7 @@ Answer MessageBoxPrompter::ask(MessageKind kind, const QString& text, Buttons bu
     case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
     case Buttons::RetryCancel: set = QMessageBox::Retry | QMessageBox::Cancel; break;
     case Buttons::YesNoDefaultNo: set = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     }
     QMessageBox box(iconFor(kind), captionOr(caption, kind), shown(text), set, QApplication::activeWindow());
     if (buttons == Buttons::YesNoDefaultNo)

@@ -1,9 +1,15 @@
 #include "leave/forms/LeaveWindow.h"
 
+#include "core/Errors.h"
 #include "core/Format.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
 #include "leave/Reset.h"
+#include "leave/forms/LeaveReportDialogs.h"
+#include "leave/forms/PublicHolidaysDialog.h"
+#include "reports/forms/ReportPreview.h"
+#include "reports/leave/LeaveReports.h"
+#include "search/forms/Search.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,7 +24,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace lark::leave {
 namespace {
@@ -53,8 +62,19 @@ QTableWidgetItem* amountItem(double v)
 }  // namespace
 
 LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& companyName, QWidget* parent)
-    : QMainWindow(parent), m_db(db), m_settings(settings), m_ledger(db)
+    : QMainWindow(parent), m_db(db), m_settings(settings), m_ledger(db), m_companyName(companyName)
 {
+    m_reportHooks.chooseDepartment = [this](const std::vector<std::pair<int, QString>>& deps) {
+        return DepartmentChooser::choose(deps, this);
+    };
+    m_reportHooks.askDate = [this](const QString& question, const QDate& initial) {
+        return DatePrompt::ask(question, initial, this);
+    };
+    m_reportHooks.show = [this](const reports::PageModel& model) { reports::previewModally(model, this); };
+    m_search = [this](QWidget* owner, const QString& select, const QString& key) {
+        const QVariant chosen = search::SearchEmployee(owner, m_db, select, key);
+        return chosen.isValid() ? chosen.toInt() : -1;
+    };
     setObjectName(QStringLiteral("frmLeave"));
     setWindowTitle(QStringLiteral("LARK - Leave Management System  v4.2.8 [") + companyName + QStringLiteral("] {") +
                    m_settings.get(Keys::LeaveAppType).toUpper() + u'}');
@@ -67,6 +87,27 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
     m_employees->setObjectName(QStringLiteral("grdEmp"));
     m_employees->setMinimumWidth(200);
     left->addWidget(m_employees);
+    auto* navigator = new QHBoxLayout;
+    const std::pair<const char*, const char*> moves[] = {
+        {"btnFirst", "|<"}, {"btnPrior", "<"}, {"btnNext", ">"}, {"btnLast", ">|"}};
+    std::vector<QToolButton*> moveButtons;
+    for (const auto& [name, text] : moves) {
+        auto* b = new QToolButton(central);
+        b->setObjectName(QLatin1String(name));
+        b->setText(QLatin1String(text));
+        navigator->addWidget(b);
+        moveButtons.push_back(b);
+    }
+    navigator->addStretch();
+    auto* searchButton = new QPushButton(QStringLiteral("Search"), central);
+    searchButton->setObjectName(QStringLiteral("btnSearch"));
+    navigator->addWidget(searchButton);
+    left->addLayout(navigator);
+    connect(moveButtons[0], &QToolButton::clicked, this, &LeaveWindow::firstEmployee);
+    connect(moveButtons[1], &QToolButton::clicked, this, &LeaveWindow::priorEmployee);
+    connect(moveButtons[2], &QToolButton::clicked, this, &LeaveWindow::nextEmployee);
+    connect(moveButtons[3], &QToolButton::clicked, this, &LeaveWindow::lastEmployee);
+    connect(searchButton, &QPushButton::clicked, this, &LeaveWindow::searchEmployee);
     main->addLayout(left);
 
     auto* right = new QVBoxLayout;
@@ -135,11 +176,15 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
     right->addWidget(statement, 1);
 
     auto* buttons = new QHBoxLayout;
+    auto* printButton = new QPushButton(QStringLiteral("Print Leave Statement"), central);
+    printButton->setObjectName(QStringLiteral("btnPrint"));
+    connect(printButton, &QPushButton::clicked, this, &LeaveWindow::printStatement);
     auto* deleteButton = new QPushButton(QStringLiteral("Delete Leave Record"), central);
     deleteButton->setObjectName(QStringLiteral("btnDelete"));
     auto* closeButton = new QPushButton(QStringLiteral("Close"), central);
     closeButton->setObjectName(QStringLiteral("btnClose"));
     buttons->addStretch();
+    buttons->addWidget(printButton);
     buttons->addWidget(deleteButton);
     buttons->addWidget(closeButton);
     right->addLayout(buttons);
@@ -185,6 +230,10 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
 void LeaveWindow::buildMenus()
 {
     QMenu* menu = menuBar()->addMenu(QStringLiteral("Menu"));
+    QAction* holidays = menu->addAction(QStringLiteral("Define Public Holidays"));
+    holidays->setObjectName(QStringLiteral("mnuPubHol"));
+    holidays->setVisible(m_settings.get(Keys::LeaveAppType).toLower() == u"lark");
+    connect(holidays, &QAction::triggered, this, &LeaveWindow::defineHolidays);
     QAction* reset = menu->addAction(QStringLiteral("Leave Reset (End Of Year)"));
     reset->setObjectName(QStringLiteral("mnuReset"));
     connect(reset, &QAction::triggered, this, &LeaveWindow::resetLeave);
@@ -204,6 +253,20 @@ void LeaveWindow::buildMenus()
     connect(m_hours, &QAction::triggered, this, [this] { setUnit(QStringLiteral("Hours")); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Close"));
+
+    QMenu* reportsMenu = menuBar()->addMenu(QStringLiteral("Reports"));
+    auto addReport = [&](const char* name, const QString& caption, auto slot) {
+        QAction* a = reportsMenu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+    };
+    addReport("mnuStatement", QStringLiteral("Leave Statement"), [this] { printStatement(); });
+    addReport("mnuBalances", QStringLiteral("Leave Balances Report"), [this] { balancesReport(); });
+    addReport("mnuTaken", QStringLiteral("Leave Taken Report"), [this] { takenReport(); });
+    addReport("mnuNegative", QStringLiteral("Negative Vacation/Sick Balances Report"), [this] { negativeReport(); });
+    addReport("mnuOnLeaveDate", QStringLiteral("Who is on Leave ? (grouped by Date)"), [this] { onLeaveReport(false); });
+    addReport("mnuOnLeaveEmp", QStringLiteral("Who is on Leave ? (grouped by Employee)"),
+              [this] { onLeaveReport(true); });
 }
 
 QDate LeaveWindow::from() const { return m_from->date(); }
@@ -435,9 +498,16 @@ void LeaveWindow::resetLeave()
         std::vector<Posting> pending;
         for (const ResetEmployee& e : reset.balances(list, *date)) {
             if (oneByOne) {
-                // Yes resets, No skips the employee.
-                if (!ask.confirm(resetEmployeeQuestion(e)))
+                // Yes resets, No skips the employee, Cancel abandons the
+                // command: nothing of it has been written yet.
+                const Answer a = ask.ask(MessageKind::Confirmation, resetEmployeeQuestion(e), Buttons::YesNoCancel, {});
+                if (a == Answer::No)
                     continue;
+                if (a != Answer::Yes) {
+                    m_employees->setCurrentRow(0);
+                    ask.information(QStringLiteral("Operation Aborted !"));
+                    return;
+                }
             }
             pending.push_back(resetRow(e.employee.empNo, *date, e.balance, vacation));
         }
@@ -455,6 +525,148 @@ void LeaveWindow::setUnit(const QString& unit)
 {
     m_settings.set(Keys::LeaveUnit, unit);
     (unit == u"Days" ? m_days : m_hours)->setChecked(true);
+}
+
+void LeaveWindow::defineHolidays()
+{
+    PublicHolidaysDialog dialog(m_db, this);
+    dialog.exec();
+}
+
+void LeaveWindow::searchEmployee()
+{
+    const int chosen = m_search(this, QLatin1String(search::kEmployeeSelect), QLatin1String(search::kEmployeeKey));
+    if (chosen >= 0)
+        selectEmployee(chosen);
+}
+
+void LeaveWindow::moveEmployee(int row)
+{
+    if (m_employees->count() == 0)
+        return;
+    m_employees->setCurrentRow(std::clamp(row, 0, m_employees->count() - 1));
+}
+
+void LeaveWindow::firstEmployee() { moveEmployee(0); }
+void LeaveWindow::priorEmployee() { moveEmployee(m_employees->currentRow() - 1); }
+void LeaveWindow::nextEmployee() { moveEmployee(m_employees->currentRow() + 1); }
+void LeaveWindow::lastEmployee() { moveEmployee(m_employees->count() - 1); }
+
+void LeaveWindow::showReport(const std::function<reports::PageModel()>& build)
+{
+    reports::PageModel model;
+    try {
+        model = build();
+    } catch (const Error& e) {
+        prompter().error(e.message());
+        return;
+    }
+    m_reportHooks.show(model);
+}
+
+void LeaveWindow::printStatement()
+{
+    if (m_empNo <= 0)
+        return;
+    showReport([this] {
+        const std::optional<ListedEmployee> e = m_ledger.employee(m_empNo);
+        return reports::leave::buildLeaveStatementReport(m_companyName, e.value_or(ListedEmployee{m_empNo, {}, {}}),
+                                                         m_ledger.statement(m_empNo, from(), to()), from(), to(),
+                                                         QDate::currentDate());
+    });
+}
+
+void LeaveWindow::balancesReport()
+{
+    std::vector<std::pair<int, QString>> deps;
+    try {
+        deps = reports::leave::departments(m_db);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+        return;
+    }
+    const int dep = m_reportHooks.chooseDepartment(deps);
+    if (dep == kNoDepartmentChosen)
+        return;
+    const bool terminated = prompter().confirm(QStringLiteral("Show Currently Terminated Employees?"));
+    showReport([&] {
+        const QDate today = QDate::currentDate();
+        return reports::leave::buildLeaveBalancesReport(
+            m_companyName, reports::leave::loadLeaveBalances(m_db, from(), to(), dep, terminated, today), from(), to(),
+            reports::leave::departmentSuffix(m_db, dep), today);
+    });
+}
+
+void LeaveWindow::takenReport()
+{
+    const QDate today = QDate::currentDate();
+    const std::optional<QDate> d1 = m_reportHooks.askDate(QStringLiteral("Enter Date FROM"), today);
+    if (!d1)
+        return;
+    const std::optional<QDate> d2 = m_reportHooks.askDate(QStringLiteral("Enter Date TO"), today);
+    if (!d2)
+        return;
+    std::vector<std::pair<int, QString>> deps;
+    try {
+        deps = reports::leave::departments(m_db);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+        return;
+    }
+    const int dep = m_reportHooks.chooseDepartment(deps);
+    if (dep == kNoDepartmentChosen)
+        return;
+    showReport([&] {
+        return reports::leave::buildLeaveTakenReport(m_companyName, reports::leave::loadLeaveTaken(m_db, *d1, *d2, dep),
+                                                     *d1, *d2, reports::leave::departmentSuffix(m_db, dep), today);
+    });
+}
+
+void LeaveWindow::negativeReport()
+{
+    std::vector<std::pair<int, QString>> deps;
+    try {
+        deps = reports::leave::departments(m_db);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+        return;
+    }
+    const int dep = m_reportHooks.chooseDepartment(deps);
+    if (dep == kNoDepartmentChosen)
+        return;
+    showReport([&] {
+        return reports::leave::buildNegativeBalancesReport(m_companyName,
+                                                           reports::leave::loadNegativeBalances(m_db, to(), dep), to(),
+                                                           reports::leave::departmentSuffix(m_db, dep),
+                                                           QDate::currentDate());
+    });
+}
+
+void LeaveWindow::onLeaveReport(bool byEmployee)
+{
+    const QDate today = QDate::currentDate();
+    const std::optional<QDate> d1 = m_reportHooks.askDate(QStringLiteral("Enter Date FROM"), today);
+    if (!d1)
+        return;
+    const std::optional<QDate> d2 = m_reportHooks.askDate(QStringLiteral("Enter Date TO"), today);
+    if (!d2)
+        return;
+    std::vector<reports::leave::OnLeaveLine> lines;
+    try {
+        lines = byEmployee ? reports::leave::loadOnLeaveByEmployee(m_db, *d1, *d2)
+                           : reports::leave::loadOnLeave(m_db, *d1, *d2);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+        return;
+    }
+    if (lines.empty()) {
+        prompter().information(reports::leave::noLeaveMessage(*d1, *d2));
+        return;
+    }
+    showReport([&] {
+        return byEmployee ? reports::leave::buildOnLeaveByEmployeeReport(m_companyName, lines, *d1, *d2, today)
+                          : reports::leave::buildOnLeaveByDateReport(m_companyName, lines, *d1, *d2, today);
+    });
 }
 
 }  // namespace lark::leave

@@ -1,12 +1,18 @@
 #pragma once
 // larkleave's main window: the employee list, the period, and the editable
 // leave statement between its "Balance b/f" and "Balance" rows, with the
-// lock, delete and year-end reset commands. Rules and SQL live in the
-// ledger (leave/Ledger.h, leave/Reset.h); questions go through the Prompter.
+// lock, delete and year-end reset commands, the public holidays, the
+// employee search and navigator, and the "Reports" menu. Rules and SQL live
+// in the ledger (leave/Ledger.h, leave/Reset.h) and the reports
+// (reports/leave); questions go through the Prompter.
 
 #include "leave/Ledger.h"
 
 #include <QMainWindow>
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 class QDateEdit;
 class QLabel;
@@ -18,6 +24,9 @@ class QAction;
 
 namespace lark {
 class Settings;
+}
+namespace lark::reports {
+class PageModel;
 }
 
 namespace lark::leave {
@@ -34,6 +43,19 @@ public:
     void selectEmployee(int empNo);
     int currentEmployee() const { return m_empNo; }
 
+    // How the reports ask and show: the department chooser (DepId, -1 for
+    // all, -99 when cancelled), the date prompt (nullopt when cancelled) and
+    // the preview. The window's own dialogs unless replaced (tests).
+    struct ReportHooks {
+        std::function<int(const std::vector<std::pair<int, QString>>& departments)> chooseDepartment;
+        std::function<std::optional<QDate>(const QString& question, const QDate& initial)> askDate;
+        std::function<void(const reports::PageModel& model)> show;
+    };
+    void setReportHooks(ReportHooks hooks) { m_reportHooks = std::move(hooks); }
+    // The employee search: (owner, select, key) -> the chosen number or -1.
+    using EmployeeSearch = std::function<int(QWidget* owner, const QString& select, const QString& key)>;
+    void setEmployeeSearch(EmployeeSearch search) { m_search = std::move(search); }
+
 public Q_SLOTS:
     void refresh();
     void deleteRecord();
@@ -41,6 +63,19 @@ public Q_SLOTS:
     void lockAll(bool locked);
     void resetLeave();
     void setUnit(const QString& unit);
+    void defineHolidays();
+    void searchEmployee();
+    // The navigator of the employee list.
+    void firstEmployee();
+    void priorEmployee();
+    void nextEmployee();
+    void lastEmployee();
+    // The "Reports" menu.
+    void printStatement();
+    void balancesReport();
+    void takenReport();
+    void negativeReport();
+    void onLeaveReport(bool byEmployee);
 
 private:
     void buildMenus();
@@ -50,10 +85,15 @@ private:
     void rowEdited(QTableWidgetItem* item);
     void currentRowChanged();
     std::optional<Posting> rowPosting(int row) const;
+    void moveEmployee(int row);
+    void showReport(const std::function<reports::PageModel()>& build);
 
     db::Database& m_db;
     Settings& m_settings;
     LeaveLedger m_ledger;
+    QString m_companyName;
+    ReportHooks m_reportHooks;
+    EmployeeSearch m_search;
     int m_empNo = 0;
     bool m_filling = false;
     std::vector<Posting> m_rows;

@@ -4,6 +4,8 @@
 #include "reports/BandedReport.h"
 #include "reports/lists/ListFrame.h"
 
+#include <cmath>
+#include <map>
 #include <memory>
 
 namespace lark::reports::leave {
@@ -161,13 +163,15 @@ PageModel buildLeaveBalancesReport(const QString& companyName, const std::vector
     return r.build();
 }
 
-std::vector<OnLeaveLine> loadOnLeave(db::Database& db, const QDate& from, const QDate& to)
+namespace {
+
+std::vector<OnLeaveLine> onLeaveRows(db::Database& db, const QDate& from, const QDate& to, const QString& order)
 {
     db::Query q = db.query(QStringLiteral(
         "select t1.LeaveDate, t1.EmpNo, t2.Name, t2.Surname, t1.Vac, t1.Sick, t1.HalfSick, t1.Special, t1.Study, "
         "t1.Marraige, t1.Beriev, t1.Injury, t1.Unpaid, t1.Other from tblLveTrans t1 "
         "left join tblEmp t2 on t1.EmpNo = t2.EmpNo where t1.LeaveDate between ? and ? "
-        "and t1.Oper <> 'RST' and t1.Oper <> 'ENT' order by t1.LeaveDate, t1.EmpNo, t1.trid"));
+        "and t1.Oper <> 'RST' and t1.Oper <> 'ENT' order by ") + order);
     q.bind(from).bind(to).exec();
     std::vector<OnLeaveLine> lines;
     while (q.next()) {
@@ -180,6 +184,18 @@ std::vector<OnLeaveLine> loadOnLeave(db::Database& db, const QDate& from, const 
         lines.push_back(l);
     }
     return lines;
+}
+
+}  // namespace
+
+std::vector<OnLeaveLine> loadOnLeave(db::Database& db, const QDate& from, const QDate& to)
+{
+    return onLeaveRows(db, from, to, QStringLiteral("t1.LeaveDate, t1.EmpNo, t1.trid"));
+}
+
+std::vector<OnLeaveLine> loadOnLeaveByEmployee(db::Database& db, const QDate& from, const QDate& to)
+{
+    return onLeaveRows(db, from, to, QStringLiteral("t1.EmpNo, t1.LeaveDate, t1.trid"));
 }
 
 QString leaveText(const Amounts& stored)
@@ -231,6 +247,189 @@ PageModel buildOnLeaveByDateReport(const QString& companyName, const std::vector
                      c.text({0, 6, c.width(), 16}, QStringLiteral("*** End Of Report ***"),
                             TextStyle(lists::rowStyle()).withBold());
                  }};
+    return r.build();
+}
+
+PageModel buildOnLeaveByEmployeeReport(const QString& companyName, const std::vector<OnLeaveLine>& lines,
+                                       const QDate& from, const QDate& to, const QDate& printedOn)
+{
+    BandedReport r;
+    auto rows = std::make_shared<const std::vector<OnLeaveLine>>(lines);
+    r.setRows(int(rows->size()));
+    lists::frameList(r, companyName, QStringLiteral("Who is on leave ? - by Employee"),
+                     QStringLiteral("Who is on leave ? - Report grouped by Employee"),
+                     QStringLiteral("From ") + Format::date(from) + QStringLiteral(" To ") + Format::date(to), printedOn);
+    auto& byEmployee = r.addGroup([rows](int i) { return QString::number((*rows)[std::size_t(i)].empNo); });
+    byEmployee.header = {20, [rows](BandContext& c) {
+                             const OnLeaveLine& l = (*rows)[std::size_t(c.row())];
+                             c.text({0, 3, c.width(), 16}, QString::number(l.empNo) + QStringLiteral(" - ") + l.empName,
+                                    lists::rowStyle().withBold());
+                         }};
+    byEmployee.footer = {20, [rows](BandContext& c) {
+                             const OnLeaveLine& l = (*rows)[std::size_t(c.row())];
+                             c.text({0, 2, c.width(), 16},
+                                    QStringLiteral("Number of Leave Days for ") + l.empName + QStringLiteral(" : ") +
+                                        QString::number(c.groupCount()),
+                                    lists::rowStyle());
+                         }};
+    r.detail = {15, [rows](BandContext& c) {
+                    const OnLeaveLine& l = (*rows)[std::size_t(c.row())];
+                    c.text({20, 0, 80, 15}, Format::date(l.date), lists::rowStyle());
+                    c.text({110, 0, c.width() - 110, 15}, leaveText(l.amounts), lists::rowStyle());
+                }};
+    r.summary = {24, [](BandContext& c) {
+                     c.text({0, 6, c.width(), 16}, QStringLiteral("*** End Of Report ***"),
+                            TextStyle(lists::rowStyle()).withBold());
+                 }};
+    return r.build();
+}
+
+std::vector<std::pair<int, QString>> departments(db::Database& db)
+{
+    db::Query q = db.query(QStringLiteral("select DepId, Department from tblDep order by Department, DepId"));
+    q.exec();
+    std::vector<std::pair<int, QString>> list;
+    while (q.next())
+        list.emplace_back(q.value(0).toInt(), q.value(1).toString());
+    return list;
+}
+
+std::vector<TakenLine> loadLeaveTaken(db::Database& db, const QDate& from, const QDate& to, int department)
+{
+    QStringList taken;
+    for (const LeaveTypeInfo& t : leaveTypes())
+        taken << QStringLiteral("coalesce(sum(-t1.%1), 0)").arg(QLatin1String(t.field));
+    // Every row but an entitlement is leave taken: reset rows carry the
+    // balance they cleared, and count with it.
+    db::Query q = db.query(QStringLiteral("select t2.EmpNo, t2.Name, t2.Surname, t3.Department, %1 "
+                                          "from tblLveTrans t1 left join tblEmp t2 on t2.EmpNo = t1.EmpNo "
+                                          "left join tblDep t3 on t2.DepId = t3.DepId "
+                                          "where t1.LeaveDate between ? and ? and (t2.DepId = ? or -1 = ?) "
+                                          "and t1.Oper <> 'ENT' "
+                                          "group by t2.EmpNo, t2.Name, t2.Surname, t3.Department "
+                                          "order by coalesce(t3.Department, ''), t2.EmpNo")
+                               .arg(taken.join(QStringLiteral(", "))));
+    q.bind(from).bind(to).bind(department).bind(department).exec();
+    std::vector<TakenLine> lines;
+    while (q.next()) {
+        TakenLine l;
+        l.empNo = q.value(0).toInt();
+        l.name = q.value(1).toString();
+        l.surname = q.value(2).toString();
+        l.department = q.value(3).toString();
+        for (int i = 0; i < kLeaveTypeCount; ++i)
+            l.taken[i] = q.value(4 + i).toDouble();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+Amounts totalTaken(const std::vector<TakenLine>& lines)
+{
+    Amounts sum{};
+    for (const TakenLine& l : lines)
+        for (int i = 0; i < kLeaveTypeCount; ++i)
+            sum[i] += l.taken[i];
+    return sum;
+}
+
+PageModel buildLeaveTakenReport(const QString& companyName, const std::vector<TakenLine>& lines, const QDate& from,
+                                const QDate& to, const QString& suffix, const QDate& printedOn)
+{
+    BandedReport r(landscape());
+    auto rows = std::make_shared<const std::vector<TakenLine>>(lines);
+    // Each department's sums, for its footer.
+    auto byDepartment = std::make_shared<std::map<QString, Amounts>>();
+    for (const TakenLine& l : lines) {
+        Amounts& sum = (*byDepartment)[l.department];
+        for (int i = 0; i < kLeaveTypeCount; ++i)
+            sum[i] += l.taken[i];
+    }
+    const Amounts grand = totalTaken(lines);
+    r.setRows(int(rows->size()));
+    lists::frameList(r, companyName, QStringLiteral("Leave Taken Report"),
+                     QStringLiteral("LARK - Leave Management System  [ Leave Taken Report ]"),
+                     QStringLiteral("From ") + Format::date(from) + QStringLiteral(" To ") + Format::date(to) + suffix,
+                     printedOn);
+    const auto cols = typeColumns(QStringLiteral("Employee"));
+    r.columnHeader = lists::columnHeaderBand(cols);
+    auto& group = r.addGroup([rows](int i) { return (*rows)[std::size_t(i)].department; });
+    group.header = {20, [](BandContext& c) {
+                        c.text({0, 3, c.width(), 16}, QStringLiteral("Department: ") + c.groupKey(),
+                               lists::rowStyle().withBold());
+                    }};
+    group.footer = {22, [cols, byDepartment](BandContext& c) {
+                        c.hline(1, Stroke{0.5, QColor(Qt::gray)});
+                        drawAmounts(c, cols, QString(), byDepartment->at(c.groupKey()), lists::rowStyle().withBold(), 3);
+                    }};
+    r.detail = {15, [rows, cols](BandContext& c) {
+                    const TakenLine& l = (*rows)[std::size_t(c.row())];
+                    drawAmounts(c, cols, QString::number(l.empNo) + u' ' + l.name + u' ' + l.surname, l.taken,
+                                lists::rowStyle());
+                }};
+    r.summary = {26, [cols, grand](BandContext& c) {
+                     c.hline(2);
+                     drawAmounts(c, cols, QStringLiteral("Grand Totals"), grand, lists::rowStyle().withBold(), 6);
+                 }};
+    return r.build();
+}
+
+std::vector<NegativeLine> loadNegativeBalances(db::Database& db, const QDate& to, int department)
+{
+    // Employees in employment at some time in To's year.
+    db::Query q = db.query(QStringLiteral(
+        "select t2.EmpNo, t2.Name, t2.Surname, coalesce(sum(t1.Vac), 0), coalesce(sum(t1.Sick), 0), "
+        "coalesce(sum(t1.HalfSick), 0) from tblLveTrans t1 join tblEmp t2 on t2.EmpNo = t1.EmpNo "
+        "where t1.LeaveDate <= ? and (t2.DepId = ? or -1 = ?) "
+        "and (t2.DOT >= ? or t2.DOT is null) and t2.DOE <= ? "
+        "group by t2.EmpNo, t2.Name, t2.Surname order by t2.EmpNo"));
+    q.bind(to).bind(department).bind(department).bind(QDate(to.year(), 1, 1)).bind(QDate(to.year(), 12, 31)).exec();
+    std::vector<NegativeLine> lines;
+    while (q.next()) {
+        NegativeLine l;
+        l.empNo = q.value(0).toInt();
+        l.name = q.value(1).toString();
+        l.surname = q.value(2).toString();
+        // Sums of values stored with four decimals, rounded back to them so
+        // that a balance of nothing is 0, not a rounding remainder below it.
+        l.vacation = std::round(q.value(3).toDouble() * 10000) / 10000;
+        l.sick = std::round(q.value(4).toDouble() * 10000) / 10000;
+        l.halfSick = std::round(q.value(5).toDouble() * 10000) / 10000;
+        if (l.vacation < 0 || l.sick < 0 || l.halfSick < 0)
+            lines.push_back(l);
+    }
+    return lines;
+}
+
+QString negativeBalanceText(double balance)
+{
+    return balance > 0 ? QStringLiteral("-") : formatAmount(balance);
+}
+
+PageModel buildNegativeBalancesReport(const QString& companyName, const std::vector<NegativeLine>& lines,
+                                      const QDate& to, const QString& suffix, const QDate& printedOn)
+{
+    BandedReport r(landscape());  // the title is long
+    auto rows = std::make_shared<const std::vector<NegativeLine>>(lines);
+    r.setRows(int(rows->size()));
+    lists::frameList(r, companyName, QStringLiteral("Negative Vacation/Sick Balances Report"),
+                     QStringLiteral("LARK - Leave Management System  [ Negative Vacation & Sick Leave Balances Report ]"),
+                     QStringLiteral("As At ") + Format::date(to) + suffix, printedOn);
+    const std::vector<ListColumn> cols{{QStringLiteral("Employee"), 0, 260},
+                                       {QStringLiteral("Vacation"), 270, 90, Qt::AlignRight},
+                                       {QStringLiteral("Sick"), 370, 90, Qt::AlignRight},
+                                       {QStringLiteral("1/2 Sick"), 470, 90, Qt::AlignRight}};
+    r.columnHeader = lists::columnHeaderBand(cols);
+    r.detail = {15, [rows, cols](BandContext& c) {
+                    const NegativeLine& l = (*rows)[std::size_t(c.row())];
+                    c.text({cols[0].left, 0, cols[0].width, 15},
+                           QString::number(l.empNo) + u' ' + l.name + u' ' + l.surname, lists::rowStyle());
+                    const double values[] = {l.vacation, l.sick, l.halfSick};
+                    for (int i = 0; i < 3; ++i)
+                        c.text({cols[std::size_t(i) + 1].left, 0, cols[std::size_t(i) + 1].width, 15},
+                               negativeBalanceText(values[i]), TextStyle(lists::rowStyle()).right());
+                }};
+    r.summary = lists::countSummary(QStringLiteral("Employees with a negative balance: "));
     return r.build();
 }
 
