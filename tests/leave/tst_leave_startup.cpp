@@ -72,13 +72,13 @@ private Q_SLOTS:
         qputenv("LARK_START_CHECK", QFile::encodeName(m_check));
         qunsetenv("LARK_HOME");
 
-        db::ConnectionSpec spec;
-        spec.database = m_tmp.filePath(QStringLiteral("acme.db"));
-        auto d = db::createDatabase(spec, db::DatabaseKind::Payroll);
+        db::ConnectionSpec location;
+        location.database = m_tmp.filePath(QStringLiteral("acme.db"));
+        auto d = db::createDatabase(location, db::DatabaseKind::Payroll);
         d->exec(QStringLiteral("delete from tblCmp"));
         d->exec(QStringLiteral("insert into tblCmp (CmpName) values ('Acme Leave Ltd')"));
         d.reset();
-        db::DataSourceRegistry().write({QStringLiteral("ACME"), spec});
+        db::DataSourceRegistry().write({QStringLiteral("ACME"), location});
     }
 
     void init() { QFile::remove(m_check); }
