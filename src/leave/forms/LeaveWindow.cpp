@@ -576,16 +576,21 @@ void LeaveWindow::printStatement()
     });
 }
 
-void LeaveWindow::balancesReport()
+int LeaveWindow::chooseDepartment()
 {
     std::vector<std::pair<int, QString>> deps;
     try {
         deps = reports::leave::departments(m_db);
     } catch (const db::DbError& e) {
         prompter().error(e.message());
-        return;
+        return kNoDepartmentChosen;
     }
-    const int dep = m_reportHooks.chooseDepartment(deps);
+    return m_reportHooks.chooseDepartment(deps);
+}
+
+void LeaveWindow::balancesReport()
+{
+    const int dep = chooseDepartment();
     if (dep == kNoDepartmentChosen)
         return;
     const bool terminated = prompter().confirm(QStringLiteral("Show Currently Terminated Employees?"));
@@ -606,14 +611,7 @@ void LeaveWindow::takenReport()
     const std::optional<QDate> d2 = m_reportHooks.askDate(QStringLiteral("Enter Date TO"), today);
     if (!d2)
         return;
-    std::vector<std::pair<int, QString>> deps;
-    try {
-        deps = reports::leave::departments(m_db);
-    } catch (const db::DbError& e) {
-        prompter().error(e.message());
-        return;
-    }
-    const int dep = m_reportHooks.chooseDepartment(deps);
+    const int dep = chooseDepartment();
     if (dep == kNoDepartmentChosen)
         return;
     showReport([&] {
@@ -624,14 +622,7 @@ void LeaveWindow::takenReport()
 
 void LeaveWindow::negativeReport()
 {
-    std::vector<std::pair<int, QString>> deps;
-    try {
-        deps = reports::leave::departments(m_db);
-    } catch (const db::DbError& e) {
-        prompter().error(e.message());
-        return;
-    }
-    const int dep = m_reportHooks.chooseDepartment(deps);
+    const int dep = chooseDepartment();
     if (dep == kNoDepartmentChosen)
         return;
     showReport([&] {

@@ -72,6 +72,9 @@ public Q_SLOTS:
     void lastEmployee();
     // The "Reports" menu.
     void printStatement();
+    // The department a report is for (-1 all); kNoDepartmentChosen when
+    // the list cannot be read or the clerk cancels.
+    int chooseDepartment();
     void balancesReport();
     void takenReport();
     void negativeReport();
