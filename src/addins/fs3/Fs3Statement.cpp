@@ -344,7 +344,8 @@ void loadYear(db::Database& db, int year, const std::optional<QString>& idFilter
     }
     {
         db::Query q = run(db,
-                          QStringLiteral("select t2.IDno, cast(sum(coalesce(t1.EmpRate, 0)) as bigint) from tblRunsNi t1 "
+                          QStringLiteral("select t2.IDno, cast(sum(coalesce(t1.EmpRate, 0)) as bigint) "
+                                         "from tblRunsNi t1 "
                                          "join tblEmp t2 on t1.EmpNo = t2.EmpNo where t1.RYear = ?"),
                           {year}, QStringLiteral("t2.IDno"), idFilter, QStringLiteral(" group by t2.IDno"));
         while (q.next()) {
@@ -618,12 +619,16 @@ void Fs3Compiler::store(int year, const Fs3Selection& sel, const std::vector<Fs3
               values);
     m_db.exec(QStringLiteral("delete from tblfs3 where RYear = ?") + empCondition, values);
     auto dateOrNull = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
+    // Compiling everyone has just emptied the year: no earlier statement is left to replace.
+    const bool replace = sel.mode != Fs3Selection::Mode::All;
     for (const Fs3Statement& s : statements) {
-        // The person's earlier statement of this status, under whichever number.
-        const QString same = QStringLiteral("select t.Id from tblfs3 t join tblEmp e on e.EmpNo = t.EmpNo "
-                                            "where t.RYear = ? and e.IDno = ? and t.Status = ?");
-        m_db.exec(QStringLiteral("delete from tblfs3ss where Fs3id in (") + same + u')', {year, s.idNo, s.status});
-        m_db.exec(QStringLiteral("delete from tblfs3 where Id in (") + same + u')', {year, s.idNo, s.status});
+        if (replace) {
+            // The person's earlier statement of this status, under whichever number.
+            const QString same = QStringLiteral("select t.Id from tblfs3 t join tblEmp e on e.EmpNo = t.EmpNo "
+                                                "where t.RYear = ? and e.IDno = ? and t.Status = ?");
+            m_db.exec(QStringLiteral("delete from tblfs3ss where Fs3id in (") + same + u')', {year, s.idNo, s.status});
+            m_db.exec(QStringLiteral("delete from tblfs3 where Id in (") + same + u')', {year, s.idNo, s.status});
+        }
         const Fs3Figures& f = s.figures;
         const qint64 id = m_db.insert(
             QStringLiteral("tblfs3"),
