@@ -33,8 +33,8 @@ QDate monday(int run)
     return d.addDays(7 * (run - 1));
 }
 
-// N people on weekly pay: every fifth part-time, every seventh married, a
-// week without pay now and then; run set-ups, gross and tax lines and the
+// N people on weekly pay: every fifth part-time, every seventh married, every
+// eleventh on the parent computation, a week without pay now and then; run set-ups, gross and tax lines and the
 // week's contribution, as a finalised year leaves them.
 void fillYear(db::Database& db, int people)
 {
@@ -50,7 +50,7 @@ void fillYear(db::Database& db, int people)
         "insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo, TypId, DOE) "
         "values (?, ?, ?, ?, ?, 'W', ?, ?, ?)"));
     db::Query set = db.query(QStringLiteral(
-        "insert into tblRunsEmpSet (RunYear, RunNo, EmpNo, Status, TypId) values (?, ?, ?, ?, ?)"));
+        "insert into tblRunsEmpSet (RunYear, RunNo, EmpNo, Status, TypId, TaxStat) values (?, ?, ?, ?, ?, ?)"));
     db::Query line = db.query(QStringLiteral(
         "insert into tblRuns (Frq, RunYear, RunNo, EmpNo, FieldCode, Amount) values ('W', ?, ?, ?, ?, ?)"));
     db::Query ni = db.query(QStringLiteral(
@@ -59,13 +59,14 @@ void fillYear(db::Database& db, int people)
     for (int e = 1; e <= people; ++e) {
         const QString status = e % 7 == 0 ? QStringLiteral("Married") : QStringLiteral("Single");
         const int typ = e % 5 == 0 ? 2 : 1;
+        const QString computation = e % 11 == 0 ? QStringLiteral("Parent") : status;
         emp.bind(e).bind(QStringLiteral("%1M").arg(e, 7, 10, QLatin1Char('0'))).bind(QStringLiteral("Name%1").arg(e))
             .bind(QStringLiteral("Surname%1").arg(e)).bind(status).bind(QStringLiteral("NI%1").arg(e)).bind(typ)
             .bind(QDate(2015, 1, 1)).exec();
         const Money gross = Money::fromCents(20000 + (e % 97) * 300);
         const Money tax = Money::fromCents(2000 + (e % 97) * 30);
         for (int r = 1; r <= kWeeks; ++r) {
-            set.bind(kYear).bind(r).bind(e).bind(status).bind(typ).exec();
+            set.bind(kYear).bind(r).bind(e).bind(status).bind(typ).bind(computation).exec();
             line.bind(kYear).bind(r).bind(e).bind(QStringLiteral("GROSS")).bind(db::moneyValue(gross)).exec();
             line.bind(kYear).bind(r).bind(e).bind(QStringLiteral("FSS")).bind(db::moneyValue(tax)).exec();
             const Money week = (e + r) % 23 == 0 ? Money() : Money::fromCents(1850);

@@ -21,7 +21,9 @@ const char* const kPayrollText =
 // (tblRunsNi.MatFund). Older rows read as 0: one set of rates, no fund.
 // 5: the FS5's maternity fund line (tblfs5.MatFund), 0 on returns stored
 // before it.
-constexpr int kPayrollLayout = 5;
+// 6: the tax computation of each FS3 statement (tblfs3.TaxStat), empty on
+// statements stored before it (compiling again fills it).
+constexpr int kPayrollLayout = 6;
 
 // The registry of companies. dbpass and hideMe came later: a registry
 // without them is brought up to date when opened.

@@ -235,21 +235,22 @@ private:
             m_sheet.text({m_left + 76, m_y, half - 80, h}, value, kValue.withOverflow(Overflow::Elide));
             m_y += h;
         }
-        const bool married = m_st.status.trimmed().compare(QStringLiteral("married"), Qt::CaseInsensitive) == 0;
+        const bool spouse = showsSpouse(m_st.status, m_st.taxComputation);
         const std::tuple<QString, QString, QString> ids[] = {
             {QStringLiteral("A1"), QStringLiteral("Payee's ID Card / IT Reg. No."), m_st.idNo},
             {QStringLiteral("A2"), QStringLiteral("Social Security No."), m_st.niNo},
             {QStringLiteral("A3"), QStringLiteral("Spouse's ID Card / IT Reg. No."),
-             married ? m_st.spouseId.toUpper() : QString()},
+             spouse ? m_st.spouseId.toUpper() : QString()},
             {QStringLiteral("A4"), QStringLiteral("Tax Status"), m_st.status},
+            {QString(), QStringLiteral("Tax Computation"), m_st.taxComputation},
         };
         qreal ry = top + 4;
         for (const auto& [code, label, value] : ids) {
             m_sheet.text({m_left + half + 6, ry, 22, 20}, code, kHeading);
             m_sheet.text({m_left + half + 28, ry, 150, 20}, label, kCaption);
-            m_sheet.box({m_left + half + 178, ry + 2, half - 184, 18});
-            m_sheet.text({m_left + half + 182, ry + 2, half - 192, 18}, value, kValue);
-            ry += 23;
+            m_sheet.box({m_left + half + 178, ry + 2, half - 184, 16});
+            m_sheet.text({m_left + half + 182, ry + 2, half - 192, 16}, value, kValue);
+            ry += 19;
         }
         m_y = std::max(m_y, ry) + 4;
         m_sheet.box({m_left, top, m_width, m_y - top});

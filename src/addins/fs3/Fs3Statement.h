@@ -6,9 +6,10 @@
 // with its social-security lines in tblfs3ss. A person with several employee
 // numbers in the year is stored under the highest of them.
 //
-// Compiling works person by person: each statement replaces the stored one
-// of the same year, identity number and status, and the whole compile stands
-// or falls in one transaction.
+// Compiling reads the year's run lines, set-ups, benefits and contributions
+// with a few grouped queries and works each person out in memory; each
+// statement replaces the stored one of the same year, identity number and
+// status, and the whole compile stands or falls in one transaction.
 
 #include "core/Money.h"
 #include "database/Database.h"
@@ -95,11 +96,20 @@ Money weeklyWage(Money annualSalary, const QString& cat);
 // lines of their own after the last.
 void placeNoPayPeriods(std::vector<SsLine>& lines, const std::vector<NoPayPeriod>& periods);
 
+// Whether a statement gives the spouse's identity number (printed form and
+// lodgement): its status is married, or its tax computation is one of the
+// married computations (a band type whose name begins with "Married":
+// Married, Married1Child, Married2Plus), in any case.
+bool showsSpouse(const QString& status, const QString& taxComputation);
+
 struct Fs3Statement {
     int empNo = 0;
     int year = 0;
     QString idNo;
     QString status;
+    // The tax computation (band type) of the group's latest run with this
+    // status: the set-up's TaxStat, empty when it had none.
+    QString taxComputation;
     QString frequency;
     Period period;
     Fs3Figures figures;
@@ -144,8 +154,6 @@ public:
     Fs3Compilation compile(int year, const Fs3Selection& selection, bool ignorePartTimeNi = false);
 
 private:
-    Fs3Statement computeGroup(int year, const QString& idNo, const QString& status, const QString& frq, int rFrom,
-                              int rTo, const QDate& doe, const QDate& dot, int empNo, bool ignorePartTimeNi);
     db::Database& m_db;
     QString m_wildcard;
 };
@@ -164,6 +172,7 @@ struct StoredStatement {
     int empNo = 0;
     int year = 0;
     QString status;
+    QString taxComputation;
     QDate from, to;
     Money grossFt, grossPt, fbva, fbvb, fbvc, exfbv, totfbv, totgrossfbv, taxft, taxpt, atax, tottax;
     QString weeksNoPay;

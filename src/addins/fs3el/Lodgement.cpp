@@ -175,12 +175,13 @@ LodgementResult writeLodgement(db::Database& db, int year, const QString& folder
             Money niTotal;
             for (const fs3::StoredSsLine& l : s.ssLines)
                 niTotal += l.employee + l.employer;
-            const bool married = s.status.trimmed().compare(QStringLiteral("married"), Qt::CaseInsensitive) == 0;
+            // The spouse's number goes with a married status or a married computation.
+            const bool spouse = fs3::showsSpouse(s.status, s.taxComputation);
             const QStringList fields{yearText,
                                      surname,
                                      id,
                                      ni,
-                                     married ? cut(clean(s.spouseId), 9) : QString(),
+                                     spouse ? cut(clean(s.spouseId), 9) : QString(),
                                      dmy(s.from),
                                      dmy(s.to),
                                      grossFt,
