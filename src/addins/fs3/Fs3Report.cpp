@@ -80,23 +80,7 @@ Money liriValue(Money m) { return roundUnitsHalfUp(m.mul(Money::fromRaw(4293)));
 
 namespace {
 
-class Sheet {
-public:
-    explicit Sheet(Page& page) : m_page(&page) {}
-    void use(Page& page) { m_page = &page; }
-    void text(const QRectF& r, const QString& t, const TextStyle& s = {}) { add(TextItem{r, t, s}); }
-    void box(const QRectF& r, qreal width = 0.75, const QColor& fill = {}) { add(BoxItem{r, {width}, fill}); }
-    void line(qreal x1, qreal y1, qreal x2, qreal y2, qreal width = 0.75) { add(LineItem{QLineF(x1, y1, x2, y2), {width}}); }
-
-private:
-    void add(Shape s)
-    {
-        Item i;
-        i.shape = std::move(s);
-        m_page->items.push_back(std::move(i));
-    }
-    Page* m_page;
-};
+using Sheet = PageSheet;
 
 const TextStyle kLabel = TextStyle().withSize(7.5);
 const TextStyle kCaption = TextStyle().withSize(7);
