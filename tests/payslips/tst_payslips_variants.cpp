@@ -161,6 +161,13 @@ private Q_SLOTS:
                                                      << "1 Euro = Lm 0.429300" << false;
             QTest::addRow("%s: lombard, state 1", n) << b << PayslipVariant::Lombard << 1 << maria << QStringList()
                                                      << "" << false;
+            // Euro only: no lira values, no lira note on any layout.
+            QTest::addRow("%s: standard, state 2", n) << b << PayslipVariant::Standard << 2 << maria << QStringList()
+                                                      << "" << false;
+            QTest::addRow("%s: oakridge, state 2", n) << b << PayslipVariant::Oakridge << 2 << maria + "  [N1]"
+                                                      << oakridgeLines << "" << true;
+            QTest::addRow("%s: brennan, state 2", n) << b << PayslipVariant::Brennan << 2 << maria << QStringList()
+                                                     << "" << false;
         }
     }
     void header()

@@ -45,7 +45,13 @@ Money PayslipCurrency::secondaryOf(Money amount) const { return amount.div(excha
 
 QString PayslipCurrency::rateNote() const
 {
-    // The rate in its shortest decimal form: 0.4293, 2.3294.
+    // A euro-only company has no lira values: no note.
+    if (!hasSecondary())
+        return {};
+    // The rate in its shortest decimal form: 0.4293, 2.3294. With liri
+    // first the note gives liri per euro; with euro first it gives the lira
+    // rate the other way round, euro per lira, the divisor of the liri
+    // column (100.00 euro show as 42.93 liri).
     QString rate = exchangeRate().toString(4);
     while (rate.endsWith(u'0'))
         rate.chop(1);
@@ -147,8 +153,8 @@ QString TPayslipRep::processCaption() const
 QString TPayslipRep::rateNote() const
 {
     switch (m_variant) {
-    case PayslipVariant::Brennan:
-        return brennanRateNote();
+    case PayslipVariant::Brennan:  // liri per euro whichever currency leads; none without liri
+        return m_currency.hasSecondary() ? brennanRateNote() : QString();
     case PayslipVariant::Lombard:
         return {};
     case PayslipVariant::Standard:
