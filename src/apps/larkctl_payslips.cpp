@@ -5,7 +5,12 @@
 //          [--department ID] [--section ID] [--no-zero-pay] [--exclude-email]
 //          [--one-per-page] [--address] [--watermark] [--sick-leave]
 //          [--special-leave] [--whole-year-leave] [--min-lines N]
+//          [--variant standard|oakridge|brennan|lombard] [--pay-date dd/mm/yyyy]
 //          [--pdf FILE] [--csv FILE] [--text FILE] [--force]
+//
+// --variant prints a customer's layout (the options it cannot use are
+// forced as in the options dialog); --pay-date dates the Lombard cheque
+// (default: the last day of the run's period).
 //
 // At least one of --pdf (the pages), --csv (one row per printed line, with
 // the employee) and --text (every payslip as text) is needed; a file that
@@ -15,12 +20,14 @@
 //
 // Rendering needs the offscreen platform of a QGuiApplication (larkctl.cpp).
 #include "CommandLine.h"
+#include "core/Format.h"
 #include "core/Settings.h"
 #include "database/SchemaManager.h"
 #include "reports/BandedReport.h"
 #include "reports/Export.h"
 #include "reports/Render.h"
 #include "reports/payslip/PayslipData.h"
+#include "reports/payslip/PayslipVariants.h"
 #include "reports/payslip/repPayslip.h"
 
 #include <QFileInfo>
@@ -98,6 +105,21 @@ int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company)
         options.leaveWholeYear = w.flag("whole-year-leave");
         if (const auto lines = w.number("min-lines"))
             options.minLines = *lines;
+        PayslipVariant variant = PayslipVariant::Standard;
+        if (const auto name = w.value("variant")) {
+            const auto v = variantFromName(*name);
+            if (!v)
+                throw Usage(QStringLiteral("unknown payslip variant \"%1\": give standard, oakridge, brennan or lombard")
+                                .arg(*name));
+            variant = *v;
+        }
+        if (const auto day = w.value("pay-date")) {
+            const auto date = Format::parseDate(*day);
+            if (!date)
+                throw Usage(QStringLiteral("--pay-date takes a date as dd/mm/yyyy, not \"%1\"").arg(*day));
+            options.payDate = *date;
+        }
+        options = optionsFor(variant, options);
         const auto pdf = w.value("pdf");
         const auto csv = w.value("csv");
         const auto text = w.value("text");
@@ -122,7 +144,9 @@ int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company)
         PayslipRun run =
             loadPayslipRun(*db, request, options.firstEmployee(), options.lastEmployee(), options.leaveWholeYear);
         const PayslipCurrency currency = PayslipCurrency::forState(run.eurState);
-        const TPayslipRep report(std::move(run), options, currency);
+        if (!options.payDate.isValid())
+            options.payDate = run.to;
+        const TPayslipRep report(std::move(run), options, currency, 1.0, variant);
         if (report.slips().empty()) {
             complain(QStringLiteral("There are no payslips to print for this selection."));
             return 1;

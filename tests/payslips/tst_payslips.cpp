@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 
 using namespace lark;
@@ -109,12 +110,9 @@ private Q_SLOTS:
             << 1 << "€" << "Lm" << "42.93"
             << "Values displayed in Maltese Lira are based on the rate of 1 MTL = € 2.3294 and are for information "
                "purposes only.";
-        QTest::newRow("2: euro only") << 2 << "€" << "" << ""
-                                      << "Values displayed in Maltese Lira are based on the rate of 1 MTL = € 2.3294 "
-                                         "and are for information purposes only.";
-        QTest::newRow("another state is euro only") << 7 << "€" << "" << "" << "Values displayed in Maltese Lira are "
-                                                                                "based on the rate of 1 MTL = € 2.3294 "
-                                                                                "and are for information purposes only.";
+        // Euro only: no lira values, so no note about the lira.
+        QTest::newRow("2: euro only") << 2 << "€" << "" << "" << "";
+        QTest::newRow("another state is euro only") << 7 << "€" << "" << "" << "";
     }
     void currencies()
     {
@@ -337,7 +335,11 @@ private Q_SLOTS:
         const PayslipCurrency c = PayslipCurrency::forState(state);
         QVERIFY(test::find(slip, '(' + c.primary + ')'));
         QCOMPARE(bool(test::find(slip, "(Lm)")), state != 2);
-        QVERIFY(test::find(slip, c.rateNote()));
+        if (state == 2)
+            QVERIFY(!std::any_of(slip.begin(), slip.end(),
+                                 [](const TextHit& t) { return t.text.startsWith("Values displayed"); }));
+        else
+            QVERIFY(test::find(slip, c.rateNote()));
         QStringList cells = {"Shift Allowance", "", "", "100.00"};
         if (state != 2)
             cells << shift;

@@ -574,6 +574,96 @@ private Q_SLOTS:
         QCOMPARE(currencyHead, QStringLiteral("(Lm)"));  // the company is in state 1: liri beside
         main.close();
     }
+
+    // The customers' layouts on the Payslips menu: enabled once installed,
+    // the options dialog always shown with the boxes the layout forces set
+    // and disabled, and the preview in that layout.
+    void menuVariants_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("forcedOn");
+        QTest::addColumn<QStringList>("forcedOff");
+        QTest::addColumn<QString>("mark");  // a text only that layout prints
+        QTest::newRow("Lombard") << "mnuLombard" << QStringList{"chkoneperpage"}
+                                 << QStringList{"chkemail", "chkSign1", "chkSign4", "chkSickLeave", "chkSpecLeave",
+                                                "chkwater", "chkAddress"}
+                                 << "27-Mar-2026";
+        QTest::newRow("Brennan") << "mnuBWFPayslip" << QStringList()
+                                 << QStringList{"chkAddress", "chkExcludeIfEmail", "chkLveAllYr"} << "1 Euro = Lm 0.429300";
+        QTest::newRow("Oakridge") << "mnuOKAPayslip" << QStringList() << QStringList()
+                                  << "Method of Payment: [ ]Direct Credit /  [ ] Cheque - Cheque No.____________________ ";
+    }
+    void menuVariants()
+    {
+        QFETCH(QString, item);
+        QFETCH(QStringList, forcedOn);
+        QFETCH(QStringList, forcedOff);
+        QFETCH(QString, mark);
+        const QString home = m_tmp.filePath("home-" + item);
+        const QString code = QString::fromLatin1(QTest::currentDataTag()).left(3).toUpper();  // a data source of its own
+        QDir().mkpath(home);
+        ProgramFolder::init(home);
+        Settings settings(home + "/larkset.ini");
+        settings.set(Keys::PopupActive, 0);
+        db::DataSourceRegistry sources;
+        auto registry = db::CompanyRegistry::openOrCreate(settings.registryDatabasePath());
+        db::createCompany(*registry, sources, {code, "Ħal Qormi Bakery Ltd", {}});
+        shell::DataModule data(sources);
+        QString message;
+        QVERIFY2(data.connect({"Ħal Qormi Bakery Ltd", code, {}, "ODBC"}, &message), qPrintable(message));
+        PayslipFixture::populate(data.pay(), home + "/larkset.ini", 1);
+        shell::OpenAuthenticator login;
+        shell::TfrmMain main({&settings, &data, &login, nullptr, {}});
+        main.show();
+        QVERIFY(main.logIn(false));
+        QVERIFY(!main.menuItem(item)->isEnabled());
+        reports::installPayslipCommands(main, data);
+        main.ApplyMenuSecurity();
+        QVERIFY(main.menuItem(item)->isEnabled());
+
+        whenShown("frmSelYearRunDepSec", [](QWidget* w) {
+            auto* year = child<QComboBox>(w, "cmbYear");
+            year->setCurrentIndex(year->findData(2026));
+            auto* frq = child<QComboBox>(w, "cmbFrq");
+            frq->setCurrentIndex(frq->findData("M"));
+            auto* run = child<QComboBox>(w, "cmbRun");
+            run->setCurrentIndex(run->findData(3));
+            child<QPushButton>(w, "btnOK")->click();
+        });
+        bool dialogShown = false;
+        whenShown("frmPayslipOp", [&](QWidget* w) {
+            dialogShown = true;
+            for (const QString& name : forcedOn) {
+                QVERIFY2(box(w, qPrintable(name))->isChecked(), qPrintable(name));
+                QVERIFY2(!box(w, qPrintable(name))->isEnabled(), qPrintable(name));
+            }
+            for (const QString& name : forcedOff) {
+                QVERIFY2(!box(w, qPrintable(name))->isChecked(), qPrintable(name));
+                QVERIFY2(!box(w, qPrintable(name))->isEnabled(), qPrintable(name));
+            }
+            auto* payDate = child<QLineEdit>(w, "edtPayDate");
+            QCOMPARE(payDate->isReadOnly(), item != "mnuLombard");
+            if (!payDate->isReadOnly())
+                payDate->setText("27/03/2026");
+            child<QPushButton>(w, "btnOK")->click();
+        });
+        QStringList texts;
+        int pages = 0;
+        whenShown("frmPreview", [&](QWidget* w) {
+            const PageModel& model = qobject_cast<ReportPreview*>(w)->model();
+            pages = model.pageCount();
+            for (const auto& t : model.texts())
+                texts << t.text;
+            w->close();
+        });
+        main.menuItem(item)->trigger();
+        QVERIFY(dialogShown);
+        QVERIFY2(texts.contains(mark), qPrintable(mark));
+        // Lombard: one payslip a sheet (four employees).
+        if (item == "mnuLombard")
+            QCOMPARE(pages, 4);
+        main.close();
+    }
 };
 
 QTEST_MAIN(TestPayslipForms)

@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <memory>
+
 using namespace lark;
 using lark::test::PayslipFixture;
 using lark::test::TestDatabases;
@@ -51,6 +53,7 @@ class TestPayslipsLarkctl : public QObject {
     Q_OBJECT
     TestDatabases m_dbs;
     int m_counter = 0;
+    std::unique_ptr<Larkctl> m_variantCtl;  // one company for the variants' rows
 
     // The fixture company QRM on `backend`, made through larkctl, with the
     // default rates loaded and runs 1 to 3 processed.
@@ -67,6 +70,14 @@ class TestPayslipsLarkctl : public QObject {
         auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
         PayslipFixture::populate(*db, ctl.home() + "/larkset.ini");
         return location;
+    }
+    const Larkctl& variantCtl()
+    {
+        if (!m_variantCtl) {
+            m_variantCtl = std::make_unique<Larkctl>(freshDir(), "QRM");
+            makeCompany(*m_variantCtl, db::Backend::SQLite);
+        }
+        return *m_variantCtl;
     }
     QString freshDir() { return m_dbs.dir() + QStringLiteral("/ctl%1").arg(++m_counter); }
 
@@ -126,6 +137,80 @@ private Q_SLOTS:
             png.start("pdftoppm", {"-png", "-r", "70", pdf, dir + "/larkctl-payslips"});
             QVERIFY(png.waitForFinished(60000));
         }
+    }
+
+    // --variant: each customer's layout from the command line.
+    void variants_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QStringList>("lines");  // lines of the text export
+        QTest::newRow("standard") << QStringList{"--variant", "standard"} << "(4 payslips on 2 pages)"
+                                  << QStringList{" Overtime x1.5  :   8.00    69.28"};
+        QTest::newRow("oakridge") << QStringList{"--variant", "Oakridge"} << "(4 payslips on 2 pages)"
+                                  << QStringList{"Emp. Ref: 1  -  Maria Camilleri  [123456M]  [N1]",
+                                                 "Method of Payment: [ ]Direct Credit /  [ ] Cheque - Cheque "
+                                                 "No.____________________"};
+        QTest::newRow("brennan") << QStringList{"--variant", "brennan", "--address"} << "(4 payslips on 2 pages)"
+                                 << QStringList{" Extra Time B/Down", "Basic Pay                        173.33               1000.00 +"};
+        QTest::newRow("lombard") << QStringList{"--variant", "lombard", "--pay-date", "27/03/2026"}
+                                 << "(4 payslips on 4 pages)"
+                                 << QStringList{" Gross Pay   :    3069.28", " ---------------   Hrs"};
+    }
+    void variants()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, summary);
+        QFETCH(QStringList, lines);
+        const Larkctl& ctl = variantCtl();
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
+        const QString pdf = ctl.home() + "/" + name + ".pdf";
+        const QString txt = ctl.home() + "/" + name + ".txt";
+        const LarkctlResult r = ctl.company(QStringList{"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3",
+                                                        "--pdf", pdf, "--text", txt} + args);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(summary), qPrintable(r.out));
+        const QStringList text = QString::fromUtf8(readAll(txt)).split(u'\n');
+        for (const QString& line : lines)
+            QVERIFY2(text.contains(line), qPrintable(line));
+        // The address is never printed by Brennan's layout.
+        QVERIFY(!text.contains("Tal-Ħandaq"));
+        if (name == "lombard") {  // the cheque is dated with --pay-date
+            QProcess p;
+            p.start("pdftotext", {pdf, "-"});
+            QVERIFY(p.waitForFinished(60000));
+            const QString pdfText = QString::fromUtf8(p.readAllStandardOutput());
+            QVERIFY2(pdfText.contains("27-Mar-2026"), qPrintable(pdfText.left(2000)));
+            QVERIFY(pdfText.contains("Thousands"));
+        }
+        if (name != "standard") {  // kept to look at
+            const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath("report-output");
+            QDir().mkpath(dir);
+            QProcess png;
+            png.start("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", pdf, dir + "/larkctl-payslips-" + name});
+            QVERIFY(png.waitForFinished(60000));
+        }
+    }
+    void variantRefused_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("unknown") << QStringList{"--variant", "lppc"}
+                                 << "unknown payslip variant \"lppc\": give standard, oakridge, brennan or lombard";
+        QTest::newRow("bad pay date") << QStringList{"--variant", "lombard", "--pay-date", "31/02/2026"}
+                                      << "--pay-date takes a date as dd/mm/yyyy, not \"31/02/2026\"";
+    }
+    void variantRefused()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, error);
+        const Larkctl& ctl = variantCtl();
+        const QString pdf = ctl.home() + "/refused.pdf";
+        const LarkctlResult r =
+            ctl.company(QStringList{"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--pdf", pdf} + args);
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(error), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(pdf));
     }
 
     // Options and refusals.

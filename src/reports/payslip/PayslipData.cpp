@@ -77,10 +77,17 @@ PayslipRun loadPayslipRun(db::Database& db, const PayslipRequest& request, int f
     run.leaveDate = leaveWholeYear ? QDate(run.year, 12, 31) : run.to;
 
     {
-        auto q = db.query(QStringLiteral("select CmpName, Eur_State from tblCmp order by CmpId"));
+        auto q = db.query(QStringLiteral("select CmpName, Eur_State, Address, Street, Location, Postcode, PENo, VATNO "
+                                         "from tblCmp order by CmpId"));
         q.exec();
         if (q.next()) {
             run.companyName = q.text(QStringLiteral("CmpName"));
+            run.company.address = q.text(QStringLiteral("Address"));
+            run.company.street = q.text(QStringLiteral("Street"));
+            run.company.location = q.text(QStringLiteral("Location"));
+            run.company.postcode = q.text(QStringLiteral("Postcode"));
+            run.company.peNo = q.text(QStringLiteral("PENo"));
+            run.company.vatNo = q.text(QStringLiteral("VATNO"));
             run.eurState = q.isNull(QStringLiteral("Eur_State")) ? 2 : q.integer(QStringLiteral("Eur_State"));
         }
     }
@@ -142,7 +149,7 @@ PayslipRun loadPayslipRun(db::Database& db, const PayslipRequest& request, int f
     // The employees: master record and the run's parameters.
     {
         auto q = db.query(QStringLiteral("select e.EmpNo, e.Name, e.Surname, e.IDno, e.Email, e.address, e.street, "
-                                         "e.Locality, e.PostCode, s.TypId, s.DepId, s.SecId "
+                                         "e.Locality, e.PostCode, e.NINo, s.TypId, s.DepId, s.SecId, s.WeekHours "
                                          "from tblRunsEmpSet s join tblEmp e on e.EmpNo = s.EmpNo "
                                          "where s.RunYear = ? and s.RunNo = ?") +
                           filter.sql + QStringLiteral(" order by e.EmpNo, s.STRID"));
@@ -161,6 +168,8 @@ PayslipRun loadPayslipRun(db::Database& db, const PayslipRequest& request, int f
             e->street = q.text(QStringLiteral("street"));
             e->locality = q.text(QStringLiteral("Locality"));
             e->postcode = q.text(QStringLiteral("PostCode"));
+            e->niNo = q.text(QStringLiteral("NINo"));
+            e->weekHours = q.real(QStringLiteral("WeekHours"));
             e->typId = q.integer(QStringLiteral("TypId"));
             e->depId = q.integer(QStringLiteral("DepId"));
             e->secId = q.integer(QStringLiteral("SecId"));
@@ -194,7 +203,7 @@ PayslipRun loadPayslipRun(db::Database& db, const PayslipRequest& request, int f
 
     // The overtime lines.
     {
-        auto q = db.query(QStringLiteral("select tr.EmpNo, tf.Fieldorder, tf.FieldDesc, tr.Amount, tr.Hrs "
+        auto q = db.query(QStringLiteral("select tr.EmpNo, tf.Fieldorder, tf.FieldDesc, tr.Amount, tr.Rate, tr.Hrs "
                                          "from tblRuns tr join tblFields tf on tf.FieldCode = tr.FieldCode "
                                          "where tf.Payslip = ? and tr.RunNo = ? and tr.RunYear = ? and tr.Frq = ? "
                                          "order by tr.EmpNo, tf.Fieldorder, tr.TrId"));
@@ -205,6 +214,7 @@ PayslipRun loadPayslipRun(db::Database& db, const PayslipRequest& request, int f
                 o.fieldOrder = q.integer(QStringLiteral("Fieldorder"));
                 o.desc = q.text(QStringLiteral("FieldDesc"));
                 o.amount = q.money(QStringLiteral("Amount"));
+                o.rate = q.money(QStringLiteral("Rate"));
                 o.hours = q.real(QStringLiteral("Hrs"));
                 e->overtime.push_back(std::move(o));
             }

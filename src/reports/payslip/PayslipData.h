@@ -38,6 +38,7 @@ struct OvertimeLine {
     int fieldOrder = 0;
     QString desc;  // tblFields.FieldDesc
     double hours = 0;
+    Money rate;
     Money amount;
 };
 
@@ -52,6 +53,8 @@ struct EmployeeSlip {
     int empNo = 0;
     QString name, surname, idNo, email;
     QString address, street, locality, postcode;
+    QString niNo;         // social security number (tblEmp.NINo)
+    double weekHours = 0;  // weekly hours of the run (tblRunsEmpSet.WeekHours)
     int typId = 0;
     int depId = 0, secId = 0;
     Money salaryAtStart;  // the salary in force on the period's first day
@@ -67,6 +70,12 @@ struct EmployeeSlip {
     Money ytd(const QString& fieldCode) const;
 };
 
+// The company's own lines (tblCmp), printed by the layouts that carry them.
+struct CompanyLines {
+    QString address, street, location, postcode;
+    QString peNo, vatNo;
+};
+
 struct PayslipRun {
     QString frq;
     int year = 0;
@@ -74,6 +83,7 @@ struct PayslipRun {
     QDate from, to;  // the pay period
     bool final = false;
     QString companyName;
+    CompanyLines company;
     int eurState = 2;
     int lastButOneSortOrder = 0;  // the sort order of the last-but-one line kind
     bool hasLastButOne = false;

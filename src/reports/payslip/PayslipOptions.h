@@ -80,7 +80,9 @@ struct PayslipCurrency {
     // A primary amount shown in the secondary currency: amount / rate,
     // rounded to four places.
     Money secondaryOf(Money amount) const;
-    // The note under the column heads.
+    // The note under the column heads: in state 0 liri per euro ("1 Euro =
+    // Lm 0.4293"), in state 1 the same rate the other way round ("1 MTL = €
+    // 2.3294"); none in state 2, where there are no lira values.
     QString rateNote() const;
 };
 

@@ -38,8 +38,9 @@ QString variantCaption(PayslipVariant v);
 // Brennan and Lombard.
 PayslipOptions optionsFor(PayslipVariant v, PayslipOptions options);
 
-// Brennan's rate note: liri per euro at six places, in every currency state
-// (the lira's rate against the euro is 0.4293 whichever currency leads).
+// Brennan's rate note: liri per euro at six places, whichever currency
+// leads (the lira's rate against the euro is 0.4293); a euro-only company
+// has no lira values and prints none (TPayslipRep::rateNote).
 QString brennanRateNote();
 
 // The cheque at the foot of a Lombard payslip, filled from the "NET" line.

@@ -45,7 +45,13 @@ Money PayslipCurrency::secondaryOf(Money amount) const { return amount.div(excha
 
 QString PayslipCurrency::rateNote() const
 {
-    // The rate in its shortest decimal form: 0.4293, 2.3294.
+    // A euro-only company has no lira values: no note.
+    if (!hasSecondary())
+        return {};
+    // The rate in its shortest decimal form: 0.4293, 2.3294. With liri
+    // first the note gives liri per euro; with euro first it gives the lira
+    // rate the other way round, euro per lira, the divisor of the liri
+    // column (100.00 euro show as 42.93 liri).
     QString rate = exchangeRate().toString(4);
     while (rate.endsWith(u'0'))
         rate.chop(1);
@@ -127,8 +133,10 @@ qreal boxHeight(const QStringList& lines) { return lines.size() * kBoxLine + 2 *
 
 // ---- Preparing
 
-TPayslipRep::TPayslipRep(PayslipRun run, PayslipOptions options, PayslipCurrency currency, double fontRatio)
-    : m_run(std::move(run)), m_options(std::move(options)), m_currency(std::move(currency))
+TPayslipRep::TPayslipRep(PayslipRun run, PayslipOptions options, PayslipCurrency currency, double fontRatio,
+                         PayslipVariant variant)
+    : m_run(std::move(run)), m_options(optionsFor(variant, std::move(options))), m_currency(std::move(currency)),
+      m_variant(variant)
 {
     // E-mailing sends each payslip on sheets of its own.
     if (m_options.sendEmail)
@@ -140,6 +148,20 @@ TPayslipRep::TPayslipRep(PayslipRun run, PayslipOptions options, PayslipCurrency
 QString TPayslipRep::processCaption() const
 {
     return QStringLiteral("Year: %1  Process No. %2").arg(m_run.year).arg(m_run.runNo);
+}
+
+QString TPayslipRep::rateNote() const
+{
+    switch (m_variant) {
+    case PayslipVariant::Brennan:  // liri per euro whichever currency leads; none without liri
+        return m_currency.hasSecondary() ? brennanRateNote() : QString();
+    case PayslipVariant::Lombard:
+        return {};
+    case PayslipVariant::Standard:
+    case PayslipVariant::Oakridge:
+        break;
+    }
+    return m_currency.rateNote();
 }
 
 QString TPayslipRep::amountText(Money m) { return Format::amount(m, 2, false); }
@@ -161,6 +183,9 @@ std::optional<SkipReason> TPayslipRep::skipReason(const EmployeeSlip& e) const
 {
     if (e.net.isZero() && !m_options.printZeroPay)
         return SkipReason::ZeroNetPay;
+    // Brennan and Lombard keep the net pay rule only.
+    if (m_variant == PayslipVariant::Brennan || m_variant == PayslipVariant::Lombard)
+        return std::nullopt;
     const bool usable = mail::isUsableAddress(e.email);
     if (m_options.excludeIfEmail && usable)
         return SkipReason::HasEmail;
@@ -185,10 +210,23 @@ PrintedSlip TPayslipRep::prepareSlip(const EmployeeSlip& e) const
     PrintedSlip s;
     s.employee = &e;
     s.companyLine = m_run.companyName + QStringLiteral("   (Pay Slip)");
+    const bool oakridge = m_variant == PayslipVariant::Oakridge;
+    const bool brennan = m_variant == PayslipVariant::Brennan;
+    const bool lombard = m_variant == PayslipVariant::Lombard;
+    if (oakridge) {
+        const CompanyLines& c = m_run.company;
+        s.companyLines << c.address + QStringLiteral(", ") + c.street
+                       << c.location + QStringLiteral("   ") + c.postcode
+                       << QStringLiteral("PE No.: ") + c.peNo + QStringLiteral("   VAT No.: ") + c.vatNo;
+        s.paymentMethod =
+            QStringLiteral("Method of Payment: [ ]Direct Credit /  [ ] Cheque - Cheque No.____________________ ");
+    }
     s.processLine = processCaption() + QStringLiteral(" From ") + Format::date(m_run.from) + QStringLiteral(" to ") +
                     Format::date(m_run.to);
     s.employeeLine = QStringLiteral("Emp. Ref: ") + QString::number(e.empNo) + QStringLiteral("  -  ") + e.name +
                      u' ' + e.surname + QStringLiteral("  [") + e.idNo + u']';
+    if (oakridge)
+        s.employeeLine += QStringLiteral("  [") + e.niNo + u']';
     s.notFinalised = !m_run.final;
     if (m_options.printAddress) {
         s.addressLines << e.address << e.street;
@@ -203,17 +241,34 @@ PrintedSlip TPayslipRep::prepareSlip(const EmployeeSlip& e) const
     // the same depth on every payslip.
     int printed = 0;
     bool padNext = false;
+    std::optional<Money> printedNet;  // the amount of the "NET" line, when it prints
     for (const SlipLine& l : e.lines) {
         const bool hidden = l.amount.isZero() && l.hideIfZero;
         if (!hidden) {
             PrintedLine p;
             p.code = l.code;
             p.bold = l.isBreak;
-            p.description = l.showMyText && !l.myText.isEmpty() ? l.myText : l.desc;
+            // Only the standard layout prints the run-line texts instead of the description.
+            const bool myText = m_variant == PayslipVariant::Standard && l.showMyText && !l.myText.isEmpty();
+            p.description = myText ? l.myText : l.desc;
             bool showRate = !l.rate.isZero() && !l.amount.isZero() && l.code != u"OT";
             if (showRate && l.code == u"BASIC")
                 showRate = e.typId == 5 && e.salaryAtStart.isZero();
-            if (showRate) {
+            if (l.code == u"NET")
+                printedNet = l.amount;
+            if (brennan) {
+                // A units column only: a month of the weekly hours on the
+                // basic line, the line's units elsewhere, none on overtime.
+                const QString units = l.code == u"OT"      ? QString()
+                                      : l.code == u"BASIC" ? hoursText(e.weekHours * 52 / 12)
+                                                           : hoursText(l.units);
+                if (units != u"0.00" && units != u"-0.00")
+                    p.units = units;
+            } else if (lombard) {
+                // Units and rate in the rate column, on commission lines only.
+                if (l.code == u"COM" && !l.rate.isZero() && !l.amount.isZero())
+                    p.rate = hoursText(l.units) + QStringLiteral(" x ") + Format::amount(l.rate, 3, false);
+            } else if (showRate) {
                 const QString units = hoursText(l.units);
                 if (units != u"0.00")
                     p.units = units + QStringLiteral(" x");
@@ -247,18 +302,39 @@ PrintedSlip TPayslipRep::prepareSlip(const EmployeeSlip& e) const
         s.lines.push_back(blank);
     }
 
+    if (lombard)
+        s.cheque = payslipCheque(printedNet, m_currency.primary, m_options.payDate, e.name, e.surname);
+
     // Overtime box: every overtime line of the run, worked or not, under
     // its heading.
     const bool second = m_currency.hasSecondary();
-    s.overtimeBox << QStringLiteral(" Overtime B/Down")
-                  << QStringLiteral(" ---------------     Hrs       ") + m_currency.primary + QStringLiteral("       ") +
-                         m_currency.secondary;
-    for (const OvertimeLine& o : e.overtime) {
-        QString line = u' ' + padRight(o.desc, 15) + QStringLiteral(": ") + padLeft(hoursText(o.hours), 6) + u' ' +
-                       padLeft(amountText(o.amount), 8);
-        if (second)
-            line += padLeft(amountText(m_currency.secondaryOf(o.amount)), 8);
-        s.overtimeBox << line;
+    if (brennan) {
+        s.overtimeBox << QStringLiteral(" Extra Time B/Down")
+                      << QStringLiteral(" ---------------   Hrs  Rate     ") + m_currency.primary + QStringLiteral("    ") +
+                             m_currency.secondary;
+        for (const OvertimeLine& o : e.overtime) {
+            QString line = u' ' + o.desc + QStringLiteral(": ") + padLeft(hoursText(o.hours), 6) + u' ' +
+                           padLeft(amountText(o.rate), 5) + u' ' + padLeft(amountText(o.amount), 8);
+            if (second)
+                line += padLeft(amountText(m_currency.secondaryOf(o.amount)), 8);
+            s.overtimeBox << line;
+        }
+    } else if (lombard) {
+        s.overtimeBox << QStringLiteral(" Overtime B/Down") << QStringLiteral(" ---------------   Hrs       ");
+        for (const OvertimeLine& o : e.overtime)
+            s.overtimeBox << u' ' + o.desc + QStringLiteral(": ") + padLeft(hoursText(o.hours), 6) + u' ' +
+                                 padLeft(amountText(o.amount), 7);
+    } else {
+        s.overtimeBox << QStringLiteral(" Overtime B/Down")
+                      << QStringLiteral(" ---------------     Hrs       ") + m_currency.primary + QStringLiteral("       ") +
+                             m_currency.secondary;
+        for (const OvertimeLine& o : e.overtime) {
+            QString line = u' ' + padRight(o.desc, 15) + QStringLiteral(": ") + padLeft(hoursText(o.hours), 6) + u' ' +
+                           padLeft(amountText(o.amount), 8);
+            if (second)
+                line += padLeft(amountText(m_currency.secondaryOf(o.amount)), 8);
+            s.overtimeBox << line;
+        }
     }
 
     // Year to date.
@@ -267,6 +343,10 @@ PrintedSlip TPayslipRep::prepareSlip(const EmployeeSlip& e) const
     s.yearToDateBox << QStringLiteral(" Year To Date Totals") << QStringLiteral(" -------------------");
     for (std::size_t i = 0; i < yearToDateFields().size(); ++i) {
         const Money total = e.ytd(yearToDateFields()[i]);
+        if (lombard) {  // the figure alone, no currency
+            s.yearToDateBox << QString::fromLatin1(captions[i]).chopped(2) + padLeft(amountText(total), 10);
+            continue;
+        }
         QString line = QString::fromLatin1(captions[i]) + m_currency.primary + padLeft(amountText(total), 9);
         if (second)
             line += QStringLiteral("  ") + m_currency.secondary + padLeft(amountText(m_currency.secondaryOf(total)), 9);
@@ -317,18 +397,65 @@ struct Row {
 
 struct Geometry {
     qreal headerHeight = 0;
+    qreal companyTop = 18;  // the company's own lines, below its name
+    qreal shift = 0;        // what those lines push the rest down by
     qreal addressTop = 0;
     qreal headsTop = 0;
 };
 
-Geometry geometry(bool address)
+constexpr qreal kCompanyLine = 12;
+
+Geometry geometry(bool address, int companyLines)
 {
     Geometry g;
-    g.addressTop = 50;
-    const qreal base = address ? g.addressTop + 3 * 13 + 3 : 50;
+    g.shift = companyLines * kCompanyLine;
+    g.addressTop = 50 + g.shift;
+    const qreal base = address ? g.addressTop + 3 * 13 + 3 : g.addressTop;
     g.headsTop = base;
     g.headerHeight = base + 31;
     return g;
+}
+
+// The cheque at the foot of a Lombard page: date, payee, the net pay in
+// figures and in words box by box; a void cheque has every box blank and
+// "VOID" across it.
+constexpr qreal kLombardPageHeader = 177;
+constexpr qreal kLombardPageFooter = 194;
+
+void drawCheque(BandContext& c, const PayslipCheque& q)
+{
+    const qreal w = c.width();
+    const qreal top = 14;
+    const qreal h = kLombardPageFooter - top - 4;
+    const QColor frame(0x40, 0x40, 0x40);
+    c.line({0, 4}, {w, 4}, {0.5, frame, Qt::DashLine});
+    c.box({0, top, w, h}, {1.0, frame});
+    const TextStyle caption = TextStyle().withSize(7).withColor(QColor(0x50, 0x50, 0x50));
+    const TextStyle value = TextStyle().withSize(10);
+    const bool filled = !q.isVoid;
+    c.text({w - 210, top + 8, 60, 14}, QStringLiteral("Date"), caption);
+    c.text({w - 150, top + 6, 140, 16}, filled ? q.date : QString(), value.right());
+    c.line({w - 150, top + 22}, {w - 10, top + 22}, {0.5});
+    c.text({10, top + 34, 40, 14}, QStringLiteral("Pay"), caption);
+    c.text({50, top + 32, w - 260, 16}, filled ? q.payee : QString(), value);
+    c.line({50, top + 48}, {w - 220, top + 48}, {0.5});
+    c.box({w - 200, top + 30, 190, 22}, {0.75});
+    c.text({w - 196, top + 32, 182, 18}, filled ? q.figures : QString(), value.withBold(true).right());
+    static const char* const names[] = {"Thousands", "Hundreds", "Tens", "Units", "Cents"};
+    const QString boxes[] = {q.thousands, q.hundreds, q.tens, q.units, q.cents};
+    const qreal boxTop = top + 70;
+    const qreal boxWidth = (w - 20) / 5;
+    for (int i = 0; i < 5; ++i) {
+        const qreal left = 10 + i * boxWidth;
+        c.box({left, boxTop, boxWidth - 6, 40}, {0.75});
+        c.text({left + 3, boxTop + 2, boxWidth - 12, 12}, QString::fromLatin1(names[i]), caption);
+        c.text({left + 3, boxTop + 18, boxWidth - 12, 18}, filled ? boxes[i] : QString(), value.centred());
+    }
+    c.line({w - 220, top + h - 26}, {w - 20, top + h - 26}, {0.5});
+    c.text({w - 220, top + h - 24, 200, 12}, QStringLiteral("Authorised Signature"), caption.centred());
+    if (!filled)
+        c.text({0, top, w, h}, QStringLiteral("VOID"),
+               TextStyle().withSize(48).withBold(true).withColor(QColor(0xb0, 0, 0)).centred());
 }
 
 qreal lineHeight(const PrintedLine& l) { return kLine * (1 + l.padBefore + (l.nonCash.isEmpty() ? 0 : 1)); }
@@ -376,7 +503,8 @@ PayslipPages TPayslipRep::build() const
         return h;
     };
 
-    const Geometry g = geometry(m_options.printAddress);
+    const Geometry g = geometry(m_options.printAddress, m_variant == PayslipVariant::Oakridge ? 3 : 0);
+    const QString rateNoteText = rateNote();
     const PayslipCurrency currency = m_currency;
     const bool watermark = m_options.watermark;
     const bool second = currency.hasSecondary();
@@ -393,11 +521,14 @@ PayslipPages TPayslipRep::build() const
                                c.image({0, g.headerHeight, kLinesRight, bodyHeight(s)}, watermarkImage());
                            const qreal w = c.width();
                            c.text({0, 0, w, 18}, s.companyLine, TextStyle().withSize(11));
-                           c.text({0, 18, w * 0.7, 14}, s.processLine, TextStyle().withSize(8.5));
+                           for (int i = 0; i < s.companyLines.size(); ++i)
+                               c.text({0, g.companyTop + i * kCompanyLine, w, kCompanyLine}, s.companyLines[i],
+                                      TextStyle().withSize(8));
+                           c.text({0, 18 + g.shift, w * 0.7, 14}, s.processLine, TextStyle().withSize(8.5));
                            if (s.notFinalised)
-                               c.text({w * 0.7, 18, w * 0.3, 14}, QStringLiteral("Run NOT FINALISED"),
+                               c.text({w * 0.7, 18 + g.shift, w * 0.3, 14}, QStringLiteral("Run NOT FINALISED"),
                                       TextStyle().withSize(8.5).withColor(QColor(0xa0, 0, 0)).right());
-                           c.text({0, 33, w, 16},
+                           c.text({0, 33 + g.shift, w, 16},
                                   c.continued() ? s.employeeLine + QStringLiteral("  (continued)") : s.employeeLine,
                                   TextStyle().withSize(9.5));
                            for (int i = 0; i < s.addressLines.size(); ++i)
@@ -408,7 +539,8 @@ PayslipPages TPayslipRep::build() const
                            if (second)
                                c.text({kSecondLeft, g.headsTop, kSecondWidth, 13},
                                       u'(' + currency.secondary + u')', body.right());
-                           c.text({0, g.headsTop + 14, w, 12}, currency.rateNote(), small);
+                           if (!rateNoteText.isEmpty())
+                               c.text({0, g.headsTop + 14, w, 12}, rateNoteText, small);
                            c.hline(g.headerHeight - 3, {0.75});
                        }};
 
@@ -422,7 +554,11 @@ PayslipPages TPayslipRep::build() const
             c.line({0, top + 0.5}, {second ? kLinesRight : operLeft(false) + kOperWidth, top + 0.5}, {0.6});
         c.text({kDescLeft, top, kDescWidth, kLine}, l.description, st);
         c.text({kUnitsLeft, top, kUnitsWidth, kLine}, l.units, st.right());
-        c.text({kRateLeft, top, kRateWidth, kLine}, l.rate, st.right());
+        // A rate without units may take the units column too ("8.00 x 12.500").
+        if (l.units.isEmpty())
+            c.text({kUnitsLeft + 1, top, kRateLeft + kRateWidth - kUnitsLeft - 1, kLine}, l.rate, st.right());
+        else
+            c.text({kRateLeft, top, kRateWidth, kLine}, l.rate, st.right());
         c.text({kAmountLeft, top, kAmountWidth, kLine}, l.amount, st.right());
         if (second)
             c.text({kSecondLeft, top, kSecondWidth, kLine}, l.secondary, st.right());
@@ -484,7 +620,8 @@ PayslipPages TPayslipRep::build() const
             column(slipOf(c.row()), g.headerHeight + kColumnTop, &c);
     };
     employee.footer.heightFor = [=](const BandContext& c) {
-        return overflow(slipOf(c.row())) + (anySignature ? kSignatureBlock : 0) + kCredit;
+        const PrintedSlip& s = slipOf(c.row());
+        return overflow(s) + (anySignature ? kSignatureBlock : 0) + (s.paymentMethod.isEmpty() ? 0 : kCredit) + kCredit;
     };
     employee.footer.paint = [=](BandContext& c) {
         const PrintedSlip& s = slipOf(c.row());
@@ -499,9 +636,34 @@ PayslipPages TPayslipRep::build() const
                 }
             y += kSignatureBlock;
         }
+        if (!s.paymentMethod.isEmpty()) {
+            c.text({0, y + 2, c.width(), 13}, s.paymentMethod, TextStyle().withSize(8));
+            y += kCredit;
+        }
         c.text({0, y + 2, c.width(), 12}, QStringLiteral("Payslip produced by LARK - Payroll System, Corvane"),
                TextStyle().withSize(6).withColor(QColor(0x70, 0x70, 0x70)));
     };
+
+    if (m_variant == PayslipVariant::Lombard) {
+        // A blank head on every sheet and the cheque at its foot: the
+        // cheque of the payslip whose "NET" line printed on this page, else
+        // a void one (never the figures of another page's employee).
+        r.pageHeader = {kLombardPageHeader, [](BandContext&) {}};
+        auto chequeSlip = std::make_shared<std::map<int, int>>();  // page -> payslip whose NET line is on it
+        const Band plainDetail = r.detail;
+        r.detail.paint = [=](BandContext& c) {
+            plainDetail.paint(c);
+            const Row& at = (*rows)[std::size_t(c.row())];
+            if (lineOf(c.row()).code == u"NET")
+                (*chequeSlip)[c.pageNumber()] = at.slip;
+        };
+        r.pageFooter = {kLombardPageFooter, [=](BandContext& c) {
+                            const auto it = chequeSlip->find(c.pageNumber());
+                            const PayslipCheque blank;  // void
+                            const PrintedSlip* s = it == chequeSlip->end() ? nullptr : &(*slips)[std::size_t(it->second)];
+                            drawCheque(c, s && s->cheque ? *s->cheque : blank);
+                        }};
+    }
 
     PayslipPages out;
     out.model = r.build();
@@ -593,13 +755,16 @@ QString TPayslipRep::exportText() const
     const bool second = m_currency.hasSecondary();
     for (const PrintedSlip& s : m_slips) {
         line(s.companyLine);
+        for (const QString& c : s.companyLines)
+            line(c);
         line(s.processLine + (s.notFinalised ? QStringLiteral("   Run NOT FINALISED") : QString()));
         line(s.employeeLine);
         for (const QString& a : s.addressLines)
             line(a);
         line(padLeft(u'(' + m_currency.primary + u')', 30 + 1 + 8 + 1 + 10 + 1 + 10) +
              (second ? u' ' + padLeft(u'(' + m_currency.secondary + u')', 10) : QString()));
-        line(m_currency.rateNote());
+        if (const QString note = rateNote(); !note.isEmpty())
+            line(note);
         for (const PrintedLine& l : s.lines) {
             for (int i = 0; i < l.padBefore; ++i)
                 line({});
@@ -614,6 +779,10 @@ QString TPayslipRep::exportText() const
                 for (const QString& b : *box)
                     line(b);
             }
+        if (!s.paymentMethod.isEmpty()) {
+            line({});
+            line(s.paymentMethod);
+        }
         line(QStringLiteral("=").repeated(72));
     }
     return out;

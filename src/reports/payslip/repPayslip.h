@@ -18,6 +18,7 @@
 #include "reports/PageModel.h"
 #include "reports/payslip/PayslipData.h"
 #include "reports/payslip/PayslipOptions.h"
+#include "reports/payslip/PayslipVariants.h"
 
 #include <QStringList>
 
@@ -44,6 +45,7 @@ struct PrintedSlip {
     const EmployeeSlip* employee = nullptr;
     QString companyLine;    // company name + "   (Pay Slip)"
     QString processLine;    // "Year: 2026  Process No. 3 From 01/03/2026 to 31/03/2026"
+    QStringList companyLines;   // the company's address, P.E. and VAT numbers (Oakridge)
     QString employeeLine;   // "Emp. Ref: 7  -  Maria Camilleri  [123456M]"
     bool notFinalised = false;  // "Run NOT FINALISED"
     QStringList addressLines;   // with the address option
@@ -53,6 +55,10 @@ struct PrintedSlip {
     QStringList yearToDateBox;
     QStringList employerBox;  // the employer's contributions; empty: the box does not print
     QStringList leaveBox;
+    QString paymentMethod;  // the method-of-payment line (Oakridge), or ""
+    // Lombard: the cheque for the net pay, filled from the printed "NET"
+    // line; void when that line did not print or cannot be worded.
+    std::optional<PayslipCheque> cheque;
 };
 
 enum class SkipReason {
@@ -84,7 +90,11 @@ struct PayslipMail {
 
 class TPayslipRep {
 public:
-    TPayslipRep(PayslipRun run, PayslipOptions options, PayslipCurrency currency, double fontRatio = 1.0);
+    // `variant` picks a customer's layout: the standard payslip with the
+    // variant's options forced (optionsFor) and its hooks on the header,
+    // lines, boxes and page foot.
+    TPayslipRep(PayslipRun run, PayslipOptions options, PayslipCurrency currency, double fontRatio = 1.0,
+                PayslipVariant variant = PayslipVariant::Standard);
     // The prepared payslips point into the run: moved, never copied.
     TPayslipRep(const TPayslipRep&) = delete;
     TPayslipRep& operator=(const TPayslipRep&) = delete;
@@ -96,6 +106,9 @@ public:
     const PayslipRun& run() const { return m_run; }
     const PayslipOptions& options() const { return m_options; }
     const PayslipCurrency& currency() const { return m_currency; }
+    PayslipVariant variant() const { return m_variant; }
+    // The note under the column heads; "" when the layout prints none.
+    QString rateNote() const;
     // 1.0 with "Ignore Screen Font Ratio", else the screen's.
     double fontRatio() const { return m_fontRatio; }
 
@@ -131,6 +144,7 @@ private:
     PayslipOptions m_options;
     PayslipCurrency m_currency;
     double m_fontRatio = 1.0;
+    PayslipVariant m_variant = PayslipVariant::Standard;
     std::vector<PrintedSlip> m_slips;
     std::vector<SkippedEmployee> m_skipped;
 };

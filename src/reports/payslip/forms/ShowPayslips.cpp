@@ -98,11 +98,13 @@ std::unique_ptr<mail::MailSender> settingsSender(const Settings& settings)
 
 }  // namespace
 
-std::optional<PayslipOptions> payslipOptions(const Settings& settings, int empNo, bool showOptions, QWidget* parent)
+std::optional<PayslipOptions> payslipOptions(const Settings& settings, int empNo, bool showOptions, QWidget* parent,
+                                             PayslipVariant variant)
 {
     TfrmPayslipOp dialog(settings, parent);
     if (empNo != -1)
         dialog.setEmployee(empNo);
+    dialog.setVariant(variant);
     if (showOptions && dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.options();
@@ -113,14 +115,15 @@ namespace {
 // Loads, previews and (when asked) mails the payslips of one run. With
 // `quietWhenEmpty` a run without payslips is passed over without a word.
 bool previewPayslips(const PayslipContext& ctx, const Settings& settings, const PayslipRequest& request,
-                     const PayslipOptions& options, bool quietWhenEmpty, QWidget* parent)
+                     const PayslipOptions& asked, bool quietWhenEmpty, QWidget* parent)
 {
+    const PayslipOptions options = optionsFor(ctx.variant, asked);
     std::unique_ptr<TPayslipRep> report;
     PayslipPages pages;
     try {
         PayslipRun run = loadPayslipRun(*ctx.db, request, options.firstEmployee(), options.lastEmployee(),
                                         options.leaveWholeYear);
-        report = std::make_unique<TPayslipRep>(std::move(run), options, ctx.currency, ctx.fontRatio);
+        report = std::make_unique<TPayslipRep>(std::move(run), options, ctx.currency, ctx.fontRatio, ctx.variant);
         if (report->slips().empty()) {
             if (!quietWhenEmpty)
                 prompter().information(QStringLiteral("There are no payslips to print for this selection."));
@@ -174,7 +177,9 @@ bool ShowPayslips(const PayslipContext& ctx, int EmpNo, int Year, int RunNo, con
 {
     const Settings fallback;
     const Settings& settings = ctx.settings ? *ctx.settings : fallback;
-    const auto options = payslipOptions(settings, EmpNo, ShowOptions, parent);
+    // Brennan's and Lombard's options are always asked for.
+    const bool ask = ShowOptions || ctx.variant == PayslipVariant::Brennan || ctx.variant == PayslipVariant::Lombard;
+    const auto options = payslipOptions(settings, EmpNo, ask, parent, ctx.variant);
     if (!options)
         return false;
     PayslipRequest request;
@@ -193,11 +198,12 @@ namespace {
 // when there is nothing to print; a printer or read failure is told and
 // thrown on as a ReportError so the caller stops.
 bool printRunPayslips(const PayslipContext& ctx, const Settings& settings, const PayslipRequest& request,
-                      const PayslipOptions& options)
+                      const PayslipOptions& asked)
 {
+    const PayslipOptions options = optionsFor(ctx.variant, asked);
     PayslipRun run = loadPayslipRun(*ctx.db, request, options.firstEmployee(), options.lastEmployee(),
                                     options.leaveWholeYear);
-    const TPayslipRep report(std::move(run), options, ctx.currency, ctx.fontRatio);
+    const TPayslipRep report(std::move(run), options, ctx.currency, ctx.fontRatio, ctx.variant);
     if (report.slips().empty())
         return false;
     const PayslipPages pages = report.build();

@@ -11,6 +11,7 @@
 #include "database/Database.h"
 #include "mail/MailSender.h"
 #include "reports/payslip/PayslipOptions.h"
+#include "reports/payslip/PayslipVariants.h"
 
 #include <optional>
 
@@ -28,12 +29,15 @@ struct PayslipContext {
     // the password of the user's secret store (asked for when missing).
     mail::MailSender* sender = nullptr;
     QPrinter* printer = nullptr;  // the program's shared printer, if any
+    // The layout: the standard payslip or a customer's (the Payslips menu's items).
+    PayslipVariant variant = PayslipVariant::Standard;
 };
 
 // The options: the dialog shown modally when `showOptions`, else its
-// defaults; `empNo` other than -1 fills both employee boxes. Nothing when
-// the dialog is cancelled.
-std::optional<PayslipOptions> payslipOptions(const Settings& settings, int empNo, bool showOptions, QWidget* parent);
+// defaults; `empNo` other than -1 fills both employee boxes; the boxes a
+// variant forces are set and disabled. Nothing when the dialog is cancelled.
+std::optional<PayslipOptions> payslipOptions(const Settings& settings, int empNo, bool showOptions, QWidget* parent,
+                                             PayslipVariant variant = PayslipVariant::Standard);
 
 // ShowPayslips: returns when the preview is closed and any e-mailing has
 // ended; false when nothing was previewed (the dialog cancelled, no payslip

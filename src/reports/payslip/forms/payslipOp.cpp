@@ -155,6 +155,42 @@ void TfrmPayslipOp::setEmployee(int empNo)
     chkAllEmpClick();
 }
 
+void TfrmPayslipOp::setVariant(PayslipVariant variant)
+{
+    auto force = [](QCheckBox* box, bool on) {
+        box->setChecked(on);
+        box->setEnabled(false);
+    };
+    switch (variant) {
+    case PayslipVariant::Standard:
+    case PayslipVariant::Oakridge:
+        break;
+    case PayslipVariant::Brennan:
+        force(m_address, false);
+        force(m_excludeIfEmail, false);
+        force(m_wholeYear, false);
+        m_minLines->setText(QString::number(kDefaultMinLines));
+        m_minLines->setEnabled(false);
+        break;
+    case PayslipVariant::Lombard:
+        force(m_onePerPage, true);
+        force(m_email, false);
+        for (QCheckBox* sign : m_sign)
+            force(sign, false);
+        force(m_sick, false);
+        force(m_special, false);
+        force(m_water, false);
+        force(m_address, false);
+        force(m_excludeIfEmail, false);
+        force(m_wholeYear, false);
+        m_minLines->setText(QString::number(kDefaultMinLines));
+        m_minLines->setEnabled(false);
+        // The cheque is dated with it.
+        m_payDate->setReadOnly(false);
+        break;
+    }
+}
+
 void TfrmPayslipOp::chkAllEmpClick()
 {
     const bool range = !m_allEmp->isChecked();

@@ -18,6 +18,7 @@
 
 #include "core/Settings.h"
 #include "reports/payslip/PayslipOptions.h"
+#include "reports/payslip/PayslipVariants.h"
 
 #include <QDialog>
 
@@ -37,6 +38,11 @@ public:
 
     // One employee: his number in both boxes, "All" cleared.
     void setEmployee(int empNo);
+    // A customer's layout: the boxes it forces are set and disabled (Lombard:
+    // one per page on; e-mail, signatures, sick and special leave and the
+    // watermark off; "Pay Date" editable for the cheque. Brennan: address,
+    // e-mail exclusion, whole-year leave and "Min. Lines" not used).
+    void setVariant(PayslipVariant variant);
     // The choices as they stand (a box that is not a number counts as 0;
     // "Min. Lines" that is not a whole number as 17).
     PayslipOptions options() const;
