@@ -9,6 +9,8 @@
 #include "payroll/forms/TaxNiCommands.h"
 #include "payroll/forms/WageIncreaseCommand.h"
 #include "records/forms/RecordCommands.h"
+#include "reports/analysis/forms/AnalysisCommands.h"
+#include "reports/analysis/forms/AnalysisWindow.h"
 #include "reports/lists/forms/ListCommands.h"
 #include "reports/payslip/forms/PayslipCommands.h"
 #include "reports/payslip/forms/ShowPayslips.h"
@@ -62,6 +64,16 @@ void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Set
         reports::payslip::ShowEmployeePayslips(payslipContext(window, company, options), empNo, range.frq,
                                                range.year, range.firstRun, range.lastRun, preview, window);
     };
+    // "Payroll Analysis": the employee's analysis, run by run.
+    employeePayroll.analysis = [window, company, options](int empNo, const QString& frq) {
+        reports::analysis::AnalysisRequest request;
+        request.kind = reports::analysis::AnalysisKind::Employee;
+        request.empNo = empNo;
+        request.frequency = frq;
+        reports::analysis::openAnalysis(company->pay(), request,
+                                        reports::analysis::analysisHeading(company->pay(), window->currency().primary),
+                                        *options, window);
+    };
     const records::EmployeeWindowOpener openEmployee =
         records::installRecordCommands(main, data, settings, employeeSearch, employeePayroll);
     payroll::installPayrollCommands(main, data, settings, [window, company, options, employeeSearch, openEmployee] {
@@ -80,11 +92,18 @@ void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Set
             reports::payslip::ShowPayslips(payslipContext(window, company, options), empNo, run.year, run.runNo,
                                            run.frq, -1, -1, true, window);
         };
+        // "Print Analysis": the department analysis.
+        w.printAnalysis = [window, company, options] {
+            reports::analysis::openAnalysis(company->pay(), {},
+                                            reports::analysis::analysisHeading(company->pay(), window->currency().primary),
+                                            *options, window);
+        };
         return w;
     });
     payroll::installWageIncreaseCommand(main, data);
     payroll::installTaxNiCommands(main, data);
     reports::installListCommands(main, data);
+    reports::installAnalysisCommands(main, data, settings);
     reports::installPayslipCommands(main, data);
     addins::installAddinCommands(main, data);
     // System: the update window, and the database sent to support.

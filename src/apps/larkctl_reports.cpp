@@ -20,13 +20,30 @@
 //   birthdays   the birthdays of a month
 //       --month 1..12|NAME [--year Y]        (default this year)
 //   demo        the engine's demonstration list [--rows N]
+//   analysis    the pay analysis of a run range of one frequency
+//       --by department|section|employee     (default department)
+//       --frq X --year Y --from R --to R     (or --run R for one run)
+//       [--department ID|NAME] [--section ID|NAME]   (default all)
+//       --emp E                              (--by employee)
+//       [--new-page]                         (each group on a new page)
+//   hours       the employees' hours report
+//       --frq X --year Y --from R --to R     (leave in days with [Lve] RecTyp=Days)
+//   attendance  the attendance report
+//       --frq X --year Y --from R --to R [--department ID|NAME] [--new-page]
+//
+// Every report takes --csv FILE too (its detail rows as printed); --pdf or
+// --csv or both.
 //
 // Rendering needs the offscreen platform of a QGuiApplication (larkctl.cpp).
 #include "CommandLine.h"
 #include "core/Format.h"
 #include "database/SchemaManager.h"
 #include "reports/DemoReport.h"
+#include "reports/Export.h"
 #include "reports/Render.h"
+#include "reports/analysis/HoursReports.h"
+#include "reports/analysis/PayAnalysis.h"
+#include "core/Settings.h"
 #include "reports/lists/Birthdays.h"
 #include "reports/lists/EmpList.h"
 #include "shell/Session.h"
@@ -163,6 +180,96 @@ PageModel demoReportOf(Options& opts, const RunOptions& run)
     return buildDemoReport(rows, QDate::currentDate());
 }
 
+PageModel analysisReport(Options& opts, const RunOptions& run, const db::ConnectionSpec& company)
+{
+    using namespace lark::reports::analysis;
+    AnalysisOptions o;
+    const QString by = opts.value("by").value_or(QStringLiteral("department")).toLower();
+    if (by == u"department")
+        o.kind = AnalysisKind::Department;
+    else if (by == u"section")
+        o.kind = AnalysisKind::Section;
+    else if (by == u"employee")
+        o.kind = AnalysisKind::Employee;
+    else
+        throw Usage(("--by is department, section or employee, not " + by).toStdString());
+    o.frequency = run.frq.value_or(QString()).toUpper();
+    o.year = run.year.value_or(0);
+    o.firstRun = opts.number("from").value_or(run.run.value_or(0));
+    o.lastRun = opts.number("to").value_or(run.run.value_or(o.firstRun));
+    auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
+    o.depId = lookup(*db, opts, "department", "department", QStringLiteral("tblDep"), QStringLiteral("DepId"),
+                     QStringLiteral("Department"), QStringLiteral("DepAbv")).value_or(-1);
+    o.secId = lookup(*db, opts, "section", "section", QStringLiteral("tblSection"), QStringLiteral("SecId"),
+                     QStringLiteral("Section"), QStringLiteral("SecAbv")).value_or(-1);
+    o.empNo = opts.number("emp").value_or(0);
+    o.newPagePerGroup = opts.flag("new-page");
+    opts.done();
+    if (o.kind == AnalysisKind::Employee && o.empNo <= 0)
+        throw Usage("report analysis --by employee needs --emp E");
+    if (const QString p = selectionProblem(o); !p.isEmpty())
+        throw Usage(p + QStringLiteral(" (--frq X --year Y --from R --to R)"));
+    const Settings settings;
+    o.showOtHours = settings.get(Keys::AnalysisShowOvertimeHours);
+    o.showWageSummary = !settings.get(Keys::AnalysisMasterWageSummary);
+    const AnalysisData data = loadAnalysis(*db, o);
+    if (data.rows.empty())
+        throw ReportError(kNoData);
+    return buildAnalysisReport(data, headingOf(*db));
+}
+
+// The run range of the hours reports: --from/--to, or --run for one run.
+void takeRange(Options& opts, const RunOptions& run, QString& frq, int& year, int& first, int& last)
+{
+    frq = run.frq.value_or(QString()).toUpper();
+    year = run.year.value_or(0);
+    first = opts.number("from").value_or(run.run.value_or(0));
+    last = opts.number("to").value_or(run.run.value_or(first));
+}
+
+void checkSelection(const QString& frq, int year, int first, int last)
+{
+    analysis::AnalysisOptions o;
+    o.frequency = frq;
+    o.year = year;
+    o.firstRun = first;
+    o.lastRun = last;
+    if (const QString p = analysis::selectionProblem(o); !p.isEmpty())
+        throw Usage(p + QStringLiteral(" (--frq X --year Y --from R --to R)"));
+}
+
+PageModel hoursReport(Options& opts, const RunOptions& run, const db::ConnectionSpec& company)
+{
+    using namespace lark::reports::analysis;
+    HoursOptions o;
+    takeRange(opts, run, o.frequency, o.year, o.firstRun, o.lastRun);
+    opts.done();
+    checkSelection(o.frequency, o.year, o.firstRun, o.lastRun);
+    o.leaveInDays = Settings().get(Keys::LeaveUnit).compare(QLatin1String("Days"), Qt::CaseInsensitive) == 0;
+    auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
+    const HoursData data = loadHoursReport(*db, o);
+    if (data.rows.empty())
+        throw ReportError(kNoData);
+    return buildHoursReport(data, readCompany(*db).name);
+}
+
+PageModel attendanceReport(Options& opts, const RunOptions& run, const db::ConnectionSpec& company)
+{
+    using namespace lark::reports::analysis;
+    AttendanceOptions o;
+    takeRange(opts, run, o.frequency, o.year, o.firstRun, o.lastRun);
+    auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
+    o.depId = lookup(*db, opts, "department", "department", QStringLiteral("tblDep"), QStringLiteral("DepId"),
+                     QStringLiteral("Department"), QStringLiteral("DepAbv")).value_or(-1);
+    o.newPagePerGroup = opts.flag("new-page");
+    opts.done();
+    checkSelection(o.frequency, o.year, o.firstRun, o.lastRun);
+    const AttendanceData data = loadAttendanceReport(*db, o);
+    if (data.rows.empty())
+        throw ReportError(kNoData);
+    return buildAttendanceReport(data, readCompany(*db).name);
+}
+
 }  // namespace
 
 int reportCommand(const QStringList& words, const db::ConnectionSpec& company)
@@ -170,15 +277,18 @@ int reportCommand(const QStringList& words, const db::ConnectionSpec& company)
     try {
         QStringList rest = words;
         if (rest.isEmpty() || rest.first().startsWith(u"--"))
-            throw Usage("report NAME ... --pdf FILE (NAME: employees, birthdays, payslips, demo)");
+            throw Usage("report NAME ... --pdf FILE (NAME: employees, birthdays, payslips, analysis, hours, attendance, demo)");
         const QString name = rest.takeFirst().toLower();
         Options opts(rest);
         const auto pdf = opts.value("pdf");
-        if (!pdf)
-            throw Usage("report needs --pdf FILE");
+        const auto csv = opts.value("csv");
+        if (!pdf && !csv)
+            throw Usage("report needs --pdf FILE or --csv FILE");
         // An existing file is replaced only with --force; a database never.
         const bool force = opts.flag("force");
-        checkOutputFile(*pdf, force);
+        for (const auto& file : {pdf, csv})
+            if (file)
+                checkOutputFile(*file, force);
         RunOptions run;
         run.frq = opts.value("frq");
         run.year = opts.number("year");
@@ -190,16 +300,28 @@ int reportCommand(const QStringList& words, const db::ConnectionSpec& company)
             model = birthdaysReport(opts, run, company);
         else if (name == u"demo")
             model = demoReportOf(opts, run);
+        else if (name == u"analysis")
+            model = analysisReport(opts, run, company);
+        else if (name == u"hours")
+            model = hoursReport(opts, run, company);
+        else if (name == u"attendance")
+            model = attendanceReport(opts, run, company);
         else
-            throw Usage(("unknown report " + name + " (employees, birthdays, payslips, demo)").toStdString());
-        checkOutputFile(*pdf, force);  // as it stands now, after the build
+            throw Usage(("unknown report " + name + " (employees, birthdays, payslips, analysis, hours, attendance, demo)").toStdString());
+        for (const auto& file : {pdf, csv})
+            if (file)
+                checkOutputFile(*file, force);  // as it stands now, after the build
         QString error;
-        if (!writePdf(model, *pdf, &error)) {
+        if (csv && !writeCsv(detailTable(model), *csv, &error)) {
+            complain(error);
+            return 1;
+        }
+        if (pdf && !writePdf(model, *pdf, &error)) {
             complain(error);
             return 1;
         }
         out(QStringLiteral("Report written: %1 (%2 %3)")
-                .arg(QFileInfo(*pdf).absoluteFilePath())
+                .arg(QFileInfo(pdf ? *pdf : *csv).absoluteFilePath())
                 .arg(model.pageCount())
                 .arg(model.pageCount() == 1 ? QStringLiteral("page") : QStringLiteral("pages")));
         return 0;
@@ -207,6 +329,9 @@ int reportCommand(const QStringList& words, const db::ConnectionSpec& company)
         return usageFailed(u);
     } catch (const ReportError& e) {
         complain(QString::fromUtf8(e.what()));
+        return 1;
+    } catch (const analysis::AnalysisError& e) {
+        complain(e.message());
         return 1;
     }
 }

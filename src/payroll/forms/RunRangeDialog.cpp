@@ -39,9 +39,9 @@ RunRangeDialog::RunRangeDialog(db::Database& db, QWidget* parent, const QString&
     form->addRow(QStringLiteral("From Run No."), m_from);
     form->addRow(QStringLiteral("To Run No."), m_to);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(okCancelRow(this));
+    m_layout = new QVBoxLayout(this);
+    m_layout->addLayout(form);
+    m_layout->addLayout(okCancelRow(this));
 
     connect(m_frq, &QComboBox::currentIndexChanged, this, &RunRangeDialog::fillRuns);
     connect(m_year, &QComboBox::currentIndexChanged, this, &RunRangeDialog::fillRuns);
@@ -87,6 +87,12 @@ void RunRangeDialog::accept()
         return;
     }
     QDialog::accept();
+}
+
+void RunRangeDialog::addPanel(QWidget* panel)
+{
+    panel->setParent(this);
+    m_layout->insertWidget(m_layout->count() - 1, panel);
 }
 
 RunRange RunRangeDialog::selection() const

@@ -14,6 +14,7 @@
 #include <QString>
 
 class QComboBox;
+class QVBoxLayout;
 
 namespace lark::payroll {
 
@@ -34,6 +35,9 @@ public:
                             const QString& frq = {}, int year = 0);
 
     RunRange selection() const;
+    // A caller's own choices (a department, "Start New Page for each
+    // Group"), placed below the run lists, above OK and Cancel.
+    void addPanel(QWidget* panel);
     static RunRange choose(db::Database& db, QWidget* parent = nullptr, const QString& caption = {},
                            const QString& frq = {}, int year = 0);
 
@@ -49,6 +53,7 @@ private:
     QComboBox* m_year;
     QComboBox* m_from;
     QComboBox* m_to;
+    QVBoxLayout* m_layout;
 };
 
 }  // namespace lark::payroll

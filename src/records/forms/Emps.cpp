@@ -373,7 +373,7 @@ void TfrmEmps::build()
     m_cancel->setMinimumWidth(90);
     outer->addLayout(bottom);
     // The payroll windows behind these buttons are set by the program
-    // (setPayrollWindows); "Payroll Analysis" waits for its report.
+    // (setPayrollWindows).
     for (QPushButton* b : {m_fringe, m_fixed, m_payAnal, m_payslips})
         b->setEnabled(false);
     connect(m_fringe, &QPushButton::clicked, this, [this] {
@@ -383,6 +383,10 @@ void TfrmEmps::build()
     connect(m_fixed, &QPushButton::clicked, this, [this] {
         if (m_payroll.fixedData && m_empNo > 0)
             m_payroll.fixedData(m_empNo);
+    });
+    connect(m_payAnal, &QPushButton::clicked, this, [this] {
+        if (m_payroll.analysis && m_empNo > 0)
+            m_payroll.analysis(m_empNo, frequencyCode(m_frq->currentText()));
     });
     connect(m_payslips, &QPushButton::clicked, this, [this] {
         if (m_payroll.payslips && m_empNo > 0)
@@ -1135,6 +1139,7 @@ void TfrmEmps::applyMode()
     m_fringe->setEnabled(!insert && bool(m_payroll.fringeBenefits));
     m_fixed->setEnabled(!insert && bool(m_payroll.fixedData));
     m_payslips->setEnabled(!insert && bool(m_payroll.payslips));
+    m_payAnal->setEnabled(!insert && bool(m_payroll.analysis));
     m_cert->setReadOnly(view);
     m_skills->setReadOnly(view);
     for (auto& [column, e] : m_addInfo)

@@ -78,13 +78,15 @@ public:
     // when one is set, the "Time && Space" menu when it is "spica".
     void setAttendanceType(const QString& type);
     void setEmployeeSearch(EmployeeSearchFn search);
-    // The payroll windows behind "Fringe Benefits", "Fixed Payroll Data"
-    // and "Payslips", each given the employee shown (the payslips also his
-    // frequency code); a button without its window stays disabled.
+    // The payroll windows behind "Fringe Benefits", "Fixed Payroll Data",
+    // "Payroll Analysis" and "Payslips", each given the employee shown (the
+    // analysis and payslips also his frequency code); a button without its
+    // window stays disabled.
     struct PayrollWindows {
         std::function<void(int empNo)> fringeBenefits;
         std::function<void(int empNo)> fixedData;
         std::function<void(int empNo, const QString& frq)> payslips;
+        std::function<void(int empNo, const QString& frq)> analysis;
     };
     void setPayrollWindows(PayrollWindows windows);
     // Shows a built report (the note print); by default in the preview.
