@@ -55,6 +55,8 @@ constexpr std::array<Unit, 4> kDepartments{{{"Administration", "ADM"},
                                             {"Logistics", "LOG"}}};
 constexpr std::array<Unit, 3> kSections{{{"Head Office", "HO"}, {"Factory Floor", "FACT"}, {"Warehouse", "WHS"}}};
 
+// First names, a woman's and a man's in turn (even places women's, odd
+// places men's).
 constexpr std::array<const char*, 24> kNames{"Maria",  "Joseph", "Carmen", "Paul",   "Rita",   "John",
                                              "Doris",  "Anthony", "Grace", "Mark",   "Josette", "Charles",
                                              "Antonella", "Kevin", "Claire", "Daniel", "Marthese", "Luke",
@@ -142,7 +144,10 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
     const QDate historyStart(year - options.historyYears, 1, 1);
     const int historyDays = int(historyStart.daysTo(QDate(year - 1, 12, 31)));
     for (int n = 1; n <= options.employees; ++n) {
-        const QString name = QString::fromLatin1(r.pick(kNames));
+        // The name drawn is moved to its neighbour of the other sex when it
+        // does not match the sex drawn below: the draws stay as they were,
+        // so every figure of the company stays the same.
+        const int nameAt = r.between(0, int(kNames.size()) - 1);
         const QString surname = QString::fromLatin1(r.pick(kSurnames));
         // Every seventh employee (3, 10, 17, ...) is a single parent, taxed
         // on the parent computation.
@@ -157,12 +162,17 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
         // The salary when engaged, in whole euro a year, and a raise on
         // every 1 January after.
         qint64 annual = r.between(13000, 42000);
+        const QString idNo =
+            QStringLiteral("%1%2M").arg(r.between(10000, 999999), 6, 10, QLatin1Char('0')).arg(r.between(10, 99));
+        const bool female = r.chance(50);
+        const int matching = (nameAt % 2 == 0) == female ? nameAt : (female ? nameAt - 1 : nameAt + 1);
+        const QString name = QString::fromLatin1(kNames[std::size_t(matching)]);
         emp.bind(n)
-            .bind(QStringLiteral("%1%2M").arg(r.between(10000, 999999), 6, 10, QLatin1Char('0')).arg(r.between(10, 99)))
+            .bind(idNo)
             .bind(name)
             .bind(surname)
             .bind(status)
-            .bind(r.chance(50) ? QStringLiteral("Female") : QStringLiteral("Male"))
+            .bind(female ? QStringLiteral("Female") : QStringLiteral("Male"))
             .bind(QStringLiteral("%1, Triq %2").arg(r.between(1, 150)).arg(surname))
             .bind(QString::fromLatin1(r.pick(kLocalities)))
             .bind(QStringLiteral("Malta"))

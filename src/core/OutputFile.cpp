@@ -1,11 +1,13 @@
 #include "core/OutputFile.h"
 
+#include "core/IniFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace lark::OutputFile {
@@ -147,6 +149,43 @@ std::optional<QString> chooseForSaving(const QString& caption, const QString& st
             return std::nullopt;
         return path;
     }
+}
+
+namespace {
+
+QString foldersFile()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/lark/folders.ini");
+}
+
+}  // namespace
+
+QString saveFolder()
+{
+    const QString last = IniFile(foldersFile()).readString(QStringLiteral("Save"), QStringLiteral("Folder"));
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+void rememberSaveFolder(const QString& savedFile)
+{
+    const QString folder = QFileInfo(savedFile).absolutePath();
+    QDir().mkpath(QFileInfo(foldersFile()).absolutePath());
+    IniFile ini(foldersFile());
+    ini.writeString(QStringLiteral("Save"), QStringLiteral("Folder"), QDir::toNativeSeparators(folder));
+    ini.save();  // a folder not remembered is no reason to fail the save
+}
+
+QString savedMessage(const QString& path)
+{
+    return QStringLiteral("The file was saved as ") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
 }  // namespace lark::OutputFile

@@ -48,4 +48,14 @@ QString replaceQuestion(const QString& path);
 std::optional<QString> chooseForSaving(const QString& caption, const QString& startPath, const QString& filter,
                                        const QString& suffix);
 
+// The folder a window's save starts in: the folder the user last saved a
+// file to (remembered per user, in $XDG_CONFIG_HOME/lark/folders.ini), else
+// his documents folder, else his home.
+QString saveFolder();
+// Remembers the folder of `savedFile` for the next save.
+void rememberSaveFolder(const QString& savedFile);
+// What the user is told after a file was written: "The file was saved as " +
+// the full path.
+QString savedMessage(const QString& path);
+
 }  // namespace lark::OutputFile

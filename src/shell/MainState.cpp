@@ -1,5 +1,8 @@
 #include "shell/MainState.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "core/Format.h"
 
 namespace lark::shell {
@@ -27,6 +30,23 @@ QStringList currentRunLines(db::Database& db)
     if (lines.isEmpty())
         lines << QStringLiteral("<< No Current Run >> ");
     return lines;
+}
+
+QString firstExisting(const QString& name, const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+QString nextStepHint(const QStringList& runLines)
+{
+    if (runLines != QStringList{QStringLiteral("<< No Current Run >> ")})
+        return {};
+    return QStringLiteral("Next step: Setup Files \u2192 Initialise Payroll Year");
 }
 
 QString versionText(const QDate& today)

@@ -18,6 +18,18 @@ namespace lark::shell {
 // earliest run that is not final (years after 2007), or the single line
 // "<< No Current Run >> ".
 QStringList currentRunLines(db::Database& db);
+// The help file and the release notes: looked for in the program folder
+// first (a bureau may put its own there), then beside the programs, where
+// the build puts the manual and the notes.
+inline constexpr const char* kHelpFile = "lark_doc.pdf";
+inline constexpr const char* kReleaseNotesFile = "lark_news.txt";
+// The path of `name` in the first of `folders` holding it; empty when none does.
+QString firstExisting(const QString& name, const QStringList& folders);
+
+// The line shown under the run panel when no run is current: what a clerk
+// does next (a new company, or one whose year is all final, needs its
+// payroll year initialised). Empty while some run is current.
+QString nextStepHint(const QStringList& runLines);
 
 inline constexpr const char* kVersion = "4.1.3";
 inline constexpr const char* kBuild = "2";

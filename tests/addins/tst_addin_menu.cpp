@@ -69,7 +69,8 @@ private Q_SLOTS:
 
         QAction* item = main.menuItem("fs5x");
         QVERIFY(item);
-        QCOMPARE(item->text(), QStringLiteral("FS5 Return"));
+        QCOMPARE(main.itemCaption("fs5x"), QStringLiteral("FS5 Return"));
+        QVERIFY(!QKeySequence::mnemonic(item->text()).isEmpty());  // an Alt letter of its own
         if (parent.isEmpty()) {
             QVERIFY(main.menuBar()->actions().contains(item));
         } else {

@@ -63,6 +63,32 @@ bool whileOpen(const char* name, const std::function<void()>& open, const std::f
     return shown;
 }
 
+// A clerk's laptop screen, 1366x768, less a task bar and the window's title.
+const QSize kLaptop(1366, 700);
+
+// The window fits that screen: it can be made that small and keeps its
+// content; the picture of it at that size is saved as `picture`.
+void fitsTheLaptop(QWidget* w, const QString& picture)
+{
+    QVERIFY2(w->minimumSizeHint().height() <= kLaptop.height() && w->minimumSizeHint().width() <= kLaptop.width(),
+             qPrintable(w->objectName() + QStringLiteral(" needs %1x%2").arg(w->minimumSizeHint().width())
+                                             .arg(w->minimumSizeHint().height())));
+    QVERIFY2(w->minimumHeight() <= kLaptop.height() && w->minimumWidth() <= kLaptop.width(), qPrintable(w->objectName()));
+    if (!w->isMaximized())
+        QVERIFY2(w->height() <= kLaptop.height() && w->width() <= kLaptop.width(),
+                 qPrintable(w->objectName() + QStringLiteral(" opens at %1x%2").arg(w->width()).arg(w->height())));
+    const Qt::WindowStates state = w->windowState();
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(kLaptop);
+    QCOMPARE(w->size(), kLaptop);
+    // Every window names itself once: Qt's application display name would
+    // be added to every caption under X11.
+    QVERIFY(!w->windowTitle().contains(u"\u2014"));
+    QVERIFY(QApplication::applicationDisplayName() == QApplication::applicationName());
+    w->grab().save(screenshotFolder() + u'/' + picture);
+    w->setWindowState(state);
+}
+
 // The employee search: the first name typed and searched, the row of the
 // employee number taken.
 void pickInSearch(QWidget* search, const QString& name, int empNo)
@@ -106,6 +132,7 @@ private Q_SLOTS:
         QStringList reached;
         options.run = [&](shell::TfrmMain& main) {
             db::Database& pay = company->pay();
+            fitsTheLaptop(&main, "laptop-main.png");
             const int monthly =
                 pay.scalar("select min(EmpNo) from tblEmp where FRQ = 'M' and DOT is null").toInt();
             const QString monthlyName = pay.scalar("select Name from tblEmp where EmpNo = ?", {monthly}).toString();
@@ -136,6 +163,8 @@ private Q_SLOTS:
                 QTRY_COMPARE(child<QLabel>(run, "lblEmployee")->text().section(')', 0, 0),
                              QStringLiteral("Employee: (%1").arg(monthly));
                 run->grab().save(screenshotFolder() + "/reach-run.png");
+                fitsTheLaptop(run, "laptop-run.png");
+                QVERIFY(!child<QLabel>(run, "lblTotGross")->text().isEmpty());
 
                 // The "+" buttons of the NI, TFB and NTFB lines.
                 const std::pair<const char*, const char*> plus[] = {
@@ -167,6 +196,7 @@ private Q_SLOTS:
             };
             whileOpen("frmEmps", editEmployee, [&](QWidget* emps) {
                 emps->grab().save(screenshotFolder() + "/reach-employee.png");
+                fitsTheLaptop(emps, "laptop-employee.png");
                 if (whileOpen("frmFBV", [&] { child<QPushButton>(emps, "btnFringe")->click(); }, [](QWidget*) {}))
                     reached << "fringe benefits";
                 if (whileOpen("frmFixedData", [&] { child<QPushButton>(emps, "btnFixedData")->click(); },
@@ -187,6 +217,7 @@ private Q_SLOTS:
                 whileOpen("frmPreview", chooseRuns, [&](QWidget* preview) {
                     ++previews;
                     preview->grab().save(screenshotFolder() + "/reach-employee-payslip.png");
+                    fitsTheLaptop(preview, "laptop-payslip.png");
                 });
                 QCOMPARE(m_script.texts(), QStringList{"Show preview for each payslip?"});
                 QCOMPARE(previews, 1);
@@ -194,7 +225,7 @@ private Q_SLOTS:
             });
             // Reports -> FS5 Monthly Return: the add-in installed with the
             // suite, loaded from beside the programs, shows its window.
-            if (QAction* fs5 = main.menuItem("lkafs5"); fs5 && fs5->text() == QLatin1String("FS5 Monthly Return"))
+            if (QAction* fs5 = main.menuItem("lkafs5"); fs5 && main.itemCaption("lkafs5") == u"FS5 Monthly Return")
                 if (whileOpen("Form1", [&] { fs5->trigger(); }, [](QWidget*) {}))
                     reached << "fs5";
             main.close();

@@ -75,6 +75,23 @@ private Q_SLOTS:
                  0);
         QVERIFY(sa.fixedRows > 0 && sa.fringeRows > 0 && sa.leaveRows > 0);
         QCOMPARE(a->scalar("select count(*) from tblLveTrans where Oper <> 'APP' or Vac > 0 or Sick > 0").toInt(), 0);
+
+        // Each first name goes with the sex recorded, and both sexes are there.
+        const QStringList women{"Maria", "Carmen", "Rita", "Doris", "Grace", "Josette",
+                                "Antonella", "Claire", "Marthese", "Sarah", "Roberta", "Elaine"};
+        const QStringList men{"Joseph", "Paul", "John", "Anthony", "Mark", "Charles",
+                              "Kevin", "Daniel", "Luke", "Matthew", "Karl", "Stephen"};
+        db::Query q = a->query("select EmpNo, Name, Sex from tblEmp");
+        q.exec();
+        int female = 0, male = 0;
+        while (q.next()) {
+            const QString name = q.text("Name");
+            const QString sex = q.text("Sex");
+            QVERIFY2(sex == (women.contains(name) ? "Female" : men.contains(name) ? "Male" : "?"),
+                     qPrintable(QString::number(q.integer("EmpNo")) + ": " + name + " " + sex));
+            ++(sex == u"Female" ? female : male);
+        }
+        QVERIFY(female > 40 && male > 40);
     }
 
     void aGeneratedCompanyProcessesItsMonthlyRun_data() { TestDatabases::addBackendRows(); }

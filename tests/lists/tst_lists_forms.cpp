@@ -146,6 +146,50 @@ private Q_SLOTS:
         w.preview()->close();
     }
 
+    // An empty list for a date no processed run covers says so and offers
+    // the end of the last processed run; with no processed run at all it
+    // says what to do first.
+    void asAtOutsideProcessedRuns_data() { test::TestDatabases::addBackendRows(); }
+    void asAtOutsideProcessedRuns()
+    {
+        auto db = company();
+        TfrmEmpList w(*db, {});
+        auto* asAt = child<QDateEdit>(w, "dtAsAt");
+        asAt->setDate(QDate(2024, 5, 15));  // run 5 has no set-up rows: an empty list
+        QVERIFY(!w.btnPrintClick());
+        QCOMPARE(m_script.texts(),
+                 QStringList{"No processed payroll run covers 15/05/2024, so no employee is listed as at that date."
+                             "\r\rProcess a payroll run first (Payroll Process \u2192 Process Payroll)."});
+        QVERIFY(!w.preview());
+
+        db->exec("update tblPayrun set Final = ? where FRQ = 'M' and RYear = 2024 and RunNo <= 2", {true});
+        db->exec("update tblPayrun set Decoy = ? where FRQ = 'M' and RYear = 2024 and RunNo = 3", {true});
+        const QString offer = "No processed payroll run covers 15/05/2024, so no employee is listed as at that date."
+                              "\r\rList the employees as at 31/03/2024, the end of the last processed run ?";
+        m_script.clear();
+        m_script.answer(Answer::No);
+        QVERIFY(!w.btnPrintClick());
+        QCOMPARE(m_script.texts(), QStringList{offer});
+        QCOMPARE(asAt->date(), QDate(2024, 5, 15));
+        QVERIFY(!w.preview());
+
+        m_script.clear();
+        m_script.answer(Answer::Yes);
+        QVERIFY(w.btnPrintClick());
+        QCOMPARE(m_script.texts(), QStringList{offer});
+        QCOMPARE(asAt->date(), QDate(2024, 3, 31));
+        QVERIFY(w.preview()->model().findText(QStringLiteral("Employees as at 31/03/2024")));
+        QVERIFY(!detailColumn(w.preview()->model(), 0).isEmpty());
+        w.preview()->close();
+
+        // A date a processed run covers is listed as it is, even when empty.
+        EmpListOptions covered;
+        covered.asAt = QDate(2024, 2, 10);
+        QVERIFY(!lark::reports::lists::asAtOutsideProcessedRuns(*db, covered));
+        covered.frequency = QStringLiteral("W");  // no weekly run was processed
+        QCOMPARE(lark::reports::lists::asAtOutsideProcessedRuns(*db, covered), std::optional<QDate>(QDate()));
+    }
+
     void salaryRestriction_data() { test::TestDatabases::addBackendRows(); }
     void salaryRestriction()
     {

@@ -259,6 +259,55 @@ private Q_SLOTS:
         QCOMPARE(key, QVariant(112));
     }
 
+    // The window comes back searching by the column a statement was last
+    // searched by (another statement starts at its first column), and Enter
+    // on a row of the grid picks that row.
+    void enterPicksAndTheColumnIsRemembered_data() { test::TestDatabases::addBackendRows(); }
+    void enterPicksAndTheColumnIsRemembered()
+    {
+        auto db = company();
+        QWidget owner;
+        const auto clickTitle = [](TfrmSearch& w, int section) {
+            QHeaderView* header = child<QTableView>(w, "grdSearch")->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2));
+        };
+        searchWith(&owner, *db, kSelect, QStringLiteral("empno"), [&](TfrmSearch& w) {
+            clickTitle(w, 1);
+            QCOMPARE(w.searchColumn(), 1);
+            w.reject();
+        });
+        int seenColumn = -1;
+        searchWith(&owner, *db, QStringLiteral("Select Surname, Name, EmpNo from tblEmp"), QStringLiteral("empno"),
+                   [&](TfrmSearch& w) {
+                       seenColumn = w.searchColumn();
+                       w.reject();
+                   });
+        QCOMPARE(seenColumn, 0);
+        const QVariant key = searchWith(&owner, *db, kSelect, QStringLiteral("empno"), [&](TfrmSearch& w) {
+            seenColumn = w.searchColumn();
+            QCOMPARE(child<QLabel>(w, "lblSearchField")->text(), QStringLiteral("Searching by Field: Surname"));
+            clickTitle(w, 0);  // back to the first column for the tests after this one
+            auto* text = child<QLineEdit>(w, "edtSearchText");
+            text->clear();
+            QTest::keyClicks(text, "rit");
+            QCOMPARE(column(w, 0), QStringList{"Rita"});
+            auto* grid = child<QTableView>(w, "grdSearch");
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+            // Tab goes from control to control in the order of the layout
+            // and leaves the grid rather than walking its cells.
+            const QStringList order{"edtSearchText", "btnSearch", "chkImmediate", "chkShowTerminated", "grdSearch",
+                                    "btnOK", "btnCancel"};
+            QCOMPARE(test::tabOrder(&w, order), order);
+            QVERIFY(!grid->tabKeyNavigation());
+            QTest::keyClick(grid, Qt::Key_Return);
+            QVERIFY(!w.isVisible());
+        });
+        QCOMPARE(seenColumn, 1);
+        QCOMPARE(key, QVariant(103));
+    }
+
     void cancelReturnsMinusOne_data() { test::TestDatabases::addBackendRows(); }
     void cancelReturnsMinusOne()
     {

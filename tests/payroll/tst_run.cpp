@@ -9,6 +9,7 @@
 #include "support/Larkctl.h"
 #include "support/TestDatabases.h"
 #include "support/Screenshots.h"
+#include "support/Windows.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,6 +123,26 @@ private Q_SLOTS:
         QCOMPARE(screen.findChild<QLabel*>("lblEmployee")->text(), QStringLiteral("Employee: (1) Name Surname1"));
         QCOMPARE(screen.gridRow("BASIC").at(3), QStringLiteral("1733.33"));
         const Money netBefore = amount(*db, 1, 1, "NET");
+        // The totals above the grid are the employee's stored lines.
+        const auto totals = [&] {
+            QStringList out;
+            for (const char* name : {"lblTotGross", "lblTotTax", "lblTotNI", "lblTotNet"})
+                out << screen.findChild<QLabel*>(name)->text();
+            return out;
+        };
+        const auto stored = [&] {
+            return QStringList{amount(*db, 1, 1, "GROSS").toString(2),
+                               (amount(*db, 1, 1, "FSS") + amount(*db, 1, 1, "ATAX")).toString(2),
+                               amount(*db, 1, 1, "NI").toString(2), amount(*db, 1, 1, "NET").toString(2)};
+        };
+        QCOMPARE(totals(), stored());
+        QCOMPARE(totals().first(), QStringLiteral("1733.33"));
+        // Tab follows the layout: the left part top to bottom, then the
+        // right part's buttons and its grid; the employee list lets Tab out.
+        const QStringList order{"chkRetain", "chkForceTA", "grdEmployees", "btnFirst",    "btnPrior", "btnNext",
+                                "btnLast",   "btnFind",    "btnEmpSetup",  "btnPrintAnal", "btnClose", "grdRun"};
+        QCOMPARE(lark::test::tabOrder(&screen, order), order);
+        QVERIFY(!screen.findChild<QTableWidget*>("grdEmployees")->tabKeyNavigation());
 
         // Two hours of OT2 at 15.00: the line, GROSS and NET follow at once.
         auto* grid = screen.findChild<QTableWidget*>("grdRun");
@@ -134,6 +155,8 @@ private Q_SLOTS:
         QCOMPARE(amount(*db, 1, 1, "NET"), amount(*db, 1, 1, "GROSS") - amount(*db, 1, 1, "FSS") -
                                                amount(*db, 1, 1, "ATAX") - amount(*db, 1, 1, "NI"));
         QVERIFY(amount(*db, 1, 1, "NET") > netBefore);
+        QCOMPARE(totals(), stored());  // followed the edit
+        QCOMPARE(totals().first(), QStringLiteral("1763.33"));
         screen.grab().save(lark::test::screenshotFolder() + "/run-screen.png");
 
         // Bad input is refused and changes nothing.

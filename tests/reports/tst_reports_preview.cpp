@@ -1,6 +1,7 @@
 // The print preview window, driven headless: widgets found by name, clicked
 // with QTest, file choices answered by the scripted prompter. A screenshot
 // is kept in report-output/preview.png for looking at.
+#include "core/OutputFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
@@ -18,6 +19,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStandardPaths>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -65,6 +68,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         ProgramFolder::init(m_dir.path());  // larkset.ini and suggested file names live here
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("config")));  // the remembered folder
     }
 
     void navigation()
@@ -165,8 +169,11 @@ private Q_SLOTS:
         click(w, "btnExportPdf");
         QVERIFY(p.scriptUsedUp());
         QCOMPARE(p.shown().front().text, QStringLiteral("Save the report as PDF"));
-        if (!file.isEmpty())
+        if (!file.isEmpty()) {
             QCOMPARE(pdfPages(path(file)), w.pageCount());
+            QCOMPARE(p.lastText(), "The file was saved as " + path(file));  // where it went
+            QCOMPARE(OutputFile::saveFolder(), m_dir.path());                 // and the next save starts there
+        }
         const auto errors = std::count_if(p.shown().begin(), p.shown().end(),
                                           [](const auto& s) { return s.kind == MessageKind::Error; });
         QCOMPARE(int(errors), error.isEmpty() ? 0 : 1);
@@ -174,6 +181,29 @@ private Q_SLOTS:
             QVERIFY2(p.lastText().contains(error) && p.lastText().contains(path(answer)), qPrintable(p.lastText()));
         if (answer == u"cancel")
             QCOMPARE(int(p.shown().size()), 1);
+    }
+
+    // A save starts in the documents folder until the user saves somewhere;
+    // then in that folder while it exists.
+    void saveFolderIsRemembered()
+    {
+        QFile::remove(m_dir.filePath("config/lark/folders.ini"));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString fallback = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+        QCOMPARE(OutputFile::saveFolder(), fallback);
+
+        ScriptedPrompter p;
+        ScopedPrompter scoped(p);
+        QVERIFY(QDir().mkpath(path("exports")));
+        p.answerText(path("exports/summary"));
+        ReportPreview w(demo());
+        w.show();
+        click(w, "btnExportCsv");
+        QCOMPARE(p.lastText(), "The file was saved as " + path("exports/summary.csv"));
+        QCOMPARE(OutputFile::saveFolder(), path("exports"));
+
+        QVERIFY(QDir(path("exports")).removeRecursively());
+        QCOMPARE(OutputFile::saveFolder(), fallback);  // a folder gone since is not offered
     }
 
     void exportRows()

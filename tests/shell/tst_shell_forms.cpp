@@ -3,6 +3,7 @@
 #include "core/ProgramFolder.h"
 #include "shell/MainState.h"
 #include "core/Prompter.h"
+#include "core/forms/MessageBoxPrompter.h"
 #include "core/Settings.h"
 #include "database/Companies.h"
 #include "database/SchemaManager.h"
@@ -25,10 +26,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QSet>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <optional>
 
 using namespace lark;
 using namespace lark::shell;
@@ -287,7 +294,8 @@ private Q_SLOTS:
         QVERIFY(!main.menuItem("mnuTSSpica")->isVisible());
         QVERIFY(!main.menuItem("PayrollRun1")->isEnabled());
         QVERIFY(main.menuItem("Options1")->isEnabled());
-        QCOMPARE(main.menuItem("mnuTS1")->text(), QStringLiteral("Time && Space Attendance Workout"));
+        QCOMPARE(main.itemCaption("mnuTS1"), QStringLiteral("Time && Space Attendance Workout"));
+        QCOMPARE(main.nextStep(), QString());
         main.grab().save(screenshotFolder() + "/main-window.png");
 
         // A command attached later enables its item and refreshes the panel.
@@ -295,6 +303,7 @@ private Q_SLOTS:
         QVERIFY(main.menuItem("FinalPayrollRun1")->isEnabled());
         main.menuItem("FinalPayrollRun1")->trigger();
         QCOMPARE(main.runLines(), QStringList{"<< No Current Run >> "});
+        QCOMPARE(main.nextStep(), QStringLiteral("Next step: Setup Files \u2192 Initialise Payroll Year"));
 
         // The time-and-attendance item follows the setting at activation.
         m_settings->set(Keys::AttendType, "SPICA");
@@ -304,6 +313,88 @@ private Q_SLOTS:
         QCOMPARE(main.currency().primary, QStringLiteral("Lm"));  // 3 changes nothing
     }
 
+    // Every menu and item carries its own Alt letter, F10 opens the first
+    // menu, Alt and a menu's letter open that menu.
+    void menusAreReachedFromTheKeyboard()
+    {
+        db::createCompany(*m_registry, *m_sources, {"ACME", "Acme Ltd", {}});
+        DataModule data(*m_sources);
+        QString message;
+        QVERIFY2(data.connect({"Acme Ltd", "ACME", {}, "ODBC"}, &message), qPrintable(message));
+        OpenAuthenticator login;
+        ShellContext ctx{m_settings.get(), &data, &login, nullptr, {}};
+        TfrmMain main(ctx);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QVERIFY(main.logIn(false));
+        QCOMPARE(main.runLines(), QStringList{"<< No Current Run >> "});
+        QCOMPARE(main.nextStep(), QStringLiteral("Next step: Setup Files \u2192 Initialise Payroll Year"));
+
+        // Qt's own reading of each caption gives the letter; siblings differ.
+        std::function<void(const QList<QAction*>&, const QString&)> check = [&](const QList<QAction*>& actions,
+                                                                                  const QString& where) {
+            QSet<int> letters;
+            for (QAction* a : actions) {
+                if (a->isSeparator())
+                    continue;
+                const QKeySequence key = QKeySequence::mnemonic(a->text());
+                QVERIFY2(!key.isEmpty(), qPrintable(where + ": " + a->text()));
+                QVERIFY2(!letters.contains(key[0].toCombined()), qPrintable(where + ": " + a->text()));
+                letters.insert(key[0].toCombined());
+                if (a->menu())
+                    check(a->menu()->actions(), a->text());
+            }
+        };
+        check(main.menuBar()->actions(), "menu bar");
+        QCOMPARE(main.menuItem("ExitfromSystem1")->text(), QStringLiteral("E&xit from System"));  // its own letter kept
+        // Menu security still knows the items by their captions.
+        QStringList names;
+        for (const MenuEntry& e : main.menuEntries())
+            if (e.name == u"mnuTS1" || e.name == u"PayrollRun1")
+                names << e.topCaption + "->" + e.caption;
+        QCOMPARE(names, (QStringList{"Payroll Process->Time && Space Attendance Workout",
+                                     "Payroll Process->Process Payroll"}));
+
+        QTest::keyClick(&main, Qt::Key_F10);
+        QTRY_COMPARE(main.menuBar()->activeAction(), main.menuBar()->actions().first());
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+
+        QAction* payroll = main.findChild<QMenu*>("PayrollProcess1")->menuAction();
+        const QKeySequence alt = QKeySequence::mnemonic(payroll->text());
+        QTest::keyClick(&main, alt[0].key(), alt[0].keyboardModifiers());
+        QTRY_COMPARE(main.menuBar()->activeAction(), payroll);
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+
+    // Escape in a message box answers the box and leaves the window under it open.
+    void escapeClosesOnlyTheMessageBox()
+    {
+        MessageBoxPrompter boxes;
+        setPrompter(&boxes);
+        QDialog under;
+        under.setObjectName("frmUnder");
+        under.show();
+        QVERIFY(QTest::qWaitForWindowActive(&under));
+        std::optional<Answer> answer;
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                press.stop();
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        press.start(10);
+        answer = prompter().ask(MessageKind::Confirmation, "Finalise ?", Buttons::YesNo, {});
+        QCOMPARE(answer, std::optional<Answer>(Answer::No));
+        QVERIFY(under.isVisible());
+        press.start(10);
+        prompter().information("Done.");
+        QVERIFY(under.isVisible());
+        setPrompter(&m_script);
+    }
+
     void helpAndUpdateNotes()
     {
         db::createCompany(*m_registry, *m_sources, {"ACME", "Acme Ltd", {}});
@@ -311,8 +402,27 @@ private Q_SLOTS:
         QVERIFY(data.connect({"Acme Ltd", "ACME", {}, "ODBC"}, nullptr));
         OpenAuthenticator login;
         TfrmMain main({m_settings.get(), &data, &login, nullptr, {}});
+        // The manual built beside the programs opens; a copy in the program
+        // folder comes first; a viewer that cannot open it is reported.
+        QString opened;
+        bool viewerWorks = true;
+        main.setFileOpener([&](const QString& path) {
+            opened = path;
+            return viewerWorks;
+        });
+        const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath("lark_doc.pdf");
+        QVERIFY2(QFileInfo(installed).size() > 10000, qPrintable(installed));
         main.LoadHelpFile1Click();
-        QCOMPARE(m_script.lastText(), QStringLiteral("Error Loading Help File. Error #2\r\rFile not Found !"));
+        QCOMPARE(opened, installed);
+        QVERIFY(m_script.texts().isEmpty());
+        QVERIFY(QFile::copy(installed, m_home + "/lark_doc.pdf"));
+        main.LoadHelpFile1Click();
+        QCOMPARE(opened, m_home + "/lark_doc.pdf");
+        viewerWorks = false;
+        main.LoadHelpFile1Click();
+        QCOMPARE(m_script.lastText(), QStringLiteral("Error Loading Help File. Error #31\r\r"
+                                                     "LARK Help requires Adobe PDF Reader to be installed !"));
+        QCOMPARE(firstExisting("lark_doc.pdf", {m_home + "/db"}), QString());  // none there: "File not Found !"
 
         // Update notes: the window will not close until "read" is ticked.
         QFile notes(m_home + "/whatsNew.upd");
@@ -338,6 +448,20 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_home + "/whatsNew.upd"));
         QCOMPARE(m_settings->get(Keys::PopupActive), 1);
         QVERIFY(!showUpdateNotes("readme.upd", false, *m_settings, &main));
+
+        // "Updates History" without update notes: the release notes shipped
+        // beside the programs.
+        QString history;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<TfrmReadMe*>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            history = w->windowTitle() + u'|' + w->findChild<QPlainTextEdit*>("memReadMe")->toPlainText();
+            w->findChild<QCheckBox*>("chkRead")->setChecked(true);
+            w->findChild<QPushButton*>("btnClose")->click();
+        });
+        main.UpdatesHistory1Click();
+        QVERIFY2(history.startsWith("Updates History|") && history.contains("Release notes"),
+                 qPrintable(history.left(200)));
     }
 
     void closingNoticeKeepsTheChoice()

@@ -34,6 +34,18 @@ T* child(QWidget& w, const char* name)
 
 inline void click(QWidget* w, const char* button) { child<QPushButton>(w, button)->click(); }
 
+// The order Tab visits the controls of `names` in `window` (each that takes
+// focus by Tab, once, in the window's focus chain); compare it with `names`
+// written in the order of the window's layout.
+inline QStringList tabOrder(QWidget* window, const QStringList& names)
+{
+    QStringList out;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && names.contains(w->objectName()) && !out.contains(w->objectName()))
+            out << w->objectName();
+    return out;
+}
+
 // Types into a grid cell as a user does: opens the editor (which may be
 // refused), types, presses Enter. False when no editor opened.
 inline bool typeInCell(QTableWidget* grid, int row, int column, const QString& text)

@@ -110,6 +110,7 @@ TfrmRun::TfrmRun(db::Database& db, const Settings& settings, RunMode mode, const
     m_employees->setObjectName(QStringLiteral("grdEmployees"));
     m_employees->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Name"), QStringLiteral("Surname")});
     m_employees->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_employees->setTabKeyNavigation(false);  // Tab goes on; the arrows move in the list
     m_employees->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_employees->setSelectionMode(QAbstractItemView::SingleSelection);
     m_employees->verticalHeader()->hide();
@@ -195,6 +196,19 @@ TfrmRun::TfrmRun(db::Database& db, const Settings& settings, RunMode mode, const
         ++i;
     }
 
+    // The employee's totals, above his lines.
+    auto* totals = new QHBoxLayout;
+    const std::pair<const char*, QLabel**> totalRows[] = {
+        {"Gross:", &m_totGross}, {"Tax:", &m_totTax}, {"NI:", &m_totNi}, {"Net:", &m_totNet}};
+    const char* totalNames[] = {"lblTotGross", "lblTotTax", "lblTotNI", "lblTotNet"};
+    for (int t = 0; t < 4; ++t) {
+        totals->addWidget(new QLabel(QString::fromLatin1(totalRows[t].first), m_right));
+        *totalRows[t].second = valueLabel(totalNames[t], m_right);
+        (*totalRows[t].second)->setMinimumWidth(90);
+        totals->addWidget(*totalRows[t].second);
+    }
+    totals->addStretch();
+
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const QString& caption, bool enabled, auto action) {
         auto* b = new QPushButton(caption, m_right);
@@ -275,6 +289,7 @@ TfrmRun::TfrmRun(db::Database& db, const Settings& settings, RunMode mode, const
     rightBox->addLayout(facts);
     rightBox->addWidget(m_remark);
     rightBox->addLayout(buttons);
+    rightBox->addLayout(totals);
     rightBox->addWidget(m_grid, 1);
 
     auto* main = new QHBoxLayout(this);
@@ -362,7 +377,31 @@ void TfrmRun::fillGrid()
     }
     if (!m_lines.empty())
         m_grid->setCurrentCell(current, m_grid->currentColumn() < 0 ? 1 : m_grid->currentColumn());
+    showTotals();
     m_filling = false;
+}
+
+void TfrmRun::showTotals()
+{
+    // Sums of the employee's GROSS, FSS and ATAX (income tax, with the
+    // additional tax), NI and NET lines as they stand after the last
+    // processing.
+    Money gross, tax, ni, net;
+    for (const GridLine& l : m_lines) {
+        const QString code = l.fieldCode.toUpper();
+        if (code == u"GROSS")
+            gross += l.amount;
+        else if (code == u"FSS" || code == u"ATAX")
+            tax += l.amount;
+        else if (code == u"NI")
+            ni += l.amount;
+        else if (code == u"NET")
+            net += l.amount;
+    }
+    m_totGross->setText(gross.toString(2));
+    m_totTax->setText(tax.toString(2));
+    m_totNi->setText(ni.toString(2));
+    m_totNet->setText(net.toString(2));
 }
 
 int TfrmRun::gridRowOf(const QString& fieldCode) const

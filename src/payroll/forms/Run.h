@@ -1,8 +1,8 @@
 #pragma once
 // The payroll run screen: processes the current run of a frequency, then
 // shows it employee by employee with every pay line; editing a line
-// processes that employee again at once. Opened read-only it views a
-// processed run.
+// processes that employee again at once, and the Gross, Tax, NI and Net
+// above the grid follow. Opened read-only it views a processed run.
 
 #include "payroll/RunSession.h"
 
@@ -64,6 +64,7 @@ public:
 
 private:
     void fillGrid();
+    void showTotals();
     void lineEdited(int row, int column);
     void lineActivated(int row);
     void afterWindow(const std::function<void(int)>& window);
@@ -94,6 +95,10 @@ private:
     QLabel* m_bonuses;
     QLabel* m_enforceNic;
     QLabel* m_remark;
+    QLabel* m_totGross = nullptr;
+    QLabel* m_totTax = nullptr;
+    QLabel* m_totNi = nullptr;
+    QLabel* m_totNet = nullptr;
     QTableWidget* m_grid;
 };
 

@@ -209,7 +209,7 @@ TfrmEmps::TfrmEmps(db::Database& db, bool salaryRestricted, bool directCreditRes
         preview->setAttribute(Qt::WA_DeleteOnClose);
         preview->setWindowModality(Qt::ApplicationModal);
         preview->setWindowTitle(QLatin1String(kNoteReportTitle));
-        preview->resize(900, 700);
+        preview->resize(900, 690);
         preview->show();
     };
     build();
@@ -418,7 +418,7 @@ void TfrmEmps::build()
                        static_cast<QWidget*>(m_money["PrevEmol"]), static_cast<QWidget*>(m_money["PrevTax"])})
         w->installEventFilter(this);
 
-    resize(1000, 700);
+    resize(1000, 690);
 }
 
 QWidget* TfrmEmps::buildPersonal()

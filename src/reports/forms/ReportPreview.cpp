@@ -1,5 +1,6 @@
 #include "reports/forms/ReportPreview.h"
 
+#include <QDir>
 #include <QPointer>
 
 #include <QEventLoop>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -30,6 +32,18 @@
 namespace lark::reports {
 
 namespace {
+
+// `wanted`, made no larger than the screen the window opens on leaves room
+// for (its title bar and frame, and a task bar); 690 pixels high fits a
+// 1366x768 laptop.
+QSize fittingSize(const QWidget* w, QSize wanted)
+{
+    const QScreen* screen = w->screen();
+    if (!screen)
+        return wanted;
+    return wanted.boundedTo(screen->availableGeometry().size() - QSize(16, 60));
+}
+
 constexpr qreal kMinZoom = 0.1;
 constexpr qreal kMaxZoom = 8.0;
 constexpr qreal kZoomStep = 1.25;
@@ -171,7 +185,7 @@ ReportPreview::ReportPreview(PageModel model, QWidget* parent) : QWidget(parent)
     const bool any = pageCount() > 0;
     printButton->setEnabled(any);
     pdfButton->setEnabled(any);
-    resize(900, 760);
+    resize(fittingSize(this, QSize(900, 690)));
     applyFit();
     updateControls();
 }
@@ -273,7 +287,8 @@ std::optional<QString> ReportPreview::chooseFile(const QString& caption, const Q
     name = name.trimmed();
     if (name.isEmpty() || name == u"-")
         name = QStringLiteral("report");
-    return OutputFile::chooseForSaving(caption, ProgramFolder::file(name + u'.' + suffix), filter, suffix);
+    return OutputFile::chooseForSaving(caption, QDir(OutputFile::saveFolder()).filePath(name + u'.' + suffix), filter,
+                                       suffix);
 }
 
 bool ReportPreview::print()
@@ -304,6 +319,8 @@ bool ReportPreview::exportPdf()
         prompter().error(error, QStringLiteral("Save as PDF"));
         return false;
     }
+    OutputFile::rememberSaveFolder(*path);
+    prompter().information(OutputFile::savedMessage(*path), QStringLiteral("Save as PDF"));
     return true;
 }
 
@@ -318,6 +335,8 @@ bool ReportPreview::exportCsv()
         prompter().error(error, QStringLiteral("Save as CSV"));
         return false;
     }
+    OutputFile::rememberSaveFolder(*path);
+    prompter().information(OutputFile::savedMessage(*path), QStringLiteral("Save as CSV"));
     return true;
 }
 
@@ -332,6 +351,8 @@ bool ReportPreview::exportText()
         prompter().error(error, QStringLiteral("Save as text"));
         return false;
     }
+    OutputFile::rememberSaveFolder(*path);
+    prompter().information(OutputFile::savedMessage(*path), QStringLiteral("Save as text"));
     return true;
 }
 
@@ -344,7 +365,7 @@ void previewModally(PageModel model, QWidget* parent, QSize size)
     p->setAttribute(Qt::WA_DeleteOnClose, true);
     p->setWindowModality(Qt::ApplicationModal);
     p->setWindowTitle(title);
-    p->resize(size);
+    p->resize(fittingSize(p, size));
     QEventLoop loop;
     QObject::connect(p.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
     p->show();

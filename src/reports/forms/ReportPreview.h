@@ -93,6 +93,6 @@ private:
 // Shows `model` in a preview window of its own (named "frmPreview", titled
 // with the model's title, of `size`) that blocks the rest of the program,
 // and returns when the user has closed it.
-void previewModally(PageModel model, QWidget* parent, QSize size = QSize(900, 900));
+void previewModally(PageModel model, QWidget* parent, QSize size = QSize(900, 690));
 
 }  // namespace lark::reports

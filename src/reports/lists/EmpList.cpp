@@ -211,6 +211,33 @@ ListStatement empListStatement(const EmpListOptions& o, db::Backend)
     return st;
 }
 
+std::optional<QDate> asAtOutsideProcessedRuns(db::Database& db, const EmpListOptions& o)
+{
+    QString processed = QStringLiteral("from tblPayrun where (Decoy = ? or Final = ?) ");
+    QVariantList values{true, true};
+    if (!o.frequency.isEmpty()) {
+        processed += QStringLiteral("and FRQ = ? ");
+        values << o.frequency;
+    }
+    QVariantList covering = values;
+    covering << QVariant(o.asAt) << QVariant(o.asAt);
+    if (db.scalar(QStringLiteral("select count(*) ") + processed + QStringLiteral("and Datefrom <= ? and Dateto >= ?"),
+                  covering)
+            .toInt() > 0)
+        return std::nullopt;
+    return db.scalar(QStringLiteral("select max(Dateto) ") + processed, values).toDate();
+}
+
+QString asAtOutsideRunsMessage(const QDate& asAt, const QDate& offered)
+{
+    const QString said = QStringLiteral("No processed payroll run covers %1, so no employee is listed as at that date.")
+                             .arg(Format::date(asAt));
+    if (!offered.isValid())
+        return said + QStringLiteral("\r\rProcess a payroll run first (Payroll Process \u2192 Process Payroll).");
+    return said + QStringLiteral("\r\rList the employees as at %1, the end of the last processed run ?")
+                      .arg(Format::date(offered));
+}
+
 std::vector<EmpListRow> loadEmpList(db::Database& db, const EmpListOptions& o)
 {
     const ListStatement st = empListStatement(o, db.backend());

@@ -92,6 +92,15 @@ struct EmpListRow {
 // std::invalid_argument for options that optionsProblem refuses).
 std::vector<EmpListRow> loadEmpList(db::Database& db, const EmpListOptions& options);
 
+// When the as-at date lies outside every processed run (processed or final)
+// of the options' frequency (any frequency when none is chosen), the list
+// has nothing to read: the end date of the latest processed run, offered
+// instead, or an invalid date when no run was processed at all. Nullopt
+// when some processed run covers the date.
+std::optional<QDate> asAtOutsideProcessedRuns(db::Database& db, const EmpListOptions& options);
+// What the user is told then; `offered` invalid: no run was processed.
+QString asAtOutsideRunsMessage(const QDate& asAt, const QDate& offered);
+
 // The statement loadEmpList runs (for tests and the record).
 struct ListStatement {
     QString sql;

@@ -179,6 +179,7 @@ TfrmSearch::TfrmSearch(QWidget* parent) : QDialog(parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setTabKeyNavigation(false);  // Tab goes on to OK; the arrows move in the grid
     m_grid->setAlternatingRowColors(false);
     m_grid->setWordWrap(false);
     m_grid->verticalHeader()->setVisible(false);
@@ -211,6 +212,11 @@ TfrmSearch::TfrmSearch(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid())
+            accept();
+    });
+    // Enter on a row of the grid picks it, as a double click does.
+    connect(m_grid, &QTableView::activated, this, [this](const QModelIndex& i) {
         if (i.isValid())
             accept();
     });
@@ -268,7 +274,10 @@ bool TfrmSearch::prepare(db::Database& db, const QString& select, const QString&
     for (const SearchColumn& c : m_query->columns())
         titles << c.title;
     m_model->setColumns(titles);
-    setSearchColumn(0);
+    // The same statement is searched by the column searched last time.
+    m_statementKey = select.simplified().toLower();
+    const int remembered = m_lastColumn.value(m_statementKey, 0);
+    setSearchColumn(remembered < int(titles.size()) ? remembered : 0);
     // Columns as wide as what they show (sampled), within reason.
     m_grid->horizontalHeader()->setResizeContentsPrecision(200);
     m_grid->resizeColumnsToContents();
@@ -290,6 +299,7 @@ void TfrmSearch::setSearchColumn(int column)
     if (!m_query || column < 0 || column >= int(m_query->columns().size()))
         return;
     m_column = column;
+    m_lastColumn.insert(m_statementKey, column);
     m_model->setSearchColumn(column);
     m_field->setText(QStringLiteral("Searching by Field: ") + m_query->columns()[std::size_t(column)].title);
     runSearch();

@@ -4,7 +4,8 @@
 // calls (the employee window, the badge numbers, larkleave, the FS3 add-in).
 //
 // The caller's statement is shown in a grid; the first column is searched
-// first, a click on a column title searches by that column instead (its
+// first (or, for a statement searched before, the column searched last),
+// a click on a column title searches by that column instead (its
 // title bold and highlighted). "Search Text" searches as it is typed while
 // "Immediate Search" is ticked (the default), else with the button beside
 // it; "Show Terminated" adds employees whose termination date has passed.
@@ -18,6 +19,7 @@
 #include "search/SearchQuery.h"
 
 #include <QDate>
+#include <QHash>
 #include <QDialog>
 #include <QVariant>
 
@@ -79,6 +81,10 @@ private:
     db::Database* m_db = nullptr;
     std::unique_ptr<SearchQuery> m_query;
     int m_column = 0;
+    // The column each statement was last searched by (the window serves
+    // several callers, each with its own statement).
+    QString m_statementKey;
+    QHash<QString, int> m_lastColumn;
     QDate m_today;
 
     QLineEdit* m_text;

@@ -11,10 +11,14 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSet>
+#include <QShortcut>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QTextEdit>
@@ -117,6 +121,78 @@ const std::vector<Menu>& menus()
 // the short-cut letter, as Qt reads them too.
 QString caption(const char* c) { return QString::fromUtf8(c); }
 
+// The caption an item was given, before its short-cut letter was marked:
+// menu security and add-ins know items by it.
+const char* const kPlainCaption = "larkPlainCaption";
+
+QString plainCaption(const QAction* a)
+{
+    const QVariant v = a->property(kPlainCaption);
+    return v.isValid() ? v.toString() : a->text();
+}
+
+// The letter a caption marks with a single "&" ("&&" is a plain "&"), or a
+// null character.
+QChar markedLetter(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == u'&') {
+            if (text[i + 1] != u'&')
+                return text[i + 1].toLower();
+            ++i;
+        }
+    return {};
+}
+
+// Marks a short-cut letter in `text` unless it has one: the first letter
+// starting a word that no sibling uses yet, else any free letter. The letter
+// taken is added to `used`.
+QString withMnemonic(const QString& text, QSet<QChar>& used)
+{
+    if (const QChar c = markedLetter(text); !c.isNull()) {
+        used.insert(c);
+        return text;
+    }
+    const auto pick = [&](bool wordStart) -> qsizetype {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (!c.isLetterOrNumber() || used.contains(c.toLower()))
+                continue;
+            if (wordStart && i > 0 && text[i - 1].isLetterOrNumber())
+                continue;
+            return i;
+        }
+        return -1;
+    };
+    qsizetype at = pick(true);
+    if (at < 0)
+        at = pick(false);
+    if (at < 0)
+        return text;
+    used.insert(text[at].toLower());
+    return text.left(at) + u'&' + text.mid(at);
+}
+
+// Gives every item of `actions` (one menu, or the menu bar) its own short-cut
+// letter, keeping the letters already marked; sub-menus likewise.
+void assignMnemonics(const QList<QAction*>& actions)
+{
+    QSet<QChar> used;
+    for (const QAction* a : actions)
+        if (!a->isSeparator())
+            if (const QChar c = markedLetter(a->text()); !c.isNull())
+                used.insert(c);
+    for (QAction* a : actions) {
+        if (a->isSeparator())
+            continue;
+        if (!a->property(kPlainCaption).isValid())
+            a->setProperty(kPlainCaption, a->text());
+        a->setText(withMnemonic(a->text(), used));
+        if (QMenu* sub = a->menu())
+            assignMnemonics(sub->actions());
+    }
+}
+
 }  // namespace
 
 TfrmMain::TfrmMain(ShellContext ctx, QWidget* parent) : QMainWindow(parent), m_ctx(std::move(ctx))
@@ -170,10 +246,16 @@ TfrmMain::TfrmMain(ShellContext ctx, QWidget* parent) : QMainWindow(parent), m_c
     m_runs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_runs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_runs->setFrameShape(QFrame::Box);
+    m_nextStep = new QLabel(m_centre);
+    m_nextStep->setObjectName(QStringLiteral("lblNextStep"));
+    m_nextStep->setAlignment(Qt::AlignCenter);
+    m_nextStep->setStyleSheet(QStringLiteral("color: #2f5f3f; font-weight: bold;"));
+    m_nextStep->hide();
     auto* box = new QVBoxLayout(m_centre);
     box->addWidget(logo);
     box->addWidget(m_version);
     box->addWidget(m_runs);
+    box->addWidget(m_nextStep);
     m_centre->setFixedSize(520, 260);
 
     m_status1 = new QLabel(this);
@@ -245,6 +327,25 @@ void TfrmMain::buildMenu()
             m_secondLevel.insert(QString::fromLatin1(item.name));
         }
     }
+    assignMnemonics(menuBar()->actions());
+
+    // F10 takes the keyboard to the menu bar, opening its first menu.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setObjectName(QStringLiteral("scMenuBar"));
+    connect(f10, &QShortcut::activated, this, [this] {
+        for (QAction* a : menuBar()->actions())
+            if (a->isVisible() && a->isEnabled()) {
+                menuBar()->setFocus(Qt::ShortcutFocusReason);
+                menuBar()->setActiveAction(a);
+                return;
+            }
+    });
+}
+
+QString TfrmMain::itemCaption(const QString& name) const
+{
+    const QAction* a = menuItem(name);
+    return a ? plainCaption(a) : QString();
 }
 
 QAction* TfrmMain::menuItem(const QString& name) const
@@ -301,8 +402,9 @@ QAction* TfrmMain::placeMenuItem(const QString& group, const QString& name, cons
         parent->addAction(a);
     else
         menuBar()->addAction(a);
+    assignMnemonics(parent ? parent->actions() : menuBar()->actions());
     if (parent != parentTop || !parent)
-        m_placedTop[name] = parent ? parentTop->title() : caption;
+        m_placedTop[name] = parent ? plainCaption(parentTop->menuAction()) : caption;
     m_items[name] = a;
     m_secondLevel.insert(name);
     return a;
@@ -318,8 +420,8 @@ QList<MenuEntry> TfrmMain::menuEntries() const
         for (QAction* a : top->actions()) {
             MenuEntry e;
             e.name = a->objectName();
-            e.topCaption = top->title();
-            e.caption = a->isSeparator() ? QStringLiteral("-") : a->text();
+            e.topCaption = plainCaption(topAction);
+            e.caption = a->isSeparator() ? QStringLiteral("-") : plainCaption(a);
             e.separator = a->isSeparator();
             e.visible = a->isVisible();
             out << e;
@@ -329,7 +431,7 @@ QList<MenuEntry> TfrmMain::menuEntries() const
         MenuEntry e;
         e.name = name;
         e.topCaption = topCaption;
-        e.caption = m_items.at(name)->text();
+        e.caption = plainCaption(m_items.at(name));
         e.visible = true;
         out << e;
     }
@@ -407,6 +509,8 @@ void TfrmMain::changeEvent(QEvent* e)
 
 QStringList TfrmMain::runLines() const { return m_runs->toPlainText().split(u'\n'); }
 
+QString TfrmMain::nextStep() const { return m_nextStep->text(); }
+
 void TfrmMain::ShowCurrentRuns()
 {
     if (!m_ctx.data || !m_ctx.data->isConnected())
@@ -418,6 +522,8 @@ void TfrmMain::ShowCurrentRuns()
         lines << e.message();
     }
     m_runs->setPlainText(lines.join(u'\n'));
+    m_nextStep->setText(nextStepHint(lines));
+    m_nextStep->setVisible(!m_nextStep->text().isEmpty());
     QTextCursor all(m_runs->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat centred;
@@ -498,21 +604,37 @@ void TfrmMain::ChangeCompany1Click()
 
 void TfrmMain::LofOff1Click() { logIn(true); }
 
+QStringList TfrmMain::lookupFolders() const
+{
+    return {ProgramFolder::path(), QCoreApplication::applicationDirPath()};
+}
+
 void TfrmMain::LoadHelpFile1Click()
 {
-    const QString file = ProgramFolder::file(QStringLiteral("lark_doc.pdf"));
-    if (!QFileInfo::exists(file)) {
+    const QString file = firstExisting(QLatin1String(kHelpFile), lookupFolders());
+    if (file.isEmpty()) {
         prompter().error(QStringLiteral("Error Loading Help File. Error #2\r\rFile not Found !"));
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+    const bool opened = m_opener ? m_opener(file) : QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (!opened)
         prompter().error(QStringLiteral("Error Loading Help File. Error #31\r\r") +
                          QStringLiteral("LARK Help requires Adobe PDF Reader to be installed !"));
 }
 
 void TfrmMain::UpdatesHistory1Click()
 {
-    showUpdateNotes(QStringLiteral("readme.upd"), false, *m_ctx.settings, this);
+    if (showUpdateNotes(QStringLiteral("readme.upd"), false, *m_ctx.settings, this))
+        return;
+    // No notes of an update in the program folder: the release notes of
+    // this version, shipped beside the programs.
+    const QString notes = firstExisting(QLatin1String(kReleaseNotesFile), lookupFolders());
+    QFile f(notes);
+    if (notes.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return;
+    TfrmReadMe window(QString::fromUtf8(f.readAll()).split(u'\n'), this);
+    window.setWindowTitle(QStringLiteral("Updates History"));
+    window.exec();
 }
 
 void TfrmMain::About1Click()

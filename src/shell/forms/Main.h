@@ -59,6 +59,9 @@ public:
     QList<MenuEntry> menuEntries() const;
 
     QAction* menuItem(const QString& name) const;
+    // An item's caption without the short-cut letter's "&" that the menu
+    // adds (a caption's own "&&" and marks stay).
+    QString itemCaption(const QString& name) const;
     void setCommand(const QString& name, std::function<void()> command);
     // Adds an item (an add-in's) named `name` under the menu named `group`:
     // a top menu or a sub-menu at any depth, the last one of that name in
@@ -66,10 +69,15 @@ public:
     // is registered in menu security like the items of the top menus.
     QAction* placeMenuItem(const QString& group, const QString& name, const QString& caption);
 
+    // Opens a file in the desktop's viewer (the help file); tests replace it.
+    void setFileOpener(std::function<bool(const QString& path)> opener) { m_opener = std::move(opener); }
+
     const UserRights& user() const { return m_user; }
     const CurrencyState& currency() const { return m_currency; }
     double fontRatio() const { return m_fontRatio; }
     QStringList runLines() const;
+    // The next-step line under the panel; empty while a run is current.
+    QString nextStep() const;
 
 public Q_SLOTS:
     void ChangeCompany1Click();
@@ -88,6 +96,7 @@ private:
     void buildMenu();
     void activated();
     void layoutCentre();
+    QStringList lookupFolders() const;
 
     ShellContext m_ctx;
     UserRights m_user;
@@ -105,9 +114,11 @@ private:
     QLabel* m_cmpId = nullptr;
     QLabel* m_version = nullptr;
     QTextEdit* m_runs = nullptr;
+    QLabel* m_nextStep = nullptr;
     QLabel* m_status1 = nullptr;
     QLabel* m_status3 = nullptr;
     TfrmSysOpt* m_options = nullptr;
+    std::function<bool(const QString&)> m_opener;
 };
 
 }  // namespace lark::shell

@@ -74,7 +74,10 @@ int runLarkMain(const StartupOptions& options)
     splash.reset();
     if (!main.logIn(false))
         return 1;
-    QApplication::setApplicationDisplayName(QStringLiteral("LARK - Payroll System"));
+    // The application's title. Not Qt's display name: under X11 Qt appends
+    // that to every window's caption ("LARK - Select Company — LARK - Payroll
+    // System"), and each window already names itself.
+    qApp->setProperty(kApplicationTitleProperty, QStringLiteral("LARK - Payroll System"));
     return options.run ? options.run(main) : QApplication::exec();
 }
 

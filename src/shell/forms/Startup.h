@@ -33,6 +33,10 @@ struct StartupOptions {
 // Returns the program's exit code: 0 after a normal end or when no company
 // was chosen, non-zero when the registry or the company cannot be opened or
 // the log-in fails.
+// The application property holding the program's title ("LARK - Payroll
+// System") once someone has logged in.
+inline constexpr const char* kApplicationTitleProperty = "larkApplicationTitle";
+
 int runLarkMain(const StartupOptions& options = {});
 
 }  // namespace lark::shell

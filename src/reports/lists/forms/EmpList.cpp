@@ -275,7 +275,21 @@ bool TfrmEmpList::btnPrintClick()
     }
     PageModel model;
     try {
-        const std::vector<EmpListRow> rows = loadEmpList(m_db, *o);
+        std::vector<EmpListRow> rows = loadEmpList(m_db, *o);
+        // An empty list for a date no processed run covers says why, and
+        // offers the last processed run's end.
+        if (rows.empty())
+            if (const std::optional<QDate> offered = asAtOutsideProcessedRuns(m_db, *o)) {
+                if (!offered->isValid()) {
+                    prompter().information(asAtOutsideRunsMessage(o->asAt, *offered));
+                    return false;
+                }
+                if (!prompter().confirm(asAtOutsideRunsMessage(o->asAt, *offered), MessageKind::Confirmation))
+                    return false;
+                m_asAt->setDate(*offered);
+                o->asAt = *offered;
+                rows = loadEmpList(m_db, *o);
+            }
         ListHeading heading;
         heading.companyName = readCompany(m_db).name;
         heading.currencySymbol = m_user.currencySymbol;
