@@ -54,7 +54,7 @@ ReportPreview* showPreview(PageModel model, QWidget* parent)
     p->setWindowFlag(Qt::Window, true);
     p->setAttribute(Qt::WA_DeleteOnClose, true);
     p->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    p->resize(980, 760);
+    p->resize(980, 690);
     p->show();
     return p;
 }

@@ -149,7 +149,6 @@ bool previewPayslips(const PayslipContext& ctx, const Settings& settings, const 
             preview->setPrinter(ctx.printer);
         preview->setPrinterSetting(settings.get(Keys::DefaultPrinter));
         useSlipExports(*preview, *report);
-        preview->resize(980, 820);
         QEventLoop loop;
         QObject::connect(preview.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
         preview->show();
