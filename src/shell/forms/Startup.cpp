@@ -75,8 +75,8 @@ int runLarkMain(const StartupOptions& options)
     if (!main.logIn(false))
         return 1;
     // The application's title. Not Qt's display name: under X11 Qt appends
-    // that to every window's caption ("LARK - Select Company — LARK - Payroll
-    // System"), and each window already names itself.
+    // that to every window's caption, doubling it, and each window already
+    // names itself.
     qApp->setProperty(kApplicationTitleProperty, QStringLiteral("LARK - Payroll System"));
     return options.run ? options.run(main) : QApplication::exec();
 }
