@@ -31,6 +31,27 @@ const char* const kRegistryText = R"(
 table tblConfig: CMPNAM text(50), DBPATH text(150), dbpass text(25), hideMe bool; index idx_cmpnam(CMPNAM)
 )";
 
+// The clockings database of the time-and-attendance system: its employees
+// (IdCardNo holds the payroll employee number as text; empno of a clocking
+// is EmpId + "#" + that number) and the clockings themselves, punches
+// ("IN"/"OUT") and the leave clockings the leave program writes ("LVE",
+// ExternalID "LKH" + ledger row). The columns are those both the punch-card
+// program and the leave program read and write.
+const char* const kClockingsText = R"(
+table TblEmp: EmpId autoinc, IdCardNo text(20), punchcardno text(20), name text(40), surname text(40), nino text(25), sex text(10), status text(15), paybon bool, paytax bool, payni bool; index idx_idcardno(IdCardNo)
+table tblClocks: Id autoinc, cardid text(20), empno text(45), empname text(85), trDate date, trTime text(5), InOut text(5), EventDesc text(30), event text(10), origin text(20), state text(5), trdisabled bool, valid bool, lveHrs float, lveHrsBNT float, EmpRef int, ExternalID text(20); index idx_empno_date(empno, trDate); index idx_externalid(ExternalID)
+)";
+
+// The attendance product's own database as the suite reaches it: its
+// employees (id = payroll number, no = its own number), badge numbers, the
+// categories of computed time and the leave interface table.
+const char* const kTimeSpaceText = R"(
+table users: id int, no int, name text(40), surname text(40); unique idx_id(id); unique idx_no(no)
+table Badges: BDGNO text(20) required; unique idx_bdgno(BDGNO)
+table Category: categid int required, short_name text(10) required; unique idx_categid(categid)
+table LRK_Lvetrans: Id autoinc, UserNo int, trDate datetime, trAction text(10), trCateg text(20), trEvTransId int, trProcessed int; index idx_user_date(UserNo, trDate)
+)";
+
 ColType typeFor(const QString& word, int* length)
 {
     static const QRegularExpression text(QStringLiteral(R"(^text\((\d+)\)$)"));
@@ -129,9 +150,27 @@ const Schema& registrySchema()
     return s;
 }
 
+const Schema& clockingsSchema()
+{
+    static const Schema s{DatabaseKind::Clockings, 1, parseSchemaText(QString::fromUtf8(kClockingsText))};
+    return s;
+}
+
+const Schema& timeSpaceSchema()
+{
+    static const Schema s{DatabaseKind::TimeSpace, 1, parseSchemaText(QString::fromUtf8(kTimeSpaceText))};
+    return s;
+}
+
 const Schema& schemaFor(DatabaseKind kind)
 {
-    return kind == DatabaseKind::Payroll ? payrollSchema() : registrySchema();
+    switch (kind) {
+    case DatabaseKind::Payroll: return payrollSchema();
+    case DatabaseKind::Registry: return registrySchema();
+    case DatabaseKind::Clockings: return clockingsSchema();
+    case DatabaseKind::TimeSpace: return timeSpaceSchema();
+    }
+    return payrollSchema();
 }
 
 }  // namespace lark::db

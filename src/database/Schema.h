@@ -1,6 +1,8 @@
 #pragma once
-// The description of the two databases of the suite: the payroll database of
-// a company and the registry database that lists the companies. Every table,
+// The description of the databases of the suite: the payroll database of a
+// company, the registry database that lists the companies, the clockings
+// database of the time-and-attendance system and the attendance product's
+// database (its simulator creates it). Every table,
 // column, key and named index is declared once (SchemaText.inc); the DDL of
 // both backends, the template, the checks and the upgrades are made from it.
 
@@ -34,7 +36,7 @@ struct TableDef {
     const ColumnDef* column(const QString& name) const;  // case-insensitive
 };
 
-enum class DatabaseKind { Payroll, Registry };
+enum class DatabaseKind { Payroll, Registry, Clockings, TimeSpace };
 
 struct Schema {
     DatabaseKind kind;
@@ -45,6 +47,8 @@ struct Schema {
 
 const Schema& payrollSchema();
 const Schema& registrySchema();
+const Schema& clockingsSchema();
+const Schema& timeSpaceSchema();
 const Schema& schemaFor(DatabaseKind kind);
 
 // Parses the table lines of a schema text (see SchemaText.inc); throws

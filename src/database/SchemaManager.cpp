@@ -13,13 +13,24 @@ const QString kMeta = QStringLiteral("lark_meta");
 
 QString kindName(DatabaseKind kind)
 {
-    return kind == DatabaseKind::Payroll ? QStringLiteral("payroll") : QStringLiteral("registry");
+    switch (kind) {
+    case DatabaseKind::Payroll: return QStringLiteral("payroll");
+    case DatabaseKind::Registry: return QStringLiteral("registry");
+    case DatabaseKind::Clockings: return QStringLiteral("clockings");
+    case DatabaseKind::TimeSpace: return QStringLiteral("timespace");
+    }
+    return {};
 }
 
 QString kindCaption(DatabaseKind kind)
 {
-    return kind == DatabaseKind::Payroll ? QStringLiteral("LARK company payroll database")
-                                         : QStringLiteral("LARK company registry database");
+    switch (kind) {
+    case DatabaseKind::Payroll: return QStringLiteral("LARK company payroll database");
+    case DatabaseKind::Registry: return QStringLiteral("LARK company registry database");
+    case DatabaseKind::Clockings: return QStringLiteral("time-and-attendance clockings database");
+    case DatabaseKind::TimeSpace: return QStringLiteral("attendance system database");
+    }
+    return {};
 }
 
 QString columnSql(const TableDef& t, const ColumnDef& c, Backend b, bool forAlter)
@@ -201,8 +212,13 @@ Recognition recognise(Database& db, DatabaseKind kind)
     }
     // A database from before layout versions were kept: recognised by the
     // tables every such database has.
-    const bool known = kind == DatabaseKind::Payroll ? hasAll(tables, {"tblCmp", "tblEmp", "tblFields", "tblRuns"})
-                                                     : hasAll(tables, {"tblConfig"});
+    bool known = false;
+    switch (kind) {
+    case DatabaseKind::Payroll: known = hasAll(tables, {"tblCmp", "tblEmp", "tblFields", "tblRuns"}); break;
+    case DatabaseKind::Registry: known = hasAll(tables, {"tblConfig"}); break;
+    case DatabaseKind::Clockings: known = hasAll(tables, {"TblEmp", "tblClocks"}); break;
+    case DatabaseKind::TimeSpace: known = hasAll(tables, {"users", "Badges", "Category", "LRK_Lvetrans"}); break;
+    }
     if (!known)
         throw DbError(QStringLiteral("%1 is not a %2.").arg(what, kindCaption(kind)));
     r.version = 0;
