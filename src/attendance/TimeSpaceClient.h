@@ -7,6 +7,7 @@
 // an implementation of its own; the one shipped here is the simulator
 // (TimeSpaceSimulator), which says so in backendName() wherever it is shown.
 
+#include "database/DataSources.h"
 #include "database/Database.h"
 
 #include <QDate>
@@ -43,6 +44,21 @@ struct TimeSpaceEmployee {
     QString address;    // address + ", " + street
 };
 
+// The positional arguments of the control's add call (update false) and
+// update call (update true), in the order the control takes them: surname,
+// name, 3, 0, 0, e-mail, 1 on add or 0 on update, 0, section, department,
+// company name, badge, position, date of birth, employee number as text, 0,
+// mobile, telephone, country, locality, address. The constants select
+// options of the product that the suite leaves at these values.
+QVariantList employeeArguments(const TimeSpaceEmployee& employee, bool update);
+inline constexpr int kEmployeeArgumentCount = 21;
+inline constexpr int kArgumentBadge = 11;
+inline constexpr int kArgumentEmpNo = 14;
+
+// The badge number as the product registers it: left-padded with "0" to
+// six characters; six or more characters are used unchanged.
+QString paddedBadge(const QString& badge);
+
 // Minutes of one category of computed time.
 struct CategoryTotal {
     int categoryId = 0;
@@ -78,5 +94,13 @@ public:
     // Closes the database until it is needed again.
     virtual void closeDatabase() = 0;
 };
+
+// The data source of the product's database ("odbc dsn=LarkSpica").
+inline constexpr const char* kTimeSpaceSource = "LarkSpica";
+
+// The client of this installation, over the data source kTimeSpaceSource.
+// The simulator is the only client built here. Throws AttendanceError when
+// the data source is not defined.
+std::unique_ptr<TimeSpaceClient> openTimeSpace(const db::DataSourceRegistry& sources);
 
 }  // namespace lark::attendance

@@ -44,12 +44,18 @@ table tblClocks: Id autoinc, cardid text(20), empno text(45), empname text(85), 
 
 // The attendance product's own database as the suite reaches it: its
 // employees (id = payroll number, no = its own number), badge numbers, the
-// categories of computed time and the leave interface table.
+// categories of computed time and the leave interface table. The sim_ tables
+// belong to the simulator that stands in for the product: its application
+// accounts (passwords hashed), the add and update calls it received, and the
+// absences it computes attendance from.
 const char* const kTimeSpaceText = R"(
 table users: id int, no int, name text(40), surname text(40); unique idx_id(id); unique idx_no(no)
 table Badges: BDGNO text(20) required; unique idx_bdgno(BDGNO)
 table Category: categid int required, short_name text(10) required; unique idx_categid(categid)
 table LRK_Lvetrans: Id autoinc, UserNo int, trDate datetime, trAction text(10), trCateg text(20), trEvTransId int, trProcessed int; index idx_user_date(UserNo, trDate)
+table sim_accounts: user_name text(40) required, pass_hash text(200) required; unique idx_user(user_name)
+table sim_calls: Id autoinc, call text(10), userNo int, arguments text(4000), at datetime
+table sim_absences: Id autoinc, UserNo int, day date, categid int, minutes int; index idx_user_day(UserNo, day)
 )";
 
 ColType typeFor(const QString& word, int* length)
