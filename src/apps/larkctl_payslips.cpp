@@ -143,6 +143,8 @@ int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company)
         auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
         PayslipRun run =
             loadPayslipRun(*db, request, options.firstEmployee(), options.lastEmployee(), options.leaveWholeYear);
+        if (!run.leaveProblem.isEmpty())
+            complain(leaveLeftOutText(run.leaveProblem));
         const PayslipCurrency currency = PayslipCurrency::forState(run.eurState);
         if (!options.payDate.isValid())
             options.payDate = run.to;

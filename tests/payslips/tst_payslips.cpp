@@ -489,6 +489,27 @@ private Q_SLOTS:
         QVERIFY(!test::findStarting(test::slipTexts(pages, 4), "Leave Balances"));
     }
 
+    // A leave ledger that cannot be read leaves the leave box out, keeps the
+    // payslips and says why; nothing is dropped without a word.
+    void unreadableLedger_data() { TestDatabases::addBackendRows(); }
+    void unreadableLedger()
+    {
+        QFETCH(db::Backend, backend);
+        db::Database& db = company(backend);
+        db::Transaction tx(db);  // rolled back: the fixture keeps its ledger
+        db.exec(QStringLiteral("alter table tblLveTrans rename to tblLveTransGone"));
+        PayslipRequest req;
+        req.year = 2026;
+        req.runNo = 3;
+        req.frq = "M";
+        const PayslipRun run = loadPayslipRun(db, req, -1, -1, false);
+        QVERIFY(!run.employees.empty());
+        QVERIFY(!run.leaveProblem.isEmpty());
+        for (const EmployeeSlip& e : run.employees)
+            QVERIFY(!e.leave.has_value());
+        QVERIFY(leaveLeftOutText(run.leaveProblem).startsWith("The leave ledger could not be read"));
+    }
+
     // A taxable fringe benefit line carries the non-cash part below it.
     void nonCashBenefit_data() { TestDatabases::addBackendRows(); }
     void nonCashBenefit()

@@ -88,6 +88,7 @@ struct PayslipRun {
     int lastButOneSortOrder = 0;  // the sort order of the last-but-one line kind
     bool hasLastButOne = false;
     QDate leaveDate;  // leave balances are up to this day
+    QString leaveProblem;  // why the leave ledger could not be read; empty when it was
     std::vector<EmployeeSlip> employees;  // in employee-number order
 };
 
@@ -99,8 +100,11 @@ const std::vector<QString>& yearToDateFields();
 // (-1: all) of the request. Leave balances run to 31 December of the run's
 // year with `leaveWholeYear`, else to the period's end. Throws DbError
 // when the run does not exist or a query fails (a failing leave query only
-// leaves the leave figures out).
+// leaves the leave figures out, with its reason in leaveProblem).
 PayslipRun loadPayslipRun(db::Database& db, const PayslipRequest& request, int firstEmp, int lastEmp,
                           bool leaveWholeYear);
+
+// What the user is told when the leave balances are left out.
+QString leaveLeftOutText(const QString& leaveProblem);
 
 }  // namespace lark::reports::payslip

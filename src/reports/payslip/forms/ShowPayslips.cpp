@@ -123,7 +123,10 @@ bool previewPayslips(const PayslipContext& ctx, const Settings& settings, const 
     try {
         PayslipRun run = loadPayslipRun(*ctx.db, request, options.firstEmployee(), options.lastEmployee(),
                                         options.leaveWholeYear);
+        const QString leaveProblem = run.leaveProblem;
         report = std::make_unique<TPayslipRep>(std::move(run), options, ctx.currency, ctx.fontRatio, ctx.variant);
+        if (!leaveProblem.isEmpty() && !report->slips().empty())
+            prompter().warning(leaveLeftOutText(leaveProblem));
         if (report->slips().empty()) {
             if (!quietWhenEmpty)
                 prompter().information(QStringLiteral("There are no payslips to print for this selection."));
