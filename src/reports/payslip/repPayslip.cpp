@@ -209,10 +209,22 @@ PrintedSlip TPayslipRep::prepareSlip(const EmployeeSlip& e) const
 {
     PrintedSlip s;
     s.employee = &e;
+    prepareHead(s, e);
+    const std::optional<Money> printedNet = prepareLines(s, e);
+    if (m_variant == PayslipVariant::Lombard)
+        s.cheque = payslipCheque(printedNet, m_currency.primary, m_options.payDate, e.name, e.surname);
+    s.overtimeBox = overtimeBox(e);
+    s.yearToDateBox = yearToDateBox(e);
+    s.employerBox = employerBox(e);
+    s.leaveBox = leaveBox(e);
+    return s;
+}
+
+// The company, process and employee lines, and the address.
+void TPayslipRep::prepareHead(PrintedSlip& s, const EmployeeSlip& e) const
+{
     s.companyLine = m_run.companyName + QStringLiteral("   (Pay Slip)");
     const bool oakridge = m_variant == PayslipVariant::Oakridge;
-    const bool brennan = m_variant == PayslipVariant::Brennan;
-    const bool lombard = m_variant == PayslipVariant::Lombard;
     if (oakridge) {
         const CompanyLines& c = m_run.company;
         s.companyLines << c.address + QStringLiteral(", ") + c.street
@@ -235,56 +247,23 @@ PrintedSlip TPayslipRep::prepareSlip(const EmployeeSlip& e) const
             place += (place.trimmed().isEmpty() ? QString() : QStringLiteral(", ")) + e.postcode;
         s.addressLines << place;
     }
+}
 
-    // The lines. A hidden line (zero, HideIfZero) takes no room; after the
-    // last-but-one line kind the next line is pushed down so the body ends at
-    // the same depth on every payslip.
+// The lines. A hidden line (zero, HideIfZero) takes no room; after the
+// last-but-one line kind the next line is pushed down so the body ends at
+// the same depth on every payslip. Returns the amount of the "NET" line, when
+// it prints.
+std::optional<Money> TPayslipRep::prepareLines(PrintedSlip& s, const EmployeeSlip& e) const
+{
     int printed = 0;
     bool padNext = false;
-    std::optional<Money> printedNet;  // the amount of the "NET" line, when it prints
+    std::optional<Money> printedNet;
     for (const SlipLine& l : e.lines) {
         const bool hidden = l.amount.isZero() && l.hideIfZero;
         if (!hidden) {
-            PrintedLine p;
-            p.code = l.code;
-            p.bold = l.isBreak;
-            // Only the standard layout prints the run-line texts instead of the description.
-            const bool myText = m_variant == PayslipVariant::Standard && l.showMyText && !l.myText.isEmpty();
-            p.description = myText ? l.myText : l.desc;
-            bool showRate = !l.rate.isZero() && !l.amount.isZero() && l.code != u"OT";
-            if (showRate && l.code == u"BASIC")
-                showRate = e.typId == 5 && e.salaryAtStart.isZero();
+            PrintedLine p = printedLine(l, e);
             if (l.code == u"NET")
                 printedNet = l.amount;
-            if (brennan) {
-                // A units column only: a month of the weekly hours on the
-                // basic line, the line's units elsewhere, none on overtime.
-                const QString units = l.code == u"OT"      ? QString()
-                                      : l.code == u"BASIC" ? hoursText(e.weekHours * 52 / 12)
-                                                           : hoursText(l.units);
-                if (units != u"0.00" && units != u"-0.00")
-                    p.units = units;
-            } else if (lombard) {
-                // Units and rate in the rate column, on commission lines only.
-                if (l.code == u"COM" && !l.rate.isZero() && !l.amount.isZero())
-                    p.rate = hoursText(l.units) + QStringLiteral(" x ") + Format::amount(l.rate, 3, false);
-            } else if (showRate) {
-                const QString units = hoursText(l.units);
-                if (units != u"0.00")
-                    p.units = units + QStringLiteral(" x");
-                const QString rate = amountText(l.rate);
-                if (rate != u"0.00")
-                    p.rate = m_currency.primary + rate;
-            }
-            p.amount = amountText(l.amount);
-            if (m_currency.hasSecondary()) {
-                const QString second = amountText(m_currency.secondaryOf(l.amount.roundCents()));
-                if (second != u"0.00" && second != u"-0.00")
-                    p.secondary = second;
-            }
-            p.oper = l.oper;
-            if (l.code == u"TFB" && !e.nonCashTaxable.isZero())
-                p.nonCash = QStringLiteral("Non-Cash: ") + amountText(e.nonCashTaxable);
             if (padNext) {
                 p.padBefore = std::max(0, m_options.minLines - printed);
                 padNext = false;
@@ -301,15 +280,61 @@ PrintedSlip TPayslipRep::prepareSlip(const EmployeeSlip& e) const
         blank.padBefore = std::max(0, m_options.minLines - 1);
         s.lines.push_back(blank);
     }
+    return printedNet;
+}
 
-    if (lombard)
-        s.cheque = payslipCheque(printedNet, m_currency.primary, m_options.payDate, e.name, e.surname);
+// One line as it prints: description, units, rate and amounts by layout.
+PrintedLine TPayslipRep::printedLine(const SlipLine& l, const EmployeeSlip& e) const
+{
+    PrintedLine p;
+    p.code = l.code;
+    p.bold = l.isBreak;
+    // Only the standard layout prints the run-line texts instead of the description.
+    const bool myText = m_variant == PayslipVariant::Standard && l.showMyText && !l.myText.isEmpty();
+    p.description = myText ? l.myText : l.desc;
+    bool showRate = !l.rate.isZero() && !l.amount.isZero() && l.code != u"OT";
+    if (showRate && l.code == u"BASIC")
+        showRate = e.typId == 5 && e.salaryAtStart.isZero();
+    if (m_variant == PayslipVariant::Brennan) {
+        // A units column only: a month of the weekly hours on the basic
+        // line, the line's units elsewhere, none on overtime.
+        const QString units = l.code == u"OT"      ? QString()
+                              : l.code == u"BASIC" ? hoursText(e.weekHours * 52 / 12)
+                                                   : hoursText(l.units);
+        if (units != u"0.00" && units != u"-0.00")
+            p.units = units;
+    } else if (m_variant == PayslipVariant::Lombard) {
+        // Units and rate in the rate column, on commission lines only.
+        if (l.code == u"COM" && !l.rate.isZero() && !l.amount.isZero())
+            p.rate = hoursText(l.units) + QStringLiteral(" x ") + Format::amount(l.rate, 3, false);
+    } else if (showRate) {
+        const QString units = hoursText(l.units);
+        if (units != u"0.00")
+            p.units = units + QStringLiteral(" x");
+        const QString rate = amountText(l.rate);
+        if (rate != u"0.00")
+            p.rate = m_currency.primary + rate;
+    }
+    p.amount = amountText(l.amount);
+    if (m_currency.hasSecondary()) {
+        const QString second = amountText(m_currency.secondaryOf(l.amount.roundCents()));
+        if (second != u"0.00" && second != u"-0.00")
+            p.secondary = second;
+    }
+    p.oper = l.oper;
+    if (l.code == u"TFB" && !e.nonCashTaxable.isZero())
+        p.nonCash = QStringLiteral("Non-Cash: ") + amountText(e.nonCashTaxable);
+    return p;
+}
 
-    // Overtime box: every overtime line of the run, worked or not, under
-    // its heading.
+// Overtime box: every overtime line of the run, worked or not, under its
+// heading.
+QStringList TPayslipRep::overtimeBox(const EmployeeSlip& e) const
+{
+    QStringList box;
     const bool second = m_currency.hasSecondary();
-    if (brennan) {
-        s.overtimeBox << QStringLiteral(" Extra Time B/Down")
+    if (m_variant == PayslipVariant::Brennan) {
+        box << QStringLiteral(" Extra Time B/Down")
                       << QStringLiteral(" ---------------   Hrs  Rate     ") + m_currency.primary + QStringLiteral("    ") +
                              m_currency.secondary;
         for (const OvertimeLine& o : e.overtime) {
@@ -317,15 +342,15 @@ PrintedSlip TPayslipRep::prepareSlip(const EmployeeSlip& e) const
                            padLeft(amountText(o.rate), 5) + u' ' + padLeft(amountText(o.amount), 8);
             if (second)
                 line += padLeft(amountText(m_currency.secondaryOf(o.amount)), 8);
-            s.overtimeBox << line;
+            box << line;
         }
-    } else if (lombard) {
-        s.overtimeBox << QStringLiteral(" Overtime B/Down") << QStringLiteral(" ---------------   Hrs       ");
+    } else if (m_variant == PayslipVariant::Lombard) {
+        box << QStringLiteral(" Overtime B/Down") << QStringLiteral(" ---------------   Hrs       ");
         for (const OvertimeLine& o : e.overtime)
-            s.overtimeBox << u' ' + o.desc + QStringLiteral(": ") + padLeft(hoursText(o.hours), 6) + u' ' +
+            box << u' ' + o.desc + QStringLiteral(": ") + padLeft(hoursText(o.hours), 6) + u' ' +
                                  padLeft(amountText(o.amount), 7);
     } else {
-        s.overtimeBox << QStringLiteral(" Overtime B/Down")
+        box << QStringLiteral(" Overtime B/Down")
                       << QStringLiteral(" ---------------     Hrs       ") + m_currency.primary + QStringLiteral("       ") +
                              m_currency.secondary;
         for (const OvertimeLine& o : e.overtime) {
@@ -333,57 +358,74 @@ PrintedSlip TPayslipRep::prepareSlip(const EmployeeSlip& e) const
                            padLeft(amountText(o.amount), 8);
             if (second)
                 line += padLeft(amountText(m_currency.secondaryOf(o.amount)), 8);
-            s.overtimeBox << line;
+            box << line;
         }
     }
+    return box;
+}
 
-    // Year to date.
+// Year to date.
+QStringList TPayslipRep::yearToDateBox(const EmployeeSlip& e) const
+{
+    QStringList box;
+    const bool second = m_currency.hasSecondary();
     static const char* const captions[] = {" Gross Pay   :   ", " FSS Tax     :   ", " Arrears Tax :   ",
                                            " N.I         :   ", " Net Pay     :   "};
-    s.yearToDateBox << QStringLiteral(" Year To Date Totals") << QStringLiteral(" -------------------");
+    box << QStringLiteral(" Year To Date Totals") << QStringLiteral(" -------------------");
     for (std::size_t i = 0; i < yearToDateFields().size(); ++i) {
         const Money total = e.ytd(yearToDateFields()[i]);
-        if (lombard) {  // the figure alone, no currency
-            s.yearToDateBox << QString::fromLatin1(captions[i]).chopped(2) + padLeft(amountText(total), 10);
+        if (m_variant == PayslipVariant::Lombard) {  // the figure alone, no currency
+            box << QString::fromLatin1(captions[i]).chopped(2) + padLeft(amountText(total), 10);
             continue;
         }
         QString line = QString::fromLatin1(captions[i]) + m_currency.primary + padLeft(amountText(total), 9);
         if (second)
             line += QStringLiteral("  ") + m_currency.secondary + padLeft(amountText(m_currency.secondaryOf(total)), 9);
-        s.yearToDateBox << line;
+        box << line;
     }
+    return box;
+}
 
-    // The employer's contributions of the run, printed where the rates carry
-    // the maternity fund (payslips of runs rated without it are unchanged).
-    if (!e.maternityFund.isZero()) {
-        s.employerBox << QStringLiteral(" Employer's Contributions") << QStringLiteral(" ------------------------");
-        const std::pair<const char*, Money> rows[] = {{" N.I.        :   ", e.employerNi},
-                                                      {" Maternity F.:   ", e.maternityFund},
-                                                      {" Total       :   ", e.employerNi + e.maternityFund}};
-        for (const auto& [caption, amount] : rows) {
-            QString line = QString::fromLatin1(caption) + m_currency.primary + padLeft(amountText(amount), 9);
-            if (second)
-                line += QStringLiteral("  ") + m_currency.secondary + padLeft(amountText(m_currency.secondaryOf(amount)), 9);
-            s.employerBox << line;
-        }
+// The employer's contributions of the run, printed where the rates carry
+// the maternity fund (payslips of runs rated without it are unchanged).
+QStringList TPayslipRep::employerBox(const EmployeeSlip& e) const
+{
+    QStringList box;
+    if (e.maternityFund.isZero())
+        return box;
+    const bool second = m_currency.hasSecondary();
+    box << QStringLiteral(" Employer's Contributions") << QStringLiteral(" ------------------------");
+    const std::pair<const char*, Money> rows[] = {{" N.I.        :   ", e.employerNi},
+                                                  {" Maternity F.:   ", e.maternityFund},
+                                                  {" Total       :   ", e.employerNi + e.maternityFund}};
+    for (const auto& [caption, amount] : rows) {
+        QString line = QString::fromLatin1(caption) + m_currency.primary + padLeft(amountText(amount), 9);
+        if (second)
+            line += QStringLiteral("  ") + m_currency.secondary + padLeft(amountText(m_currency.secondaryOf(amount)), 9);
+        box << line;
     }
+    return box;
+}
 
-    // Leave: only when vacation, special and sick balances do not add up to 0.
-    if (e.leave) {
-        const LeaveFigures& f = *e.leave;
-        if (hoursText(f.vacation + f.special + f.sick) != u"0.00") {
-            s.leaveBox << QStringLiteral("Leave Balances as at ") + Format::date(m_run.leaveDate);
-            s.leaveBox << QStringLiteral("VAC LVE Bal : ") + hoursText(f.vacation) +
-                              QStringLiteral(" ~ Taken This Pay: ") + hoursText(f.vacationTaken);
-            if (m_options.showSickLeave)
-                s.leaveBox << QStringLiteral("SICK LVE Bal: ") + hoursText(f.sick) +
-                                  QStringLiteral(" ~ Taken This Pay: ") + hoursText(f.sickTaken);
-            if (m_options.showSpecialLeave)
-                s.leaveBox << QStringLiteral("SPC LVE Bal : ") + hoursText(f.special) +
-                                  QStringLiteral(" ~ Taken This Pay: ") + hoursText(f.specialTaken);
-        }
-    }
-    return s;
+// Leave: only when vacation, special and sick balances do not add up to 0.
+QStringList TPayslipRep::leaveBox(const EmployeeSlip& e) const
+{
+    QStringList box;
+    if (!e.leave)
+        return box;
+    const LeaveFigures& f = *e.leave;
+    if (hoursText(f.vacation + f.special + f.sick) == u"0.00")
+        return box;
+    box << QStringLiteral("Leave Balances as at ") + Format::date(m_run.leaveDate);
+    box << QStringLiteral("VAC LVE Bal : ") + hoursText(f.vacation) + QStringLiteral(" ~ Taken This Pay: ") +
+               hoursText(f.vacationTaken);
+    if (m_options.showSickLeave)
+        box << QStringLiteral("SICK LVE Bal: ") + hoursText(f.sick) + QStringLiteral(" ~ Taken This Pay: ") +
+                   hoursText(f.sickTaken);
+    if (m_options.showSpecialLeave)
+        box << QStringLiteral("SPC LVE Bal : ") + hoursText(f.special) + QStringLiteral(" ~ Taken This Pay: ") +
+                   hoursText(f.specialTaken);
+    return box;
 }
 
 // ---- Building the pages
@@ -462,94 +504,90 @@ qreal lineHeight(const PrintedLine& l) { return kLine * (1 + l.padBefore + (l.no
 
 }  // namespace
 
-PayslipPages TPayslipRep::build() const
-{
-    PageSetup setup;
-    setup.size = QPageSize(QPageSize::A4);
-    setup.orientation = QPageLayout::Portrait;
-    const bool twoUp = !m_options.onePerPage;
-    setup.twoUp = twoUp;
-    setup.margins = twoUp ? QMarginsF(mm(12.7), mm(9), mm(12.7), mm(9)) : QMarginsF(mm(12.7), mm(12.7), mm(12.7), mm(12.7));
+namespace {
 
-    BandedReport r(setup);
-    r.title = reportTitle();
+// Lays prepared payslips out as bands: one group per payslip (its header
+// with the boxes beside the lines, its lines, its footer), and on the
+// Lombard layout the cheque at each page's foot. The bands of the report
+// share one layout; it notes which payslips land on which page.
+class SlipLayout {
+public:
+    SlipLayout(const std::vector<PrintedSlip>& slips, const PayslipOptions& options, PayslipVariant variant,
+               const PayslipCurrency& currency, const QString& rateNote, qreal contentWidth)
+        : m_slips(slips),
+          m_options(options),
+          m_currency(currency),
+          m_rateNote(rateNote),
+          m_geometry(geometry(options.printAddress, variant == PayslipVariant::Oakridge ? 3 : 0)),
+          m_body(bodyStyle()),
+          m_boxWidth(contentWidth - kBoxLeft)
+    {
+        for (int i = 0; i < int(slips.size()); ++i)
+            for (int j = 0; j < int(slips[std::size_t(i)].lines.size()); ++j)
+                m_rows.push_back({i, j});
+        const QStringList& comment = options.comment;
+        m_hasComment = !comment.isEmpty() && !comment.first().trimmed().isEmpty();
+        m_commentText = comment.join(u'\n');
+        m_commentStyle = TextStyle().withSize(7.5).withOverflow(Overflow::Visible);
+        m_commentStyle.wrap = true;
+        m_commentStyle.align = Qt::AlignLeft | Qt::AlignTop;
+        m_commentHeight =
+            m_hasComment ? wrappedHeight(m_commentText, m_commentStyle, m_boxWidth - 8) + 2 * kBoxPad : 0;
+        m_anySignature = std::any_of(options.signatures.begin(), options.signatures.end(), [](bool b) { return b; });
+    }
 
-    auto rows = std::make_shared<std::vector<Row>>();
-    for (int i = 0; i < int(m_slips.size()); ++i)
-        for (int j = 0; j < int(m_slips[std::size_t(i)].lines.size()); ++j)
-            rows->push_back({i, j});
-    r.setRows(int(rows->size()));
+    int rowCount() const { return int(m_rows.size()); }
+    int slipIndex(int row) const { return m_rows[std::size_t(row)].slip; }
+    const PrintedSlip& slipOf(int row) const { return m_slips[std::size_t(slipIndex(row))]; }
+    const PrintedLine& lineOf(int row) const
+    {
+        const Row& r = m_rows[std::size_t(row)];
+        return m_slips[std::size_t(r.slip)].lines[std::size_t(r.line)];
+    }
+    qreal headerHeight() const { return m_geometry.headerHeight; }
 
-    // Report page (1-based) -> the payslips drawn on it.
-    auto onPage = std::make_shared<std::map<int, std::vector<int>>>();
-    auto note = [onPage](int page, int slip) {
-        auto& list = (*onPage)[page];
-        if (std::find(list.begin(), list.end(), slip) == list.end())
-            list.push_back(slip);
-    };
+    // The payslip's head: company, process line, employee, address, the
+    // column heads; then the boxes beside its lines.
+    void paintHeader(BandContext& c) const
+    {
+        const PrintedSlip& s = slipOf(c.row());
+        const Geometry& g = m_geometry;
+        note(c);
+        if (m_options.watermark && !c.continued())
+            c.image({0, g.headerHeight, kLinesRight, bodyHeight(s)}, watermarkImage());
+        const qreal w = c.width();
+        c.text({0, 0, w, 18}, s.companyLine, TextStyle().withSize(11));
+        for (int i = 0; i < s.companyLines.size(); ++i)
+            c.text({0, g.companyTop + i * kCompanyLine, w, kCompanyLine}, s.companyLines[i], TextStyle().withSize(8));
+        c.text({0, 18 + g.shift, w * 0.7, 14}, s.processLine, TextStyle().withSize(8.5));
+        if (s.notFinalised)
+            c.text({w * 0.7, 18 + g.shift, w * 0.3, 14}, QStringLiteral("Run NOT FINALISED"),
+                   TextStyle().withSize(8.5).withColor(QColor(0xa0, 0, 0)).right());
+        c.text({0, 33 + g.shift, w, 16},
+               c.continued() ? s.employeeLine + QStringLiteral("  (continued)") : s.employeeLine,
+               TextStyle().withSize(9.5));
+        for (int i = 0; i < s.addressLines.size(); ++i)
+            c.text({0, g.addressTop + i * 13, kLinesRight, 13}, s.addressLines[i], TextStyle().withSize(8));
+        c.text({kAmountLeft, g.headsTop, kAmountWidth, 13}, u'(' + m_currency.primary + u')', m_body.right());
+        if (m_currency.hasSecondary())
+            c.text({kSecondLeft, g.headsTop, kSecondWidth, 13}, u'(' + m_currency.secondary + u')', m_body.right());
+        if (!m_rateNote.isEmpty())
+            c.text({0, g.headsTop + 14, w, 12}, m_rateNote,
+                   TextStyle().withSize(6.5).withItalic().withColor(QColor(0x40, 0x40, 0x40)));
+        c.hline(g.headerHeight - 3, {0.75});
+        if (!c.continued())
+            column(s, g.headerHeight + kColumnTop, &c);
+    }
 
-    const std::vector<PrintedSlip>* slips = &m_slips;
-    auto slipOf = [rows, slips](int row) -> const PrintedSlip& {
-        return (*slips)[std::size_t((*rows)[std::size_t(row)].slip)];
-    };
-    auto lineOf = [rows, slips](int row) -> const PrintedLine& {
-        const Row& r = (*rows)[std::size_t(row)];
-        return (*slips)[std::size_t(r.slip)].lines[std::size_t(r.line)];
-    };
-    auto bodyHeight = [](const PrintedSlip& s) {
-        qreal h = 0;
-        for (const PrintedLine& l : s.lines)
-            h += lineHeight(l);
-        return h;
-    };
+    qreal lineHeightAt(int row) const { return lineHeight(lineOf(row)); }
 
-    const Geometry g = geometry(m_options.printAddress, m_variant == PayslipVariant::Oakridge ? 3 : 0);
-    const QString rateNoteText = rateNote();
-    const PayslipCurrency currency = m_currency;
-    const bool watermark = m_options.watermark;
-    const bool second = currency.hasSecondary();
-    const TextStyle body = bodyStyle();
-    const TextStyle small = TextStyle().withSize(6.5).withItalic().withColor(QColor(0x40, 0x40, 0x40));
-
-    GroupLevel& employee = r.addGroup([rows](int row) { return QString::number((*rows)[std::size_t(row)].slip); });
-    employee.newPage = true;
-    employee.repeatHeader = true;
-    employee.header = {g.headerHeight, [=](BandContext& c) {
-                           const PrintedSlip& s = slipOf(c.row());
-                           note(c.pageNumber(), (*rows)[std::size_t(c.row())].slip);
-                           if (watermark && !c.continued())
-                               c.image({0, g.headerHeight, kLinesRight, bodyHeight(s)}, watermarkImage());
-                           const qreal w = c.width();
-                           c.text({0, 0, w, 18}, s.companyLine, TextStyle().withSize(11));
-                           for (int i = 0; i < s.companyLines.size(); ++i)
-                               c.text({0, g.companyTop + i * kCompanyLine, w, kCompanyLine}, s.companyLines[i],
-                                      TextStyle().withSize(8));
-                           c.text({0, 18 + g.shift, w * 0.7, 14}, s.processLine, TextStyle().withSize(8.5));
-                           if (s.notFinalised)
-                               c.text({w * 0.7, 18 + g.shift, w * 0.3, 14}, QStringLiteral("Run NOT FINALISED"),
-                                      TextStyle().withSize(8.5).withColor(QColor(0xa0, 0, 0)).right());
-                           c.text({0, 33 + g.shift, w, 16},
-                                  c.continued() ? s.employeeLine + QStringLiteral("  (continued)") : s.employeeLine,
-                                  TextStyle().withSize(9.5));
-                           for (int i = 0; i < s.addressLines.size(); ++i)
-                               c.text({0, g.addressTop + i * 13, kLinesRight, 13}, s.addressLines[i],
-                                      TextStyle().withSize(8));
-                           c.text({kAmountLeft, g.headsTop, kAmountWidth, 13},
-                                  u'(' + currency.primary + u')', body.right());
-                           if (second)
-                               c.text({kSecondLeft, g.headsTop, kSecondWidth, 13},
-                                      u'(' + currency.secondary + u')', body.right());
-                           if (!rateNoteText.isEmpty())
-                               c.text({0, g.headsTop + 14, w, 12}, rateNoteText, small);
-                           c.hline(g.headerHeight - 3, {0.75});
-                       }};
-
-    r.detail.heightFor = [=](const BandContext& c) { return lineHeight(lineOf(c.row())); };
-    r.detail.paint = [=](BandContext& c) {
-        note(c.pageNumber(), (*rows)[std::size_t(c.row())].slip);
+    void paintLine(BandContext& c) const
+    {
+        note(c);
         const PrintedLine& l = lineOf(c.row());
+        const bool second = m_currency.hasSecondary();
         const qreal top = l.padBefore * kLine;
-        const TextStyle st = body.withBold(l.bold);
+        const TextStyle st = m_body.withBold(l.bold);
         if (l.bold)
             c.line({0, top + 0.5}, {second ? kLinesRight : operLeft(false) + kOperWidth, top + 0.5}, {0.6});
         c.text({kDescLeft, top, kDescWidth, kLine}, l.description, st);
@@ -564,73 +602,29 @@ PayslipPages TPayslipRep::build() const
             c.text({kSecondLeft, top, kSecondWidth, kLine}, l.secondary, st.right());
         c.text({operLeft(second), top, kOperWidth, kLine}, l.oper, st.centred());
         if (!l.nonCash.isEmpty())
-            c.text({kDescLeft, top + kLine, kDescWidth + kUnitsWidth, kLine}, l.nonCash, body.withItalic());
-    };
+            c.text({kDescLeft, top + kLine, kDescWidth + kUnitsWidth, kLine}, l.nonCash, m_body.withItalic());
+        if (m_lombard && l.code == u"NET")
+            m_chequeSlip[c.pageNumber()] = slipIndex(c.row());
+    }
 
-    // The boxes beside the lines (overtime, year to date, leave, comment),
-    // in the right-hand half of the body, drawn by the header below itself;
-    // the footer grows when they reach below the lines. Then the footer
-    // carries the signatures and the credit line.
-    const QStringList comment = m_options.comment;
-    const bool hasComment = !comment.isEmpty() && !comment.first().trimmed().isEmpty();
-    const QString commentText = comment.join(u'\n');
-    const std::array<bool, 4> signatures = m_options.signatures;
-    const bool anySignature = std::any_of(signatures.begin(), signatures.end(), [](bool b) { return b; });
-    const qreal contentWidth = r.setup.reportPageSizeUnits().width() - r.setup.margins.left() - r.setup.margins.right();
-    const qreal boxWidth = contentWidth - kBoxLeft;
-    const TextStyle commentStyle = [] {
-        TextStyle t = TextStyle().withSize(7.5).withOverflow(Overflow::Visible);
-        t.wrap = true;
-        t.align = Qt::AlignLeft | Qt::AlignTop;
-        return t;
-    }();
-    const qreal commentHeight = hasComment ? wrappedHeight(commentText, commentStyle, boxWidth - 8) + 2 * kBoxPad : 0;
-    // Draws the column from `top` (with `c`), or only measures it; returns its height.
-    auto column = [=](const PrintedSlip& s, qreal top, BandContext* c) {
-        qreal y = top;
-        const QColor frame(0x60, 0x60, 0x60);
-        for (const QStringList* lines : {&s.overtimeBox, &s.yearToDateBox, &s.employerBox, &s.leaveBox}) {
-            if (lines->isEmpty())
-                continue;
-            const qreal h = boxHeight(*lines);
-            if (c) {
-                c->box({kBoxLeft, y, boxWidth, h}, {0.5, frame});
-                for (int i = 0; i < lines->size(); ++i)
-                    c->text({kBoxLeft + 3, y + kBoxPad + i * kBoxLine, boxWidth - 6, kBoxLine}, (*lines)[i], boxStyle());
-            }
-            y += h + kBoxGap;
-        }
-        if (hasComment) {
-            if (c) {
-                c->box({kBoxLeft, y, boxWidth, commentHeight}, {0.5, frame});
-                c->text({kBoxLeft + 4, y + kBoxPad, boxWidth - 8, commentHeight - 2 * kBoxPad}, commentText, commentStyle);
-            }
-            y += commentHeight + kBoxGap;
-        }
-        return y - top;
-    };
-    constexpr qreal kColumnTop = 4;  // below the header's rule
-    auto overflow = [=](const PrintedSlip& s) {
-        return std::max<qreal>(0, kColumnTop + column(s, 0, nullptr) - bodyHeight(s));
-    };
-    const Band plainHeader = employee.header;
-    employee.header.paint = [=](BandContext& c) {
-        plainHeader.paint(c);
-        if (!c.continued())
-            column(slipOf(c.row()), g.headerHeight + kColumnTop, &c);
-    };
-    employee.footer.heightFor = [=](const BandContext& c) {
+    // The footer grows when the boxes reach below the lines; then it carries
+    // the signatures, the method of payment and the credit line.
+    qreal footerHeight(int row) const
+    {
+        const PrintedSlip& s = slipOf(row);
+        return overflow(s) + (m_anySignature ? kSignatureBlock : 0) + (s.paymentMethod.isEmpty() ? 0 : kCredit) +
+               kCredit;
+    }
+
+    void paintFooter(BandContext& c) const
+    {
         const PrintedSlip& s = slipOf(c.row());
-        return overflow(s) + (anySignature ? kSignatureBlock : 0) + (s.paymentMethod.isEmpty() ? 0 : kCredit) + kCredit;
-    };
-    employee.footer.paint = [=](BandContext& c) {
-        const PrintedSlip& s = slipOf(c.row());
-        note(c.pageNumber(), (*rows)[std::size_t(c.row())].slip);
+        note(c);
         qreal y = overflow(s);
-        if (anySignature) {
+        if (m_anySignature) {
             static const qreal lefts[] = {5, 185, 365, 545};
             for (int i = 0; i < 4; ++i)
-                if (signatures[std::size_t(i)]) {
+                if (m_options.signatures[std::size_t(i)]) {
                     c.line({lefts[i], y + 30}, {lefts[i] + 140, y + 30}, {0.5});
                     c.text({lefts[i], y + 32, 150, 13}, signatureCaptions()[std::size_t(i)], TextStyle().withSize(7.5));
                 }
@@ -642,43 +636,143 @@ PayslipPages TPayslipRep::build() const
         }
         c.text({0, y + 2, c.width(), 12}, QStringLiteral("Payslip produced by LARK - Payroll System, Corvane"),
                TextStyle().withSize(6).withColor(QColor(0x70, 0x70, 0x70)));
-    };
+    }
 
+    // Lombard: a blank head on every sheet and the cheque at its foot, the
+    // cheque of the payslip whose "NET" line printed on this page, else a
+    // void one (never the figures of another page's employee).
+    void keepCheques() { m_lombard = true; }
+    void paintCheque(BandContext& c) const
+    {
+        const auto it = m_chequeSlip.find(c.pageNumber());
+        const PayslipCheque blank;  // void
+        const PrintedSlip* s = it == m_chequeSlip.end() ? nullptr : &m_slips[std::size_t(it->second)];
+        drawCheque(c, s && s->cheque ? *s->cheque : blank);
+    }
+
+    // The employees on each sheet (two report pages to a sheet two-up).
+    std::vector<std::vector<int>> employeesOnSheets(int pageCount, bool twoUp) const
+    {
+        std::vector<std::vector<int>> sheets(std::size_t(std::max(0, pageCount)));
+        for (const auto& [page, list] : m_onPage) {
+            const std::size_t sheet = std::size_t(twoUp ? (page - 1) / 2 : page - 1);
+            if (sheet >= sheets.size())
+                continue;
+            for (int slip : list) {
+                const int emp = m_slips[std::size_t(slip)].employee->empNo;
+                auto& onSheet = sheets[sheet];
+                if (std::find(onSheet.begin(), onSheet.end(), emp) == onSheet.end())
+                    onSheet.push_back(emp);
+            }
+        }
+        return sheets;
+    }
+
+private:
+    static constexpr qreal kColumnTop = 4;  // below the header's rule
+
+    void note(const BandContext& c) const
+    {
+        auto& list = m_onPage[c.pageNumber()];
+        const int slip = slipIndex(c.row());
+        if (std::find(list.begin(), list.end(), slip) == list.end())
+            list.push_back(slip);
+    }
+
+    static qreal bodyHeight(const PrintedSlip& s)
+    {
+        qreal h = 0;
+        for (const PrintedLine& l : s.lines)
+            h += lineHeight(l);
+        return h;
+    }
+
+    // The boxes beside the lines (overtime, year to date, employer, leave,
+    // comment) from `top`: drawn with `c`, or only measured; their height.
+    qreal column(const PrintedSlip& s, qreal top, BandContext* c) const
+    {
+        qreal y = top;
+        const QColor frame(0x60, 0x60, 0x60);
+        for (const QStringList* lines : {&s.overtimeBox, &s.yearToDateBox, &s.employerBox, &s.leaveBox}) {
+            if (lines->isEmpty())
+                continue;
+            const qreal h = boxHeight(*lines);
+            if (c) {
+                c->box({kBoxLeft, y, m_boxWidth, h}, {0.5, frame});
+                for (int i = 0; i < lines->size(); ++i)
+                    c->text({kBoxLeft + 3, y + kBoxPad + i * kBoxLine, m_boxWidth - 6, kBoxLine}, (*lines)[i],
+                            boxStyle());
+            }
+            y += h + kBoxGap;
+        }
+        if (m_hasComment) {
+            if (c) {
+                c->box({kBoxLeft, y, m_boxWidth, m_commentHeight}, {0.5, frame});
+                c->text({kBoxLeft + 4, y + kBoxPad, m_boxWidth - 8, m_commentHeight - 2 * kBoxPad}, m_commentText,
+                        m_commentStyle);
+            }
+            y += m_commentHeight + kBoxGap;
+        }
+        return y - top;
+    }
+
+    qreal overflow(const PrintedSlip& s) const
+    {
+        return std::max<qreal>(0, kColumnTop + column(s, 0, nullptr) - bodyHeight(s));
+    }
+
+    const std::vector<PrintedSlip>& m_slips;
+    const PayslipOptions& m_options;
+    const PayslipCurrency m_currency;
+    const QString m_rateNote;
+    const Geometry m_geometry;
+    const TextStyle m_body;
+    const qreal m_boxWidth;
+    std::vector<Row> m_rows;
+    bool m_hasComment = false;
+    QString m_commentText;
+    TextStyle m_commentStyle;
+    qreal m_commentHeight = 0;
+    bool m_anySignature = false;
+    bool m_lombard = false;
+    mutable std::map<int, std::vector<int>> m_onPage;  // report page (1-based) -> payslips drawn on it
+    mutable std::map<int, int> m_chequeSlip;          // page -> payslip whose NET line is on it
+};
+
+}  // namespace
+
+PayslipPages TPayslipRep::build() const
+{
+    PageSetup setup;
+    setup.size = QPageSize(QPageSize::A4);
+    setup.orientation = QPageLayout::Portrait;
+    const bool twoUp = !m_options.onePerPage;
+    setup.twoUp = twoUp;
+    setup.margins = twoUp ? QMarginsF(mm(12.7), mm(9), mm(12.7), mm(9)) : QMarginsF(mm(12.7), mm(12.7), mm(12.7), mm(12.7));
+
+    BandedReport r(setup);
+    r.title = reportTitle();
+    const qreal contentWidth = r.setup.reportPageSizeUnits().width() - r.setup.margins.left() - r.setup.margins.right();
+    auto layout = std::make_shared<SlipLayout>(m_slips, m_options, m_variant, m_currency, rateNote(), contentWidth);
+    r.setRows(layout->rowCount());
+
+    GroupLevel& employee = r.addGroup([layout](int row) { return QString::number(layout->slipIndex(row)); });
+    employee.newPage = true;
+    employee.repeatHeader = true;
+    employee.header = {layout->headerHeight(), [layout](BandContext& c) { layout->paintHeader(c); }};
+    r.detail.heightFor = [layout](const BandContext& c) { return layout->lineHeightAt(c.row()); };
+    r.detail.paint = [layout](BandContext& c) { layout->paintLine(c); };
+    employee.footer.heightFor = [layout](const BandContext& c) { return layout->footerHeight(c.row()); };
+    employee.footer.paint = [layout](BandContext& c) { layout->paintFooter(c); };
     if (m_variant == PayslipVariant::Lombard) {
-        // A blank head on every sheet and the cheque at its foot: the
-        // cheque of the payslip whose "NET" line printed on this page, else
-        // a void one (never the figures of another page's employee).
+        layout->keepCheques();
         r.pageHeader = {kLombardPageHeader, [](BandContext&) {}};
-        auto chequeSlip = std::make_shared<std::map<int, int>>();  // page -> payslip whose NET line is on it
-        const Band plainDetail = r.detail;
-        r.detail.paint = [=](BandContext& c) {
-            plainDetail.paint(c);
-            const Row& at = (*rows)[std::size_t(c.row())];
-            if (lineOf(c.row()).code == u"NET")
-                (*chequeSlip)[c.pageNumber()] = at.slip;
-        };
-        r.pageFooter = {kLombardPageFooter, [=](BandContext& c) {
-                            const auto it = chequeSlip->find(c.pageNumber());
-                            const PayslipCheque blank;  // void
-                            const PrintedSlip* s = it == chequeSlip->end() ? nullptr : &(*slips)[std::size_t(it->second)];
-                            drawCheque(c, s && s->cheque ? *s->cheque : blank);
-                        }};
+        r.pageFooter = {kLombardPageFooter, [layout](BandContext& c) { layout->paintCheque(c); }};
     }
 
     PayslipPages out;
     out.model = r.build();
-    out.employeesOnPage.resize(std::size_t(out.model.pageCount()));
-    for (const auto& [page, list] : *onPage) {
-        const std::size_t sheet = std::size_t(twoUp ? (page - 1) / 2 : page - 1);
-        if (sheet >= out.employeesOnPage.size())
-            continue;
-        for (int slip : list) {
-            const int emp = m_slips[std::size_t(slip)].employee->empNo;
-            auto& onSheet = out.employeesOnPage[sheet];
-            if (std::find(onSheet.begin(), onSheet.end(), emp) == onSheet.end())
-                onSheet.push_back(emp);
-        }
-    }
+    out.employeesOnPage = layout->employeesOnSheets(out.model.pageCount(), twoUp);
     return out;
 }
 

@@ -138,6 +138,13 @@ public:
 private:
     void prepare();
     PrintedSlip prepareSlip(const EmployeeSlip& e) const;
+    void prepareHead(PrintedSlip& s, const EmployeeSlip& e) const;
+    std::optional<Money> prepareLines(PrintedSlip& s, const EmployeeSlip& e) const;
+    PrintedLine printedLine(const SlipLine& l, const EmployeeSlip& e) const;
+    QStringList overtimeBox(const EmployeeSlip& e) const;
+    QStringList yearToDateBox(const EmployeeSlip& e) const;
+    QStringList employerBox(const EmployeeSlip& e) const;
+    QStringList leaveBox(const EmployeeSlip& e) const;
     std::optional<SkipReason> skipReason(const EmployeeSlip& e) const;
 
     PayslipRun m_run;
