@@ -176,15 +176,64 @@ std::vector<int> PayrollEngine::runEmployees(const RunContext& run)
     return out;
 }
 
-std::map<int, EmployeeInputs> PayrollEngine::loadInputs(const RunContext& run, std::optional<int> onlyEmp)
-{
-    std::map<int, EmployeeInputs> inputs;
+// Reads the inputs of a run's employees: each step one statement over the
+// run (or the one employee asked for), its rows handed to the employee they
+// belong to.
+class PayrollEngine::InputReader {
+public:
+    InputReader(PayrollEngine& engine, const RunContext& run, std::optional<int> onlyEmp)
+        : m_engine(engine), m_run(run), m_onlyEmp(onlyEmp)
     {
-        db::Query& q = statement(QStringLiteral("select EmpNo, Name, Surname, DOB, DOE, DOT, %1 from tblEmp where %2%3")
-                                     .arg(kParamColumns, QString::fromLatin1(kRunMembership),
-                                          oneEmployee(onlyEmp, QStringLiteral("EmpNo"))));
-        q.bind(run.to).bind(run.from).bind(run.frq);
-        bindEmp(q, onlyEmp);
+    }
+
+    std::map<int, EmployeeInputs> read()
+    {
+        readEmployees();
+        readRunState();
+        readFixedData();
+        readBenefits();
+        readLeaveAndHours();
+        readNiMondays();
+        readYearToDate();
+        for (auto& [emp, in] : m_inputs)
+            std::sort(in.salaries.begin(), in.salaries.end(),
+                      [](const SalaryChange& a, const SalaryChange& b) { return a.from < b.from; });
+        return std::move(m_inputs);
+    }
+
+private:
+    using Take = std::function<void(EmployeeInputs&, const db::Query&)>;
+
+    // Runs `select` (its WHERE clause last) with the one-employee condition
+    // on `empColumn` added and `tail` (GROUP BY, ORDER BY) after it, and
+    // hands each row to the employee of its `empColumn`.
+    void eachRow(const QString& select, const QString& empColumn, const QVariantList& values, const Take& take,
+                 const QString& tail = {})
+    {
+        QString sql = select + oneEmployee(m_onlyEmp, empColumn);
+        if (!tail.isEmpty())
+            sql += u' ' + tail;
+        db::Query& q = m_engine.statement(sql);
+        for (const QVariant& v : values)
+            q.bind(v);
+        bindEmp(q, m_onlyEmp);
+        q.exec();
+        while (q.next()) {
+            const auto it = m_inputs.find(q.integer(empColumn));
+            if (it != m_inputs.end())
+                take(it->second, q);
+        }
+    }
+
+    // The employees of the run with their master parameters.
+    void readEmployees()
+    {
+        db::Query& q =
+            m_engine.statement(QStringLiteral("select EmpNo, Name, Surname, DOB, DOE, DOT, %1 from tblEmp where %2%3")
+                                   .arg(kParamColumns, QString::fromLatin1(kRunMembership),
+                                        oneEmployee(m_onlyEmp, QStringLiteral("EmpNo"))));
+        q.bind(m_run.to).bind(m_run.from).bind(m_run.frq);
+        bindEmp(q, m_onlyEmp);
         q.exec();
         while (q.next()) {
             EmployeeInputs in;
@@ -195,143 +244,167 @@ std::map<int, EmployeeInputs> PayrollEngine::loadInputs(const RunContext& run, s
             in.doe = q.date(QStringLiteral("DOE"));
             in.dot = q.date(QStringLiteral("DOT"));
             in.params = paramsFrom(q);
-            inputs[in.empNo] = std::move(in);
+            m_inputs[in.empNo] = std::move(in);
         }
+        if (m_onlyEmp && !m_inputs.count(*m_onlyEmp))
+            throw db::DbError(QStringLiteral("Employee No. %1 is not an employee of %2 run %3 of %4.")
+                                  .arg(*m_onlyEmp)
+                                  .arg(frequencyName(m_run.frequency))
+                                  .arg(m_run.runNo)
+                                  .arg(m_run.year));
     }
-    if (onlyEmp && !inputs.count(*onlyEmp))
-        throw db::DbError(QStringLiteral("Employee No. %1 is not an employee of %2 run %3 of %4.")
-                              .arg(*onlyEmp)
-                              .arg(frequencyName(run.frequency))
-                              .arg(run.runNo)
-                              .arg(run.year));
-    auto forEach = [&](const QString& sql, const QString& empColumn, const QVariantList& values,
-                       const std::function<void(EmployeeInputs&, const db::Query&)>& take) {
-        // "%E" marks where the one-employee condition goes (before GROUP BY).
-        const QString filter = oneEmployee(onlyEmp, empColumn);
-        db::Query& q = statement(sql.contains(QStringLiteral("%E")) ? QString(sql).replace(QStringLiteral("%E"), filter)
-                                                                    : sql + filter);
-        for (const QVariant& v : values)
-            q.bind(v);
-        bindEmp(q, onlyEmp);
-        q.exec();
-        while (q.next()) {
-            const auto it = inputs.find(q.integer(empColumn));
-            if (it != inputs.end())
-                take(it->second, q);
-        }
-    };
 
-    // The parameters the run already has, kept unless asked otherwise.
-    forEach(QStringLiteral("select EmpNo, %1 from tblRunsEmpSet where RunYear = ? and RunNo = ?").arg(kParamColumns),
-            QStringLiteral("EmpNo"), {run.year, run.runNo}, [&](EmployeeInputs& in, const db::Query& q) {
-                if (run.retainOriginalParams) {
-                    in.params = paramsFrom(q);
-                    in.storeParams = false;
-                }
-            });
-    forEach(QStringLiteral("select EmpNo, EDate, ASal from tblSalaries where EDate is not null"),
-            QStringLiteral("EmpNo"), {}, [](EmployeeInputs& in, const db::Query& q) {
-                in.salaries.push_back({q.date(QStringLiteral("EDate")), q.money(QStringLiteral("ASal"))});
-            });
-    forEach(QStringLiteral("select TrId, EmpNo, FieldCode, FieldCatCode, Fieldorder, Amount, Hrs, Rate, myText "
-                           "from tblRuns where RunYear = ? and RunNo = ?"),
-            QStringLiteral("EmpNo"), {run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
-                RunLine l;
-                l.trId = q.integer64(QStringLiteral("TrId"));
-                l.fieldCode = q.text(QStringLiteral("FieldCode")).trimmed();
-                l.fieldCatCode = q.text(QStringLiteral("FieldCatCode"));
-                l.fieldOrder = q.integer(QStringLiteral("Fieldorder"));
-                l.amount = q.money(QStringLiteral("Amount"));
-                l.units = q.real(QStringLiteral("Hrs"));
-                l.rate = q.money(QStringLiteral("Rate"));
-                l.myText = q.text(QStringLiteral("myText"));
-                in.previousLines.emplace(l.fieldCode.toUpper(), l);
-            });
+    // What the run already holds: the parameters it was processed with
+    // (kept unless asked otherwise), the salary history and its lines.
+    void readRunState()
+    {
+        const RunContext& run = m_run;
+        eachRow(QStringLiteral("select EmpNo, %1 from tblRunsEmpSet where RunYear = ? and RunNo = ?").arg(kParamColumns),
+                QStringLiteral("EmpNo"), {run.year, run.runNo}, [&run](EmployeeInputs& in, const db::Query& q) {
+                    if (run.retainOriginalParams) {
+                        in.params = paramsFrom(q);
+                        in.storeParams = false;
+                    }
+                });
+        eachRow(QStringLiteral("select EmpNo, EDate, ASal from tblSalaries where EDate is not null"),
+                QStringLiteral("EmpNo"), {}, [](EmployeeInputs& in, const db::Query& q) {
+                    in.salaries.push_back({q.date(QStringLiteral("EDate")), q.money(QStringLiteral("ASal"))});
+                });
+        eachRow(QStringLiteral("select TrId, EmpNo, FieldCode, FieldCatCode, Fieldorder, Amount, Hrs, Rate, myText "
+                               "from tblRuns where RunYear = ? and RunNo = ?"),
+                QStringLiteral("EmpNo"), {run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
+                    RunLine l;
+                    l.trId = q.integer64(QStringLiteral("TrId"));
+                    l.fieldCode = q.text(QStringLiteral("FieldCode")).trimmed();
+                    l.fieldCatCode = q.text(QStringLiteral("FieldCatCode"));
+                    l.fieldOrder = q.integer(QStringLiteral("Fieldorder"));
+                    l.amount = q.money(QStringLiteral("Amount"));
+                    l.units = q.real(QStringLiteral("Hrs"));
+                    l.rate = q.money(QStringLiteral("Rate"));
+                    l.myText = q.text(QStringLiteral("myText"));
+                    in.previousLines.emplace(l.fieldCode.toUpper(), l);
+                });
+    }
+
     // Fixed data and what the run's previous processing posted from it.
-    std::map<int, std::map<QString, Money>> posted;
-    forEach(QStringLiteral("select EmpNo, FieldCode, Amount from tblRunsFixedData where RYear = ? and RunNo = ?"),
-            QStringLiteral("EmpNo"), {run.year, run.runNo}, [&](EmployeeInputs& in, const db::Query& q) {
-                posted[in.empNo][q.text(QStringLiteral("FieldCode")).toUpper()] = q.money(QStringLiteral("Amount"));
-            });
-    forEach(QStringLiteral("select EmpNo, FieldCode, Amount, isRate from tblFixedData where FieldCode is not null"), QStringLiteral("EmpNo"), {},
-            [&](EmployeeInputs& in, const db::Query& q) {
-                FixedImage f;
-                f.fieldCode = q.text(QStringLiteral("FieldCode")).trimmed();
-                f.amount = q.money(QStringLiteral("Amount"));
-                f.isRate = q.boolean(QStringLiteral("isRate"));
-                if (!f.isRate) {
-                    const auto& mine = posted[in.empNo];
-                    const auto it = mine.find(f.fieldCode.toUpper());
-                    f.posted = it == mine.end() ? Money() : it->second;
-                }
-                in.fixed.push_back(f);
-            });
-    forEach(QStringLiteral("select EmpNo, FbCat, FbDesc, Amount, Taxable, PayType, FbYear, FbRunNo, Recurs from tblFBV "
-                           "where (FbYear = 0 or FbYear = ?) and (FbRunNo = 0 or FbRunNo = ?)"),
-            QStringLiteral("EmpNo"), {run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
-                FringeBenefit f;
-                f.category = q.text(QStringLiteral("FbCat")).trimmed();
-                f.desc = q.text(QStringLiteral("FbDesc"));
-                f.amount = q.money(QStringLiteral("Amount"));
-                f.taxable = q.boolean(QStringLiteral("Taxable"));
-                f.payType = q.text(QStringLiteral("PayType")).trimmed();
-                f.fbYear = q.integer(QStringLiteral("FbYear"));
-                f.fbRunNo = q.integer(QStringLiteral("FbRunNo"));
-                f.recurs = q.boolean(QStringLiteral("Recurs"));
-                in.fringe.push_back(f);
-            });
-    forEach(QStringLiteral("select EmpNo, sum(Amount) as amt from tblRuns where FieldCode = 'EXFB' and RunYear = ? "
-                           "and RunNo < ?%E group by EmpNo"),
-            QStringLiteral("EmpNo"), {run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
-                in.exemptedEarlier = q.money(QStringLiteral("amt"));
-            });
-    // Paid leave of the period: vacation and sick leave taken (stored negative).
-    forEach(QStringLiteral("select EmpNo, sum(Vac) as vac, sum(Sick) as sick from tblLveTrans "
-                           "where LeaveDate between ? and ? and Oper = 'APP'%E group by EmpNo"),
-            QStringLiteral("EmpNo"), {run.from, run.to}, [](EmployeeInputs& in, const db::Query& q) {
-                in.paidLeaveTaken = -(q.real(QStringLiteral("vac")) + q.real(QStringLiteral("sick")));
-            });
-    forEach(QStringLiteral("select * from tbleHrs where RunYear = ? and RunNo = ?"), QStringLiteral("Empno"),
-            {run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
-                std::map<QString, double> row;
-                for (const QString& column : q.columnNames())
-                    row[column.toLower()] = q.real(column);
-                in.hours = row;
-            });
-    forEach(QStringLiteral("select empno, mon from tblExtraNi where RunYear = ? and RunNo = ?%E order by mon"),
-            QStringLiteral("empno"), {run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
-                in.extraNiMondays.push_back(q.date(QStringLiteral("mon")));
-            });
-    // Mondays without NI, from the start of the year (extra NI Mondays are
-    // weeks of earlier periods) to the end of the period.
-    QDate noNiFrom = qMin(QDate(run.year, 1, 1), run.from);
-    for (const auto& [emp, in] : inputs)
-        for (const QDate& d : in.extraNiMondays)
-            if (d.isValid() && d < noNiFrom)
-                noNiFrom = d;
-    forEach(QStringLiteral("select EmpNo, Mon from tblNoPayMon where Mon >= ? and Mon <= ?"), QStringLiteral("EmpNo"),
-            {noNiFrom, run.to}, [](EmployeeInputs& in, const db::Query& q) {
-                if (const QDate d = q.date(QStringLiteral("Mon")); d.isValid())
-                    in.noNiMondays.insert(d);
-            });
+    void readFixedData()
+    {
+        std::map<int, std::map<QString, Money>> posted;
+        eachRow(QStringLiteral("select EmpNo, FieldCode, Amount from tblRunsFixedData where RYear = ? and RunNo = ?"),
+                QStringLiteral("EmpNo"), {m_run.year, m_run.runNo}, [&posted](EmployeeInputs& in, const db::Query& q) {
+                    posted[in.empNo][q.text(QStringLiteral("FieldCode")).toUpper()] = q.money(QStringLiteral("Amount"));
+                });
+        eachRow(QStringLiteral("select EmpNo, FieldCode, Amount, isRate from tblFixedData where FieldCode is not null"),
+                QStringLiteral("EmpNo"), {}, [&posted](EmployeeInputs& in, const db::Query& q) {
+                    FixedImage f;
+                    f.fieldCode = q.text(QStringLiteral("FieldCode")).trimmed();
+                    f.amount = q.money(QStringLiteral("Amount"));
+                    f.isRate = q.boolean(QStringLiteral("isRate"));
+                    if (!f.isRate) {
+                        const auto& mine = posted[in.empNo];
+                        const auto it = mine.find(f.fieldCode.toUpper());
+                        f.posted = it == mine.end() ? Money() : it->second;
+                    }
+                    in.fixed.push_back(f);
+                });
+    }
+
+    // Fringe benefits of the run and the exemption used in earlier runs.
+    void readBenefits()
+    {
+        eachRow(QStringLiteral("select EmpNo, FbCat, FbDesc, Amount, Taxable, PayType, FbYear, FbRunNo, Recurs from tblFBV "
+                               "where (FbYear = 0 or FbYear = ?) and (FbRunNo = 0 or FbRunNo = ?)"),
+                QStringLiteral("EmpNo"), {m_run.year, m_run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
+                    FringeBenefit f;
+                    f.category = q.text(QStringLiteral("FbCat")).trimmed();
+                    f.desc = q.text(QStringLiteral("FbDesc"));
+                    f.amount = q.money(QStringLiteral("Amount"));
+                    f.taxable = q.boolean(QStringLiteral("Taxable"));
+                    f.payType = q.text(QStringLiteral("PayType")).trimmed();
+                    f.fbYear = q.integer(QStringLiteral("FbYear"));
+                    f.fbRunNo = q.integer(QStringLiteral("FbRunNo"));
+                    f.recurs = q.boolean(QStringLiteral("Recurs"));
+                    in.fringe.push_back(f);
+                });
+        eachRow(QStringLiteral("select EmpNo, sum(Amount) as amt from tblRuns where FieldCode = 'EXFB' and RunYear = ? "
+                               "and RunNo < ?"),
+                QStringLiteral("EmpNo"), {m_run.year, m_run.runNo},
+                [](EmployeeInputs& in, const db::Query& q) { in.exemptedEarlier = q.money(QStringLiteral("amt")); },
+                QStringLiteral("group by EmpNo"));
+    }
+
+    // Paid leave of the period (vacation and sick leave taken, stored
+    // negative) and the clocked hours of the run.
+    void readLeaveAndHours()
+    {
+        eachRow(QStringLiteral("select EmpNo, sum(Vac) as vac, sum(Sick) as sick from tblLveTrans "
+                               "where LeaveDate between ? and ? and Oper = 'APP'"),
+                QStringLiteral("EmpNo"), {m_run.from, m_run.to},
+                [](EmployeeInputs& in, const db::Query& q) {
+                    in.paidLeaveTaken = -(q.real(QStringLiteral("vac")) + q.real(QStringLiteral("sick")));
+                },
+                QStringLiteral("group by EmpNo"));
+        eachRow(QStringLiteral("select * from tbleHrs where RunYear = ? and RunNo = ?"), QStringLiteral("Empno"),
+                {m_run.year, m_run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
+                    std::map<QString, double> row;
+                    for (const QString& column : q.columnNames())
+                        row[column.toLower()] = q.real(column);
+                    in.hours = row;
+                });
+    }
+
+    // Extra NI Mondays of the run, and Mondays without NI from the start of
+    // the year (extra NI Mondays are weeks of earlier periods) to the end of
+    // the period.
+    void readNiMondays()
+    {
+        eachRow(QStringLiteral("select empno, mon from tblExtraNi where RunYear = ? and RunNo = ?"),
+                QStringLiteral("empno"), {m_run.year, m_run.runNo},
+                [](EmployeeInputs& in, const db::Query& q) { in.extraNiMondays.push_back(q.date(QStringLiteral("mon"))); },
+                QStringLiteral("order by mon"));
+        QDate noNiFrom = qMin(QDate(m_run.year, 1, 1), m_run.from);
+        for (const auto& [emp, in] : m_inputs)
+            for (const QDate& d : in.extraNiMondays)
+                if (d.isValid() && d < noNiFrom)
+                    noNiFrom = d;
+        eachRow(QStringLiteral("select EmpNo, Mon from tblNoPayMon where Mon >= ? and Mon <= ?"), QStringLiteral("EmpNo"),
+                {noNiFrom, m_run.to}, [](EmployeeInputs& in, const db::Query& q) {
+                    if (const QDate d = q.date(QStringLiteral("Mon")); d.isValid())
+                        in.noNiMondays.insert(d);
+                });
+    }
+
     // The year to date of the income tax: gross and tax of the earlier runs
     // of the year (any frequency) and their taxable non-cash benefits.
-    forEach(QStringLiteral("select EmpNo, sum(CASE WHEN FieldCode = 'GROSS' THEN Amount ELSE 0 END) as TOTGP, "
-                           "sum(CASE WHEN FieldCode = 'FSS' THEN Amount ELSE 0 END) as TOTFSS from tblRuns "
-                           "where RunYear = ? and RunNo < ?%E group by EmpNo"),
-            QStringLiteral("EmpNo"), {run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
-                in.grossEarlier = q.money(QStringLiteral("TOTGP")).roundCents();
-                in.taxEarlier = q.money(QStringLiteral("TOTFSS")).roundCents();
-            });
-    forEach(QStringLiteral("select EmpNo, sum(Amount) as TOT from tblRunsFBV where PayType = 'Non-Cash' and Taxable = ? "
-                           "and RYear = ? and RunNo < ?%E group by EmpNo"),
-            QStringLiteral("EmpNo"), {true, run.year, run.runNo}, [](EmployeeInputs& in, const db::Query& q) {
-                in.nonCashFringeEarlier = q.money(QStringLiteral("TOT")).roundCents();
-            });
-    for (auto& [emp, in] : inputs)
-        std::sort(in.salaries.begin(), in.salaries.end(),
-                  [](const SalaryChange& a, const SalaryChange& b) { return a.from < b.from; });
-    return inputs;
+    void readYearToDate()
+    {
+        eachRow(QStringLiteral("select EmpNo, sum(CASE WHEN FieldCode = 'GROSS' THEN Amount ELSE 0 END) as TOTGP, "
+                               "sum(CASE WHEN FieldCode = 'FSS' THEN Amount ELSE 0 END) as TOTFSS from tblRuns "
+                               "where RunYear = ? and RunNo < ?"),
+                QStringLiteral("EmpNo"), {m_run.year, m_run.runNo},
+                [](EmployeeInputs& in, const db::Query& q) {
+                    in.grossEarlier = q.money(QStringLiteral("TOTGP")).roundCents();
+                    in.taxEarlier = q.money(QStringLiteral("TOTFSS")).roundCents();
+                },
+                QStringLiteral("group by EmpNo"));
+        eachRow(QStringLiteral("select EmpNo, sum(Amount) as TOT from tblRunsFBV where PayType = 'Non-Cash' and Taxable = ? "
+                               "and RYear = ? and RunNo < ?"),
+                QStringLiteral("EmpNo"), {true, m_run.year, m_run.runNo},
+                [](EmployeeInputs& in, const db::Query& q) {
+                    in.nonCashFringeEarlier = q.money(QStringLiteral("TOT")).roundCents();
+                },
+                QStringLiteral("group by EmpNo"));
+    }
+
+    PayrollEngine& m_engine;
+    const RunContext& m_run;
+    const std::optional<int> m_onlyEmp;
+    std::map<int, EmployeeInputs> m_inputs;
+};
+
+std::map<int, EmployeeInputs> PayrollEngine::loadInputs(const RunContext& run, std::optional<int> onlyEmp)
+{
+    return InputReader(*this, run, onlyEmp).read();
 }
 
 db::Query& PayrollEngine::statement(const QString& sql)

@@ -74,6 +74,7 @@ public:
     void store(const RunContext& run, const EmployeeInputs& in, const EmployeeResult& result);
 
 private:
+    class InputReader;
     // The statements run for every employee (`store`) and for every edit
     // (`loadInputs` of one employee), prepared once for the engine's life.
     // Each is run to its end before it is used again.
