@@ -57,35 +57,75 @@ TfrmRun::TfrmRun(db::Database& db, const Settings& settings, RunMode mode, const
     : QDialog(parent), m_db(db), m_settings(settings), m_windows(std::move(windows))
 {
     m_session = std::make_unique<RunSession>(db, settings, mode, run);
-    // The tax and NI windows of this run, unless the caller supplies others.
-    {
-        const TaxNiWindows own = taxNiWindows(db, m_session->frequency(), run.year, run.runNo, mode == RunMode::View, this);
-        if (!m_windows.extraNi)
-            m_windows.extraNi = own.extraNi;
-        if (!m_windows.noPayMondays)
-            m_windows.noPayMondays = own.noPayMondays;
-        if (!m_windows.lessThan8Hours)
-            m_windows.lessThan8Hours = own.lessThan8Hours;
-        if (!m_windows.niBreakdown)
-            m_windows.niBreakdown = own.niBreakdown;
-        if (!m_windows.taxInformation)
-            m_windows.taxInformation = own.taxInformation;
-        if (!m_windows.fringeBenefits)
-            m_windows.fringeBenefits = [&db, this, mode, year = run.year, runNo = run.runNo](int emp) {
-                if (mode == RunMode::View) {
-                    TfrmFBVbd window(db, emp, year, runNo, this);
-                    window.exec();
-                } else {
-                    TfrmFBV window(db, emp, this);
-                    window.exec();
-                }
-            };
-    }
+    completeWindows(mode, run);
     setObjectName(QStringLiteral("frmRun"));
     setWindowTitle(QStringLiteral("Payroll Run Procedure"));
     const bool view = mode == RunMode::View;
 
-    // Left part: the run and its employees.
+    QWidget* left = buildRunPanel(view);
+    // Right part: the employee and his lines.
+    m_right = new QWidget(this);
+    QLayout* facts = buildFacts();
+    QLayout* totals = buildTotals();
+    QLayout* buttons = buildButtons(view);
+    buildGrid(view);
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    QFont sf = m_status->font();
+    sf.setPointSizeF(sf.pointSizeF() * 1.5);
+    m_status->setFont(sf);
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->hide();
+
+    auto* rightBox = new QVBoxLayout(m_right);
+    rightBox->setContentsMargins(0, 0, 0, 0);
+    rightBox->addWidget(m_employee);
+    rightBox->addLayout(facts);
+    rightBox->addWidget(m_remark);
+    rightBox->addLayout(buttons);
+    rightBox->addLayout(totals);
+    rightBox->addWidget(m_grid, 1);
+
+    auto* main = new QHBoxLayout(this);
+    main->addWidget(left);
+    main->addWidget(m_right, 1);
+    main->addWidget(m_status, 1);
+    resize(1180, 720);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    if (!m_session->employees().empty())
+        m_employees->setCurrentCell(0, 0);
+}
+
+// The tax and NI windows of this run, unless the caller supplies others.
+void TfrmRun::completeWindows(RunMode mode, const PayrunRow& run)
+{
+    const TaxNiWindows own = taxNiWindows(m_db, m_session->frequency(), run.year, run.runNo, mode == RunMode::View, this);
+    if (!m_windows.extraNi)
+        m_windows.extraNi = own.extraNi;
+    if (!m_windows.noPayMondays)
+        m_windows.noPayMondays = own.noPayMondays;
+    if (!m_windows.lessThan8Hours)
+        m_windows.lessThan8Hours = own.lessThan8Hours;
+    if (!m_windows.niBreakdown)
+        m_windows.niBreakdown = own.niBreakdown;
+    if (!m_windows.taxInformation)
+        m_windows.taxInformation = own.taxInformation;
+    if (!m_windows.fringeBenefits)
+        m_windows.fringeBenefits = [this, mode, year = run.year, runNo = run.runNo](int emp) {
+            if (mode == RunMode::View) {
+                TfrmFBVbd window(m_db, emp, year, runNo, this);
+                window.exec();
+            } else {
+                TfrmFBV window(m_db, emp, this);
+                window.exec();
+            }
+        };
+}
+
+// Left part: the run and its employees.
+QWidget* TfrmRun::buildRunPanel(bool view)
+{
     auto* left = new QWidget(this);
     left->setFixedWidth(330);
     m_runType = new QLabel(m_session->runTitle(), left);
@@ -168,8 +208,12 @@ TfrmRun::TfrmRun(db::Database& db, const Settings& settings, RunMode mode, const
     leftBox->addWidget(m_employees, 1);
     leftBox->addLayout(nav);
 
-    // Right part: the employee and his lines.
-    m_right = new QWidget(this);
+    return left;
+}
+
+// The employee's name and the facts of his run parameters.
+QLayout* TfrmRun::buildFacts()
+{
     m_employee = valueLabel("lblEmployee", m_right);
     QFont ef = m_employee->font();
     ef.setPointSizeF(ef.pointSizeF() * 1.2);
@@ -196,7 +240,12 @@ TfrmRun::TfrmRun(db::Database& db, const Settings& settings, RunMode mode, const
         ++i;
     }
 
-    // The employee's totals, above his lines.
+    return facts;
+}
+
+// The employee's totals, above his lines.
+QLayout* TfrmRun::buildTotals()
+{
     auto* totals = new QHBoxLayout;
     const std::pair<const char*, QLabel**> totalRows[] = {
         {"Gross:", &m_totGross}, {"Tax:", &m_totTax}, {"NI:", &m_totNi}, {"Net:", &m_totNet}};
@@ -209,6 +258,12 @@ TfrmRun::TfrmRun(db::Database& db, const Settings& settings, RunMode mode, const
     }
     totals->addStretch();
 
+    return totals;
+}
+
+// The buttons over the lines.
+QLayout* TfrmRun::buildButtons(bool view)
+{
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const QString& caption, bool enabled, auto action) {
         auto* b = new QPushButton(caption, m_right);
@@ -249,8 +304,13 @@ TfrmRun::TfrmRun(db::Database& db, const Settings& settings, RunMode mode, const
     buttons->addStretch();
     button("btnClose", QStringLiteral("Close"), true, [this] { accept(); });
 
-    // The sixth column holds the "+" buttons of the lines that open a
-    // window (NI, TFB, NTFB).
+    return buttons;
+}
+
+// The lines. The sixth column holds the "+" buttons of the lines that open
+// a window (NI, TFB, NTFB).
+void TfrmRun::buildGrid(bool view)
+{
     m_grid = new QTableWidget(0, 6, m_right);
     m_grid->setObjectName(QStringLiteral("grdRun"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Data Field"), QStringLiteral("Units"), QStringLiteral("Rate"),
@@ -275,31 +335,6 @@ TfrmRun::TfrmRun(db::Database& db, const Settings& settings, RunMode mode, const
             m_fieldCode = m_lines[std::size_t(r)].fieldCode;
     });
 
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("lblStatus"));
-    QFont sf = m_status->font();
-    sf.setPointSizeF(sf.pointSizeF() * 1.5);
-    m_status->setFont(sf);
-    m_status->setAlignment(Qt::AlignCenter);
-    m_status->hide();
-
-    auto* rightBox = new QVBoxLayout(m_right);
-    rightBox->setContentsMargins(0, 0, 0, 0);
-    rightBox->addWidget(m_employee);
-    rightBox->addLayout(facts);
-    rightBox->addWidget(m_remark);
-    rightBox->addLayout(buttons);
-    rightBox->addLayout(totals);
-    rightBox->addWidget(m_grid, 1);
-
-    auto* main = new QHBoxLayout(this);
-    main->addWidget(left);
-    main->addWidget(m_right, 1);
-    main->addWidget(m_status, 1);
-    resize(1180, 720);
-    setWindowState(windowState() | Qt::WindowMaximized);
-    if (!m_session->employees().empty())
-        m_employees->setCurrentCell(0, 0);
 }
 
 TfrmRun::~TfrmRun() = default;

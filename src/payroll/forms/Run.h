@@ -63,6 +63,12 @@ public:
     int gridRowOf(const QString& fieldCode) const;        // -1 when the employee has no such line
 
 private:
+    void completeWindows(RunMode mode, const PayrunRow& run);
+    QWidget* buildRunPanel(bool view);
+    QLayout* buildFacts();
+    QLayout* buildTotals();
+    QLayout* buildButtons(bool view);
+    void buildGrid(bool view);
     void fillGrid();
     void showTotals();
     void lineEdited(int row, int column);
