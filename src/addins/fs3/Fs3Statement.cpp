@@ -443,11 +443,18 @@ std::vector<SsLine> contributionLines(const std::vector<YearInputs::NiWeek>& wee
     return lines;
 }
 
-}  // namespace
+// One statement's group: an identity number and a civil status among the
+// year's gross lines, with the runs, frequencies and dates it spans.
+struct Fs3Group {
+    QString id, status, frqLo, frqHi;
+    int rTo, rFrom;
+    QDate doe, dot;
+    int empNo;
+    Key idKey, statusKey;
+};
 
-std::vector<Fs3Statement> Fs3Compiler::compute(int year, const Fs3Selection& sel, bool ignorePartTimeNi)
+std::vector<Fs3Group> readGroups(db::Database& db, int year, const Fs3Selection& sel)
 {
-    // One group per identity number and status among the year's gross lines.
     QString sql = QStringLiteral(
         "select te.IDno, tre.Status, min(tr.Frq), max(tr.Frq), max(tr.RunNo), min(tr.RunNo), min(te.DOE), "
         "max(te.DOT), max(te.EmpNo) from tblRuns tr "
@@ -466,22 +473,96 @@ std::vector<Fs3Statement> Fs3Compiler::compute(int year, const Fs3Selection& sel
         values << sel.from << sel.to;
     }
     sql += QStringLiteral(" order by max(te.EmpNo), te.IDno, tre.Status");
-    db::Query q = m_db.query(sql);
+    db::Query q = db.query(sql);
     for (const QVariant& v : values)
         q.bind(v);
     q.exec();
-    struct Group {
-        QString id, status, frqLo, frqHi;
-        int rTo, rFrom;
-        QDate doe, dot;
-        int empNo;
-        Key idKey, statusKey;
-    };
-    std::vector<Group> groups;
+    std::vector<Fs3Group> groups;
     while (q.next())
         groups.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                           q.value(4).toInt(), q.value(5).toInt(), q.value(6).toDate(), q.value(7).toDate(),
                           q.value(8).toInt(), keyOf(q, 0), keyOf(q, 1)});
+    return groups;
+}
+
+std::optional<std::pair<QString, QString>> groupKeyOf(const Fs3Group& g)
+{
+    return g.idKey && g.statusKey ? std::optional(std::pair{*g.idKey, *g.statusKey}) : std::nullopt;
+}
+
+// Gross, exempted benefits and taxes from the run lines' sums by field code
+// and class within the group's runs, and the taxable benefits by category
+// of runs set up with the group's status.
+void sumFigures(Fs3Figures& f, const Fs3Group& g, const YearInputs& in, const QString& wildcard)
+{
+    std::map<QString, Money> ft, pt;
+    if (const auto* sums = lookup(in.runSums, groupKeyOf(g)))
+        for (const YearInputs::RunSum& r : *sums) {
+            if (r.run < g.rFrom || r.run > g.rTo)
+                continue;
+            if (startsWithClass(r.abv, QStringLiteral("FT"), wildcard))
+                ft[r.code] += r.sum;
+            else if (startsWithClass(r.abv, QStringLiteral("PT"), wildcard))
+                pt[r.code] += r.sum;
+        }
+    f.c1 = cutUnits(ft[QStringLiteral("GROSS")]) - cutUnits(ft[QStringLiteral("TFB")]);
+    f.c2 = cutUnits(pt[QStringLiteral("GROSS")]) - cutUnits(pt[QStringLiteral("TFB")]);
+    f.c8 = cutUnits(ft[QStringLiteral("EXFB")]) + cutUnits(pt[QStringLiteral("EXFB")]);
+    f.d1 = roundUnitsHalfUp(ft[QStringLiteral("FSS")]);
+    f.d2 = roundUnitsHalfUp(pt[QStringLiteral("FSS")]);
+    f.d3 = roundUnitsHalfUp(ft[QStringLiteral("ATAX")] + pt[QStringLiteral("ATAX")]);
+
+    if (const auto* benefits = lookup(in.benefits, g.idKey)) {
+        std::map<QString, Money> byCat;
+        for (const YearInputs::BenefitSum& b : *benefits)
+            if (b.run >= g.rFrom && b.run <= g.rTo && b.status && g.statusKey && *b.status == *g.statusKey)
+                byCat[b.cat] += b.sum;
+        f.c5 = cutUnits(byCat[QStringLiteral("A")]);
+        f.c6 = cutUnits(byCat[QStringLiteral("B")]);
+        f.c7 = cutUnits(byCat[QStringLiteral("C")]);
+    }
+}
+
+// The period of employment, and the tax computation of the latest run.
+void periodOf(Fs3Statement& s, const Fs3Group& g, const YearInputs& in, int year)
+{
+    PeriodInputs pin;
+    pin.year = year;
+    pin.earliestEngaged = g.doe;
+    pin.latestTerminated = g.dot;
+    if (const auto* setups = lookup(in.setups, groupKeyOf(g))) {
+        int firstRun = -1, lastRun = -1;
+        const YearInputs::Setup* latest = nullptr;
+        for (const YearInputs::Setup& r : *setups) {
+            if (firstRun < 0 || r.run < firstRun)
+                firstRun = r.run;
+            lastRun = std::max(lastRun, r.run);
+            if (r.from.isValid() && (!pin.runsStart.isValid() || r.from < pin.runsStart))
+                pin.runsStart = r.from;
+            if (r.to.isValid() && (!pin.runsEnd.isValid() || r.to > pin.runsEnd))
+                pin.runsEnd = r.to;
+            // Latest by the end of its pay period, then run number, then employee number.
+            if (!latest || std::tuple(r.to.toJulianDay(), r.run, r.empNo) >
+                               std::tuple(latest->to.toJulianDay(), latest->run, latest->empNo))
+                latest = &r;
+        }
+        pin.firstRunIsRunOne = firstRun == 1;
+        const auto last = in.lastRunOfFrequency.find(s.frequency.toUpper());
+        pin.lastRunIsYearsLast = last != in.lastRunOfFrequency.end() && last->second == lastRun;
+        if (latest)
+            s.taxComputation = latest->taxStat;
+    }
+    const YearInputs::Employments* employments = lookup(in.employments, g.idKey);
+    if (employments && employments->allEnded)
+        pin.terminated = employments->latestEnd;
+    s.period = employmentPeriod(pin);
+}
+
+}  // namespace
+
+std::vector<Fs3Statement> Fs3Compiler::compute(int year, const Fs3Selection& sel, bool ignorePartTimeNi)
+{
+    const std::vector<Fs3Group> groups = readGroups(m_db, year, sel);
     if (groups.empty())
         return {};
 
@@ -494,78 +575,16 @@ std::vector<Fs3Statement> Fs3Compiler::compute(int year, const Fs3Selection& sel
 
     std::vector<Fs3Statement> out;
     std::vector<Key> outIds;
-    for (const Group& g : groups) {
+    for (const Fs3Group& g : groups) {
         Fs3Statement s;
         s.empNo = g.empNo;
         s.year = year;
         s.idNo = g.id;
         s.status = g.status;
         s.frequency = mergedFrequency(g.frqLo, g.frqHi);
-        const bool keyed = g.idKey && g.statusKey;
-        const std::optional<std::pair<QString, QString>> groupKey =
-            keyed ? std::optional(std::pair{*g.idKey, *g.statusKey}) : std::nullopt;
-
-        // The run lines' sums by field code and class, within the group's runs.
-        std::map<QString, Money> ft, pt;
-        if (const auto* sums = lookup(in.runSums, groupKey))
-            for (const YearInputs::RunSum& r : *sums) {
-                if (r.run < g.rFrom || r.run > g.rTo)
-                    continue;
-                if (startsWithClass(r.abv, QStringLiteral("FT"), m_wildcard))
-                    ft[r.code] += r.sum;
-                else if (startsWithClass(r.abv, QStringLiteral("PT"), m_wildcard))
-                    pt[r.code] += r.sum;
-            }
         Fs3Figures& f = s.figures;
-        f.c1 = cutUnits(ft[QStringLiteral("GROSS")]) - cutUnits(ft[QStringLiteral("TFB")]);
-        f.c2 = cutUnits(pt[QStringLiteral("GROSS")]) - cutUnits(pt[QStringLiteral("TFB")]);
-        f.c8 = cutUnits(ft[QStringLiteral("EXFB")]) + cutUnits(pt[QStringLiteral("EXFB")]);
-        f.d1 = roundUnitsHalfUp(ft[QStringLiteral("FSS")]);
-        f.d2 = roundUnitsHalfUp(pt[QStringLiteral("FSS")]);
-        f.d3 = roundUnitsHalfUp(ft[QStringLiteral("ATAX")] + pt[QStringLiteral("ATAX")]);
-
-        // Taxable benefits by category, of runs set up with the group's status.
-        if (const auto* benefits = lookup(in.benefits, g.idKey)) {
-            std::map<QString, Money> byCat;
-            for (const YearInputs::BenefitSum& b : *benefits)
-                if (b.run >= g.rFrom && b.run <= g.rTo && b.status && g.statusKey && *b.status == *g.statusKey)
-                    byCat[b.cat] += b.sum;
-            f.c5 = cutUnits(byCat[QStringLiteral("A")]);
-            f.c6 = cutUnits(byCat[QStringLiteral("B")]);
-            f.c7 = cutUnits(byCat[QStringLiteral("C")]);
-        }
-
-        // Period of employment, and the computation of the latest run.
-        PeriodInputs pin;
-        pin.year = year;
-        pin.earliestEngaged = g.doe;
-        pin.latestTerminated = g.dot;
-        if (const auto* setups = lookup(in.setups, groupKey)) {
-            int firstRun = -1, lastRun = -1;
-            const YearInputs::Setup* latest = nullptr;
-            for (const YearInputs::Setup& r : *setups) {
-                if (firstRun < 0 || r.run < firstRun)
-                    firstRun = r.run;
-                lastRun = std::max(lastRun, r.run);
-                if (r.from.isValid() && (!pin.runsStart.isValid() || r.from < pin.runsStart))
-                    pin.runsStart = r.from;
-                if (r.to.isValid() && (!pin.runsEnd.isValid() || r.to > pin.runsEnd))
-                    pin.runsEnd = r.to;
-                // Latest by the end of its pay period, then run number, then employee number.
-                if (!latest || std::tuple(r.to.toJulianDay(), r.run, r.empNo) >
-                                   std::tuple(latest->to.toJulianDay(), latest->run, latest->empNo))
-                    latest = &r;
-            }
-            pin.firstRunIsRunOne = firstRun == 1;
-            const auto last = in.lastRunOfFrequency.find(s.frequency.toUpper());
-            pin.lastRunIsYearsLast = last != in.lastRunOfFrequency.end() && last->second == lastRun;
-            if (latest)
-                s.taxComputation = latest->taxStat;
-        }
-        const YearInputs::Employments* employments = lookup(in.employments, g.idKey);
-        if (employments && employments->allEnded)
-            pin.terminated = employments->latestEnd;
-        s.period = employmentPeriod(pin);
+        sumFigures(f, g, in, m_wildcard);
+        periodOf(s, g, in, year);
 
         // Part-time limits and part-timers who paid contributions.
         const Money* employeeNi = lookup(in.employeeNi, g.idKey);
