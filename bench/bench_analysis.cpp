@@ -9,6 +9,7 @@
 #include "reports/analysis/PayAnalysis.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -67,13 +68,14 @@ void fill(db::Database& db)
 }
 
 // The plain grouped query: the run lines summed per employee, department and
-// analysis code, read through.
+// analysis code, read through. The set-up is joined on "+tr.RunNo" as the
+// report joins it, so SQLite looks up one set-up row per line.
 long groupedQuery(db::Database& db)
 {
     db::Query q = db.query(QStringLiteral(
         "select tr.EmpNo, te.Name, te.Surname, g.Department, tf.DepAnal, sum(tr.Amount), sum(tr.Hrs) from tblRuns tr "
         "join tblEmp te on te.EmpNo = tr.EmpNo "
-        "join tblRunsEmpSet tre on (tre.RunYear = tr.RunYear and tre.RunNo = tr.RunNo and tre.EmpNo = tr.EmpNo) "
+        "join tblRunsEmpSet tre on (tre.RunYear = +tr.RunYear and tre.RunNo = +tr.RunNo and tre.EmpNo = +tr.EmpNo) "
         "left join tblDep g on g.DepId = tre.DepId join tblFields tf on tf.FieldCode = tr.FieldCode "
         "where tr.RunYear = ? and tr.RunNo between ? and ? and tr.Frq = ? "
         "group by tr.EmpNo, te.Name, te.Surname, g.Department, tf.DepAnal order by g.Department, tr.EmpNo"));
@@ -96,7 +98,12 @@ int main(int argc, char** argv)
     db::ConnectionSpec location;
     location.database = dir.filePath(QStringLiteral("lark.db"));
     auto db = db::createDatabase(location, db::DatabaseKind::Payroll);
+    QElapsedTimer setup;
+    setup.start();
     fill(*db);
+    std::printf("%d employees x %d runs x %d fields written in %.1f s\n", kEmployees, kRuns, kFields,
+                double(setup.elapsed()) / 1000.0);
+    std::fflush(stdout);
     AnalysisOptions o;
     o.frequency = QStringLiteral("M");
     o.year = kYear;
@@ -111,7 +118,7 @@ int main(int argc, char** argv)
         pages = buildAnalysisReport(data, heading).pageCount();
     }, 3);
     const double baseline = bench::timePerItem(kEmployees, [&] { rows = groupedQuery(*db); }, 3);
-    std::printf("%d employees x %d runs x %d fields: %ld grouped rows, %d pages\n", kEmployees, kRuns, kFields, rows, pages);
+    std::printf("%ld grouped rows, %d pages; per employee, from OK to the laid-out report:\n", rows, pages);
     bench::report("department analysis to laid-out report", report, "the plain grouped query", baseline);
     return 0;
 }

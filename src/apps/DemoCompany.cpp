@@ -1,6 +1,10 @@
 #include "apps/DemoCompany.h"
 
+#include "core/Settings.h"
+#include "leave/Ledger.h"
 #include "payroll/DefaultRateFiles.h"
+#include "payroll/PayrollCalendar.h"
+#include "payroll/PayrollEngine.h"
 #include "payroll/RateTables.h"
 #include "payroll/YearInit.h"
 
@@ -135,8 +139,8 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
     db::Query fixed = db.query(QStringLiteral("insert into tblFixedData (EmpNo, FieldCode, Amount, isRate) values (?,?,?,?)"));
     db::Query fbv = db.query(QStringLiteral("insert into tblFBV (EmpNo, FbCat, FbDesc, Amount, Taxable, FbYear, FbRunNo, "
                                             "PayType, Recurs) values (?,?,?,?,?,?,?,?,?)"));
-    db::Query leave = db.query(QStringLiteral("insert into tblLveTrans (EmpNo, Oper, LeaveDate, Vac, Sick, Locked, "
-                                              "Third_Party) values (?,?,?,?,?,?,?)"));
+    leave::LeaveLedger ledger(db);
+    const QDate yearStart(year, 1, 1), yearEnd(year, 12, 31);
 
     // Overtime of the year's first run, as time and attendance brings it.
     db::Query hours = db.query(QStringLiteral("insert into tbleHrs (RunYear, RunNo, RunFrq, Empno, Ot1, Ot15, Ot20, Ot30, "
@@ -230,16 +234,27 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
                 .bind(r.chance(30) ? double(r.between(1, 4)) : 0.0).bind(0.0).bind(0.0).bind(0.0).bind(false).exec();
             ++s.overtimeRows;
         }
-        // Leave taken this year: vacation days (8 hours, stored negative)
-        // and now and then a sick day.
+        // The year's entitlement on 1 January (24 days of vacation and 15
+        // of sick leave, in hours of an 8-hour day), then the leave taken:
+        // vacation days and now and then a sick day, 8 hours each.
+        leave::Posting entitlement;
+        entitlement.oper = leave::kEntitlement;
+        entitlement.leaveDate = yearStart;
+        entitlement.amounts[0] = 192.0;
+        entitlement.amounts[1] = 120.0;
+        ledger.post(entitlement, n, yearStart, yearEnd);
+        ++s.leaveRows;
         const int days = r.between(0, 4);
         for (int d = 0; d < days; ++d) {
             QDate day(year, r.between(1, 12), r.between(1, 28));
             while (day.dayOfWeek() > 5)
                 day = day.addDays(1);
             const bool sick = r.chance(20);
-            leave.bind(n).bind(QStringLiteral("APP")).bind(day).bind(sick ? 0.0 : -8.0).bind(sick ? -8.0 : 0.0)
-                .bind(false).bind(false).exec();
+            leave::Posting taken;
+            taken.oper = leave::kApplied;
+            taken.leaveDate = day;
+            taken.amounts[sick ? 1 : 0] = 8.0;  // stored negative, as leave taken is
+            ledger.post(taken, n, yearStart, yearEnd);
             ++s.leaveRows;
         }
     }
@@ -292,11 +307,42 @@ void initialiseYear(db::Database& db, int year)
     YearInitialiser(db).apply(year, std::vector<Frequency>(kFrequencies.begin(), kFrequencies.end()), dates);
 }
 
+int finaliseEndedRuns(db::Database& db, int year, const QDate& today)
+{
+    const Settings settings;
+    PayrollEngine engine(db, settings);
+    PayrunRepository runs(db);
+    int done = 0;
+    for (Frequency f : kFrequencies)
+        for (const PayrunRow& run : runs.runs(f, year)) {
+            if (!run.dateTo.isValid() || run.dateTo >= today)
+                break;
+            if (run.final)
+                continue;
+            const PassResult r = engine.processRun(engine.loadRun(f, year, run.runNo));
+            if (!r.failures.empty())
+                throw db::DbError(QStringLiteral("Employee No. %1 of %2 run %3 could not be processed: %4")
+                                      .arg(r.failures.front().first)
+                                      .arg(frequencyName(f))
+                                      .arg(run.runNo)
+                                      .arg(r.failures.front().second));
+            const auto processed = runs.markProcessed(f, year, run.runNo,
+                                                      r.bonusCode.isEmpty() ? std::nullopt : std::optional(r.bonusCode));
+            const auto stored = runs.find(f, year, run.runNo);
+            if (!processed || !stored || !runs.finalise(stored->runId))
+                throw db::DbError(QStringLiteral("%1 run %2 could not be finalised.").arg(frequencyName(f)).arg(run.runNo));
+            ++done;
+        }
+    return done;
+}
+
 DemoSummary fillDemoCompany(db::Database& db, const DemoOptions& options)
 {
     DemoSummary s = fillDemoRows(db, options);
     s.ratesLoaded = loadDefaultRates(db, s.year);
     initialiseYear(db, s.year);
+    if (options.finalisedHistory)
+        s.finalisedRuns = finaliseEndedRuns(db, s.year, QDate::currentDate());
     return s;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // A generated company for a first look at the suite, for tests and for
 // benchmarks: departments and sections, employees over the four frequencies
-// with salary histories and raises, fixed data, fringe benefits, leave and
-// the overtime hours of the year's first run,
-// the default rates loaded and the calendar of the year initialised. The
+// with salary histories and raises, fixed data, fringe benefits, the year's
+// leave entitlements and leave taken (posted to the leave ledger) and the
+// overtime hours of the year's first run, the default rates loaded and the
+// calendar of the year initialised; on request, the runs of the year that
+// have ended processed and finalised, so that reports have a history. The
 // employees are taxed as single, married or (every seventh, employee 3, 10,
 // ...) single parents, and are rated on the sets in force in the year.
 //
@@ -22,6 +24,7 @@ struct DemoOptions {
     int historyYears = 3;  // salary history and engagements reach back this far
     quint32 seed = 1;
     int year = 0;          // the year initialised; 0: the current year
+    bool finalisedHistory = false;  // the runs ended before today processed and finalised
 };
 
 struct DemoSummary {
@@ -33,6 +36,7 @@ struct DemoSummary {
     int fringeRows = 0;
     int leaveRows = 0;
     int overtimeRows = 0;  // tbleHrs rows of the first run
+    int finalisedRuns = 0;  // runs processed and finalised (finalisedHistory)
     QStringList ratesLoaded;  // one line per default-rate file
     int year = 0;
 };
@@ -53,6 +57,12 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options);
 // transaction. A file that is not found is
 // skipped; one that cannot be read throws DbError.
 QStringList loadDefaultRates(db::Database& db, int upToYear = 0);
+
+// Processes and finalises, frequency by frequency and in run order, every
+// run of `year` whose period ended before `today`, as a clerk would have.
+// Returns how many; throws DbError when an employee cannot be processed or a
+// run cannot be finalised (the runs done before stay final).
+int finaliseEndedRuns(db::Database& db, int year, const QDate& today);
 
 // Creates the calendar of `year` for the four frequencies (weekly and
 // fortnightly from the year's first Monday, 4-weekly from the same day).

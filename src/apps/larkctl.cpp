@@ -246,7 +246,7 @@ void usage()
                "  db check|upgrade [--registry] (--company CODE | --file PATH | --connection TEXT)\n"
                "  template write PATH [--force]\n"
                "  template write-demo PATH [--employees N] [--history-years Y] [--seed S] [--force]\n"
-               "  demo --employees N --history-years Y [--seed S] CODE \"NAME\"\n"
+               "  demo --employees N --history-years Y [--seed S] [--final-runs] CODE \"NAME\"\n"
                "  rates load FILE... [--yes]                      (with --company CODE)\n"
                "  run process|finalise|undo --frq X [--year Y --run R] [--yes]   (with --company CODE)\n"
                "  run show --frq X --year Y --run R [--emp E]     (with --company CODE)\n"

@@ -34,6 +34,7 @@ int numberOption(QStringList& words, const QString& name, int fallback, int lo, 
 demo::DemoOptions demoOptions(QStringList& words, int employees, int history)
 {
     demo::DemoOptions o;
+    o.finalisedHistory = takeFlag(words, QStringLiteral("final-runs"));
     o.employees = numberOption(words, QStringLiteral("employees"), employees, 1, 1000000);
     o.historyYears = numberOption(words, QStringLiteral("history-years"), history, 1, 40);
     o.seed = quint32(numberOption(words, QStringLiteral("seed"), 1, 0, 2147483647));
@@ -56,6 +57,8 @@ void report(const demo::DemoSummary& s)
     for (const QString& line : s.ratesLoaded)
         out(line);
     out(QStringLiteral("Year %1 initialised: Monthly, Fortnightly, Weekly, 4-Weekly").arg(s.year));
+    if (s.finalisedRuns > 0)
+        out(QStringLiteral("%1 runs processed and finalised").arg(s.finalisedRuns));
 }
 
 template <typename F>

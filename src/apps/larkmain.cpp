@@ -20,7 +20,13 @@ int main(int argc, char** argv)
     setPrompter(&messageBoxes);
 
     shell::StartupOptions options;
-    options.demoFiller = [](db::Database& db) { demo::fillDemoCompany(db, demo::DemoOptions()); };
+    // The demo company comes with the year's ended runs final, so that its
+    // reports have something to show.
+    options.demoFiller = [](db::Database& db) {
+        demo::DemoOptions o;
+        o.finalisedHistory = true;
+        demo::fillDemoCompany(db, o);
+    };
     // The update check runs once the main window is up (when update.ini
     // asks for it at start).
     SecretStore secrets;

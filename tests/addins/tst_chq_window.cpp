@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/forms/DateBox.h"
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
@@ -118,7 +118,7 @@ class TestChequeWindow : public QObject {
         child<QComboBox>(w, "cbYear")->setCurrentText("2008");
         child<QComboBox>(w, "cbFrequency")->setCurrentIndex(0);
         child<QComboBox>(w, "cbRunNo")->setCurrentIndex(0);
-        child<QDateEdit>(w, "edtPayDate")->setDate(QDate(2008, 6, 30));
+        child<DateBox>(w, "edtPayDate")->setDate(QDate(2008, 6, 30));
     }
 
 private Q_SLOTS:

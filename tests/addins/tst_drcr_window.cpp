@@ -11,7 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/forms/DateBox.h"
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,7 +60,7 @@ private Q_SLOTS:
         QVERIFY(ok->isEnabled());
         const QString folder = tmp.filePath("bank.files");
         child<QLineEdit>(w, "edtDestination")->setText(folder);
-        child<QDateEdit>(w, "edtPayDate")->setDate(QDate(2008, 6, 30));
+        child<DateBox>(w, "edtPayDate")->setDate(QDate(2008, 6, 30));
 
         QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(script.texts(), QStringList({"Select Bank !"}));

@@ -74,7 +74,19 @@ private Q_SLOTS:
                      .toInt(),
                  0);
         QVERIFY(sa.fixedRows > 0 && sa.fringeRows > 0 && sa.leaveRows > 0);
-        QCOMPARE(a->scalar("select count(*) from tblLveTrans where Oper <> 'APP' or Vac > 0 or Sick > 0").toInt(), 0);
+        // Leave: one entitlement row a person on 1 January, leave taken
+        // stored negative.
+        QCOMPARE(a->scalar("select count(*) from tblLveTrans where Oper = 'ENT'").toInt(), 150);
+        QCOMPARE(a->scalar("select count(*) from tblLveTrans where Oper = 'ENT' and (LeaveDate <> ? or Vac <> 192 "
+                           "or Sick <> 120)",
+                           {QDate(2026, 1, 1)})
+                     .toInt(),
+                 0);
+        QCOMPARE(a->scalar("select count(*) from tblLveTrans where Oper not in ('ENT', 'APP') or "
+                           "(Oper = 'APP' and (Vac > 0 or Sick > 0 or Vac + Sick = 0))")
+                     .toInt(),
+                 0);
+        QCOMPARE(a->scalar("select count(*) from tblLveTrans").toInt(), sa.leaveRows);
 
         // Each first name goes with the sex recorded, and both sexes are there.
         const QStringList women{"Maria", "Carmen", "Rita", "Doris", "Grace", "Josette",

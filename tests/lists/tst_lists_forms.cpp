@@ -21,7 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/forms/DateBox.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,7 +91,7 @@ private Q_SLOTS:
         w.setPrintedOn(QDate(2024, 3, 16));
         QCOMPARE(w.windowTitle(), QStringLiteral("Employees List"));
         // Defaults: today, every filter on "All", grouped by locality, sorted by number.
-        QCOMPARE(child<QDateEdit>(w, "dtAsAt")->date(), QDate::currentDate());
+        QCOMPARE(child<DateBox>(w, "dtAsAt")->date(), QDate::currentDate());
         for (const char* all : {"chkAllTypes", "chkAllDeps", "chkAllSecs", "chkAllEng"})
             QVERIFY(child<QCheckBox>(w, all)->isChecked());
         QVERIFY(!child<QComboBox>(w, "cmbDep")->isEnabled());
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(!child<QCheckBox>(w, "chkShowEmail")->isVisible());
 
         // The production department's monthly staff, as at 15/03/2024.
-        child<QDateEdit>(w, "dtAsAt")->setDate(QDate(2024, 3, 15));
+        child<DateBox>(w, "dtAsAt")->setDate(QDate(2024, 3, 15));
         click(w, "chkAllDeps");
         child<QComboBox>(w, "cmbDep")->setCurrentText(QStringLiteral("Production"));
         click(w, "rbMonthly");
@@ -154,7 +154,7 @@ private Q_SLOTS:
     {
         auto db = company();
         TfrmEmpList w(*db, {});
-        auto* asAt = child<QDateEdit>(w, "dtAsAt");
+        auto* asAt = child<DateBox>(w, "dtAsAt");
         asAt->setDate(QDate(2024, 5, 15));  // run 5 has no set-up rows: an empty list
         QVERIFY(!w.btnPrintClick());
         QCOMPARE(m_script.texts(),
@@ -197,7 +197,7 @@ private Q_SLOTS:
         ListUser restricted;
         restricted.salaryRestricted = true;
         TfrmEmpList w(*db, restricted);
-        child<QDateEdit>(w, "dtAsAt")->setDate(QDate(2024, 3, 15));
+        child<DateBox>(w, "dtAsAt")->setDate(QDate(2024, 3, 15));
         child<QRadioButton>(w, "rbListSal")->setChecked(true);
         QVERIFY(!w.btnPrintClick());
         QCOMPARE(m_script.texts(), QStringList{"Access not Allowed !"});
@@ -215,7 +215,7 @@ private Q_SLOTS:
         ListUser open;
         open.currencySymbol = QStringLiteral("Lm");
         TfrmEmpList free(*db, open);
-        child<QDateEdit>(free, "dtAsAt")->setDate(QDate(2024, 3, 15));
+        child<DateBox>(free, "dtAsAt")->setDate(QDate(2024, 3, 15));
         child<QRadioButton>(free, "rbListSal")->setChecked(true);
         QVERIFY(free.btnPrintClick());
         QVERIFY(free.preview()->model().findText(QStringLiteral("Annual Basic Pay as at 15/03/2024")));

@@ -21,7 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/forms/DateBox.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -117,6 +117,35 @@ private Q_SLOTS:
     }
 
     // ------------------------------------------------ selection dialogs
+
+    // Enter in the list takes the frequency of the current row, as the
+    // default OK does.
+    void enterPicksTheFrequency_data()
+    {
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("the first, Return") << 0 << int(Qt::Key_Return) << "M";
+        QTest::newRow("the third, keypad Enter") << 2 << int(Qt::Key_Enter) << "W";
+        QTest::newRow("past the end stays on the last") << 6 << int(Qt::Key_Return) << "K";
+    }
+    void enterPicksTheFrequency()
+    {
+        QFETCH(int, downs);
+        QFETCH(int, key);
+        QFETCH(QString, code);
+        TfrmSelFrq dlg;
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        auto* list = child<QListWidget>(&dlg, "lstFrq");
+        QVERIFY(list->hasFocus());
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key(key));
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.frequencyCode(), code);
+    }
 
     void frequencyDialog()
     {
@@ -749,7 +778,7 @@ private Q_SLOTS:
         QCOMPARE(year->itemText(year->count() - 1), QString::number(QDate::currentDate().year() + 1));
         QCOMPARE(child<QComboBox>(&w, "cmbWeeklyStart")->currentText(), QString("Sunday"));
         w.setYear(2009);
-        QCOMPARE(child<QDateEdit>(&w, "edtWeeklyMonday")->date(), d("05/01/2009"));
+        QCOMPARE(child<DateBox>(&w, "edtWeeklyMonday")->date(), d("05/01/2009"));
         w.show();
         click(&w, "btnOK");
         QCOMPARE(m_prompter.lastText(), QString("Nothing to Initialise !"));
@@ -757,13 +786,13 @@ private Q_SLOTS:
 
         child<QCheckBox>(&w, "chkMonthly")->setChecked(true);
         child<QCheckBox>(&w, "chkWeekly")->setChecked(true);
-        child<QDateEdit>(&w, "edtWeeklyMonday")->setDate(d("06/01/2009"));
+        child<DateBox>(&w, "edtWeeklyMonday")->setDate(d("06/01/2009"));
         click(&w, "btnOK");
         QCOMPARE(m_prompter.lastText(), QString("ERROR: Not a Valid Monday !"));
         QVERIFY(w.isVisible());
         QCOMPARE(db->scalar("select count(*) from tblPayrun").toInt(), 0);
 
-        child<QDateEdit>(&w, "edtWeeklyMonday")->setDate(d("05/01/2009"));
+        child<DateBox>(&w, "edtWeeklyMonday")->setDate(d("05/01/2009"));
         child<QComboBox>(&w, "cmbWeeklyStart")->setCurrentText("Monday");
         m_prompter.clear();
         click(&w, "btnOK");
@@ -801,7 +830,7 @@ private Q_SLOTS:
             [](TfrmInitYear* w) {
                 for (const char* box : {"chkMonthly", "chkFortnightly", "chkWeekly", "chk4Weekly"})
                     child<QCheckBox>(w, box)->setChecked(true);
-                child<QDateEdit>(w, "edt4WeeklyMonday")->setDate(d("01/12/2008"));
+                child<DateBox>(w, "edt4WeeklyMonday")->setDate(d("01/12/2008"));
                 click(w, "btnOK");
                 return true;
             },

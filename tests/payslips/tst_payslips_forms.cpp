@@ -642,6 +642,7 @@ private Q_SLOTS:
                 QVERIFY2(!box(w, qPrintable(name))->isEnabled(), qPrintable(name));
             }
             auto* payDate = child<QLineEdit>(w, "edtPayDate");
+            QCOMPARE(payDate->text(), QStringLiteral("31/03/2026"));  // the end of the run chosen
             QCOMPARE(payDate->isReadOnly(), item != "mnuLombard");
             if (!payDate->isReadOnly())
                 payDate->setText("27/03/2026");

@@ -165,6 +165,41 @@ private Q_SLOTS:
         QCOMPARE(dialog.entries(), QStringList{"Keep Ltd"});
     }
 
+    // Enter in the list enters the company of the current row, as the
+    // default "Enter LARK" does; the arrows move the row.
+    void enterPicksTheCompany_data()
+    {
+        QTest::addColumn<int>("downs");  // Down presses from the last company
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("the last-used company, Return") << 0 << int(Qt::Key_Return) << "ALPHA";
+        QTest::newRow("one down, keypad Enter") << 1 << int(Qt::Key_Enter) << "BETA";
+        QTest::newRow("past the end stays on the last") << 5 << int(Qt::Key_Return) << "GAMMA";
+    }
+    void enterPicksTheCompany()
+    {
+        QFETCH(int, downs);
+        QFETCH(int, key);
+        QFETCH(QString, chosen);
+        db::CompanyRegistry registry(*m_registry);
+        registry.add({"Alpha Ltd", "ALPHA", {}, false});
+        registry.add({"Beta Ltd", "BETA", {}, false});
+        registry.add({"Gamma Ltd", "GAMMA", {}, false});
+        m_logic->setLastCompany("Alpha Ltd");
+        TfrmCmpSel dialog(*m_logic);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto* list = lark::test::child<QListWidget>(dialog, "lstCompanies");
+        list->setFocus();
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key(key));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.choice().address, chosen);
+        QVERIFY(m_script.texts().isEmpty());
+    }
+
     void hiddenCompaniesShowOnlyWithShowAll()
     {
         db::CompanyRegistry registry(*m_registry);

@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Prompter.h"
+#include "core/forms/DateBox.h"
 #include "payroll/RunSelection.h"
 #include "payroll/forms/FormSupport.h"
 
@@ -68,10 +69,10 @@ TfrmBWInc::TfrmBWInc(db::Database& db, QWidget* parent) : QDialog(parent), m_db(
     setObjectName(QStringLiteral("frmBWInc"));
     setWindowTitle(QStringLiteral("Bulk Wage Increase"));
 
-    m_date = new QLineEdit(this);
-    m_date->setObjectName(QStringLiteral("edtDate"));
-    m_date->setInputMask(QStringLiteral("99/99/9999;_"));
-    m_date->setMinimumWidth(110);
+    auto* date = new DateBox(QStringLiteral("edtDate"), this);
+    date->setCaption(QStringLiteral("Date Effective From"));
+    date->setMinimumWidth(120);
+    m_date = date;
     m_amount = new QLineEdit(this);
     m_amount->setObjectName(QStringLiteral("edtAmount"));
     m_amount->setValidator(
@@ -196,7 +197,7 @@ std::optional<Money> TfrmBWInc::weekly() const
 WageIncreaseFilter TfrmBWInc::filter() const
 {
     WageIncreaseFilter f;
-    f.effective = Format::parseDate(m_date->text()).value_or(QDate());
+    f.effective = DateBox::parse(m_date->text()).value_or(QDate());
     f.weekly = weekly().value_or(Money());
     // With "All" unticked and nothing to choose from, no employee qualifies.
     auto chosen = [](QComboBox* list, QCheckBox* all) -> std::optional<int> {

@@ -1,16 +1,18 @@
 #include "payroll/forms/InitYear.h"
 
 #include "core/Prompter.h"
+#include "core/forms/DateBox.h"
 #include "payroll/forms/FormSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace lark::payroll {
 namespace {
@@ -37,12 +39,10 @@ QDate firstMonday(int year)
     return d;
 }
 
-QDateEdit* dateEdit(QWidget* parent, const char* name)
+DateBox* dateEdit(QWidget* parent, const char* name)
 {
-    auto* e = new QDateEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    e->setCalendarPopup(true);
+    auto* e = new DateBox(QString::fromLatin1(name), parent);
+    e->setFixedWidth(120);
     return e;
 }
 
@@ -97,13 +97,15 @@ TfrmInitYear::TfrmInitYear(db::Database& db, QWidget* parent) : QDialog(parent),
     int row = 0;
     const struct {
         const char* caption;
-        QDateEdit* date;
+        DateBox* date;
         QComboBox* start;
     } rows[] = {{"1st Monday for Fortnightly Pay", m_fMonday, m_fStart},
                 {"1st Monday for Weekly Pay", m_wMonday, m_wStart},
                 {"1st Monday for 4-Weekly Pay", m_kStart, m_kWeekStart}};
     for (const auto& r : rows) {
-        dates->addWidget(new QLabel(QString::fromLatin1(r.caption), this), row, 0);
+        auto* label = new QLabel(QString::fromLatin1(r.caption), this);
+        label->setBuddy(r.date);
+        dates->addWidget(label, row, 0);
         dates->addWidget(r.date, row, 1);
         dates->addWidget(new QLabel(QStringLiteral("Start Week on"), this), row, 2);
         dates->addWidget(r.start, row, 3);
@@ -147,7 +149,7 @@ void TfrmInitYear::yearChanged()
     if (y <= 0)
         return;
     const QDate monday = firstMonday(y);
-    for (QDateEdit* e : {m_fMonday, m_wMonday, m_kStart})
+    for (DateBox* e : {m_fMonday, m_wMonday, m_kStart})
         e->setDate(monday);
 }
 
@@ -169,6 +171,11 @@ YearInitRequest TfrmInitYear::request() const
 
 void TfrmInitYear::btnOKClick()
 {
+    // The Mondays of the frequencies ticked must be dates.
+    for (const auto& [ticked, box] : {std::pair{m_fortnightly, m_fMonday}, std::pair{m_weekly, m_wMonday},
+                                      std::pair{m_fourWeekly, m_kStart}})
+        if (ticked->isChecked() && !box->checkFilled())
+            return;
     PrompterDialogue dialogue(windowTitle());
     try {
         m_outcome = YearInitialiser(m_db).run(request(), dialogue);

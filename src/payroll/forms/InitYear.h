@@ -12,7 +12,10 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+
+namespace lark {
+class DateBox;
+}
 
 namespace lark::payroll {
 
@@ -42,11 +45,11 @@ private:
     QCheckBox* m_fortnightly;
     QCheckBox* m_weekly;
     QCheckBox* m_fourWeekly;
-    QDateEdit* m_fMonday;
+    DateBox* m_fMonday;
     QComboBox* m_fStart;
-    QDateEdit* m_wMonday;
+    DateBox* m_wMonday;
     QComboBox* m_wStart;
-    QDateEdit* m_kStart;
+    DateBox* m_kStart;
     QComboBox* m_kWeekStart;  // shown, not used: 4-weekly periods start on the day given
 };
 

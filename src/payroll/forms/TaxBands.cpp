@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Prompter.h"
+#include "core/forms/DateBox.h"
 #include "payroll/DefaultRateFiles.h"
 #include "payroll/RateChecks.h"
 #include "payroll/forms/FormSupport.h"
@@ -84,11 +85,10 @@ TfrmTaxBands::TfrmTaxBands(db::Database& db, const QString& bandType, QWidget* p
     m_last = namedButton(this, "navLast", QStringLiteral(">|"));
     for (QPushButton* b : {m_first, m_prior, m_next, m_last})
         b->setFixedWidth(36);
-    m_date = new QLineEdit(this);
-    m_date->setObjectName(QStringLiteral("edtEDate"));
-    m_date->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
-    m_date->setMaxLength(10);
-    m_date->setFixedWidth(110);
+    auto* date = new DateBox(QStringLiteral("edtEDate"), this);
+    date->setCaption(QStringLiteral("Effective Date"));
+    date->setFixedWidth(120);
+    m_date = date;
     m_position = new QLabel(this);
     m_position->setObjectName(QStringLiteral("lblPosition"));
 
@@ -396,7 +396,7 @@ void TfrmTaxBands::renewOrSave()
 
 bool TfrmTaxBands::saveRenewal()
 {
-    const auto date = Format::parseDate(m_date->text());
+    const auto date = DateBox::parse(m_date->text());
     if (!date) {
         prompter().error(QStringLiteral("Type the Effective Date of the new Tax Bands (dd/mm/yyyy) !"));
         m_date->setFocus();

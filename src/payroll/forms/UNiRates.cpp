@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Prompter.h"
+#include "core/forms/DateBox.h"
 #include "payroll/DefaultRateFiles.h"
 #include "payroll/RateChecks.h"
 #include "payroll/forms/FormSupport.h"
@@ -55,10 +56,10 @@ TfrmNiRates::TfrmNiRates(db::Database& db, QWidget* parent, bool loadDefaultsAtO
         e->setFixedWidth(96);
         return e;
     };
-    m_date = makeEdit(QStringLiteral("edtEDate"));
-    m_date->setAlignment(Qt::AlignLeft);
-    m_date->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
-    m_date->setMaxLength(10);
+    auto* date = new DateBox(QStringLiteral("edtEDate"), this);
+    date->setCaption(QStringLiteral("Effective From"));
+    date->setFixedWidth(120);
+    m_date = date;
     connect(m_date, &QLineEdit::textEdited, this, [this] { fieldEdited(0); });
     for (size_t k = 0; k < kNiColumns.size(); ++k) {
         m_amounts[k] = makeEdit(QStringLiteral("edt") + QString::fromLatin1(kNiColumns[k].column));
@@ -265,7 +266,7 @@ std::optional<NiRate> TfrmNiRates::rowFromFields(const NiRate& base, bool allFie
 {
     NiRate r = base;
     if (allFields || m_dirty.count(0)) {
-        const auto date = Format::parseDate(m_date->text());
+        const auto date = DateBox::parse(m_date->text());
         if (!date) {
             prompter().error(QStringLiteral("Type the Effective Date of the NI Rates (dd/mm/yyyy) !"));
             m_date->setFocus();

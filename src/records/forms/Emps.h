@@ -59,9 +59,13 @@ namespace lark::shell {
 struct UserRights;
 }
 
+namespace lark {
+class DateBox;
+}
+
 namespace lark::records {
 
-class DateBox;
+using lark::DateBox;
 class DbNavigator;
 class RecordGrid;
 

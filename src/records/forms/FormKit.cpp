@@ -19,58 +19,6 @@
 
 namespace lark::records {
 
-// ------------------------------------------------------------------ DateBox
-
-DateBox::DateBox(const QString& name, QWidget* parent) : QLineEdit(parent)
-{
-    setObjectName(name);
-    setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
-    setMaxLength(10);
-    QAction* cal = addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
-    cal->setObjectName(name + QStringLiteral("Calendar"));
-    cal->setToolTip(QStringLiteral("Calendar"));
-    connect(cal, &QAction::triggered, this, &DateBox::showCalendar);
-}
-
-QDate DateBox::date() const
-{
-    const auto d = Format::parseDate(text());
-    return d ? *d : QDate();
-}
-
-bool DateBox::isValidText() const { return text().trimmed().isEmpty() || Format::parseDate(text()).has_value(); }
-
-void DateBox::setDate(const QDate& d) { setText(Format::date(d)); }
-
-void DateBox::pick(const QDate& d)
-{
-    if (isReadOnly() || !isEnabled())
-        return;
-    setDate(d);
-    Q_EMIT textEdited(text());
-    Q_EMIT picked();
-    Q_EMIT editingFinished();
-}
-
-void DateBox::showCalendar()
-{
-    if (isReadOnly() || !isEnabled())
-        return;
-    auto* cal = new QCalendarWidget(this);
-    cal->setWindowFlags(Qt::Popup);
-    cal->setAttribute(Qt::WA_DeleteOnClose);
-    cal->setObjectName(objectName() + QStringLiteral("Popup"));
-    cal->setFirstDayOfWeek(Qt::Monday);
-    if (date().isValid())
-        cal->setSelectedDate(date());
-    connect(cal, &QCalendarWidget::clicked, this, [this, cal](const QDate& d) {
-        cal->close();
-        pick(d);
-    });
-    cal->move(mapToGlobal(QPoint(0, height())));
-    cal->show();
-}
-
 // -------------------------------------------------------------- DbNavigator
 
 DbNavigator::DbNavigator(const QString& name, QWidget* parent) : QWidget(parent)

@@ -1,7 +1,9 @@
 #pragma once
-// Small pieces the record windows share: a date box with a calendar, the
-// record navigator, and a browse grid with an edit strip under it that
+// Small pieces the record windows share: the date box (of the shared
+// widgets), the record navigator, and a browse grid with an edit strip under it that
 // edits the current row only when the navigator says so.
+
+#include "core/forms/DateBox.h"
 
 #include <QLineEdit>
 #include <QVariant>
@@ -18,25 +20,7 @@ class QFormLayout;
 
 namespace lark::records {
 
-// "dd/mm/yyyy" typed or picked from the calendar beside it.
-class DateBox : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit DateBox(const QString& name, QWidget* parent = nullptr);
-    // The date typed; null when the box is empty.
-    QDate date() const;
-    // True when the box is empty or holds a real date.
-    bool isValidText() const;
-    void setDate(const QDate& d);
-    // Writes the picked date as if typed (algorithm of the calendar aid).
-    void pick(const QDate& d);
-
-Q_SIGNALS:
-    void picked();
-
-private:
-    void showCalendar();
-};
+using lark::DateBox;
 
 // The record navigator: first, prior, next, last, insert, delete, edit,
 // post, cancel, refresh. Buttons are named nbFirst ... nbRefresh.

@@ -16,9 +16,13 @@
 class QComboBox;
 class QLineEdit;
 
+namespace lark {
+class DateBox;
+}
+
 namespace lark::records {
 
-class DateBox;
+using lark::DateBox;
 
 class TfrmTrainInp : public QDialog {
     Q_OBJECT

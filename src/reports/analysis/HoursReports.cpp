@@ -68,7 +68,14 @@ QHash<QPair<int, QString>, double> runHours(db::Database& db, const QString& key
     return out;
 }
 
-TextStyle cell() { return TextStyle().withSize(6.5).withOverflow(Overflow::Elide); }
+// Nineteen columns of hours across the page: a narrow face, so that a year's
+// totals ("20944.00" in bold) fit their columns.
+TextStyle cell()
+{
+    TextStyle s = TextStyle().withSize(6.5).withOverflow(Overflow::Elide);
+    s.family = QStringLiteral("Liberation Sans");
+    return s;
+}
 
 void pageHeader(BandedReport& r, const QString& company, const QString& title, const QString& line)
 {

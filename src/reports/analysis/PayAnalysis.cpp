@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "reports/BandedReport.h"
+#include "reports/Render.h"
 #include "reports/lists/ListFrame.h"
 
 #include <QHash>
@@ -148,14 +149,17 @@ AnalysisData loadAnalysis(db::Database& db, const AnalysisOptions& o)
     const QString groupName = bySection ? QStringLiteral("Section") : QStringLiteral("Department");
 
     // One line per employee (per run for the employee report), group and
-    // analysis code; the run lines of the chosen frequency only.
+    // analysis code; the run lines of the chosen frequency only. The run
+    // set-up is joined on "+tr.RunNo" and the like: with plain columns
+    // SQLite carries the run range over to the set-up table and scans the
+    // range's set-ups for every run line instead of looking up its one row.
     QString sql = QStringLiteral(
                       "select tr.EmpNo, te.Name, te.Surname, g.%2, tre.%1, tr.RunNo, tre.Status, tre.TaxStat, "
                       "upper(tf.DepAnal), sum(tr.Amount), sum(tr.Hrs) "
                       "from tblRuns tr "
                       "join tblEmp te on te.EmpNo = tr.EmpNo "
-                      "join tblRunsEmpSet tre on (tre.RunYear = tr.RunYear and tre.RunNo = tr.RunNo "
-                      "and tre.EmpNo = tr.EmpNo) "
+                      "join tblRunsEmpSet tre on (tre.RunYear = +tr.RunYear and tre.RunNo = +tr.RunNo "
+                      "and tre.EmpNo = +tr.EmpNo) "
                       "left join %3 g on g.%1 = tre.%1 "
                       "join tblFields tf on tf.FieldCode = tr.FieldCode "
                       "where tr.RunYear = ? and tr.RunNo between ? and ? and tr.Frq = ? "
@@ -219,20 +223,18 @@ AnalysisData loadAnalysis(db::Database& db, const AnalysisOptions& o)
 
     // The employer's contributions, by employee, run and department of the
     // run's set-up (none recorded: the employee's, whatever his department).
-    struct NiKey {
-        int empNo, runNo, depId;
-        bool operator==(const NiKey&) const = default;
-    };
-    std::vector<std::pair<NiKey, Money>> employerNi;
+    // Kept by employee and run, each with the department it was paid under,
+    // so that closing a row looks up its own runs only.
+    QHash<QPair<int, int>, std::vector<std::pair<int, Money>>> employerNi;
     if (!bySection) {
         db::Query n = db.query(QStringLiteral(
             "select n.EmpNo, n.RunNo, s.DepId, sum(n.EmployersRate) from tblRunsNi n "
-            "left join tblRunsEmpSet s on (s.RunYear = n.RYear and s.RunNo = n.RunNo and s.EmpNo = n.EmpNo) "
+            "left join tblRunsEmpSet s on (s.RunYear = +n.RYear and s.RunNo = +n.RunNo and s.EmpNo = +n.EmpNo) "
             "where n.RYear = ? and n.RunNo between ? and ? group by n.EmpNo, n.RunNo, s.DepId"));
         n.bind(o.year).bind(o.firstRun).bind(o.lastRun).exec();
         while (n.next())
-            employerNi.push_back({{n.value(0).toInt(), n.value(1).toInt(), n.value(2).isNull() ? -1 : n.value(2).toInt()},
-                                  Money::fromRaw(n.value(3).toLongLong())});
+            employerNi[{n.value(0).toInt(), n.value(1).toInt()}].emplace_back(
+                n.value(2).isNull() ? -1 : n.value(2).toInt(), Money::fromRaw(n.value(3).toLongLong()));
     }
     // Non-cash fringe benefits by employee and run.
     QHash<QPair<int, int>, Money> benefits;
@@ -271,9 +273,10 @@ AnalysisData loadAnalysis(db::Database& db, const AnalysisOptions& o)
         for (int run : runsOfRow) {
             row->nonCashBenefits += benefits.value({row->empNo, run});
             Money eni;
-            for (const auto& [key, amount] : employerNi)
-                if (key.empNo == row->empNo && key.runNo == run && (key.depId == row->groupId || key.depId == -1))
-                    eni += amount;
+            if (const auto found = employerNi.constFind({row->empNo, run}); found != employerNi.constEnd())
+                for (const auto& [depId, amount] : *found)
+                    if (depId == row->groupId || depId == -1)
+                        eni += amount;
             if (niColumn >= 0)
                 row->values[niColumn] += eni;
             if (o.kind != AnalysisKind::Section)
@@ -353,15 +356,40 @@ PageModel buildAnalysisReport(const AnalysisData& d, const lists::ListHeading& h
     r.title = title;
 
     const qreal width = lists::contentWidth(setup);
-    const qreal noWidth = perRun ? 44 : 34;
-    const qreal nameWidth = perRun ? 92 : 104;
+    const qreal noWidth = perRun ? 44 : 40;
+    const qreal nameWidth = 88;
     const int valueCount = int(d.columns.size()) + 1;  // and the non-cash benefits
     const qreal colWidth = std::min<qreal>(70, (width - noWidth - nameWidth) / valueCount);
     auto colLeft = [=](int i) { return noWidth + nameWidth + i * colWidth; };
-    const TextStyle cell = TextStyle().withSize(6.5).withOverflow(Overflow::Elide);
+    // Up to 19 columns of amounts across the page: a narrow face, and a
+    // smaller size when the widest total (the grand totals, in bold) would
+    // not fit its column.
+    TextStyle cell = TextStyle().withSize(6.5).withOverflow(Overflow::Elide);
+    cell.family = QStringLiteral("Liberation Sans");
+    {
+        std::vector<Money> grand(d.columns.size());
+        Money grandFbv;
+        for (const AnalysisRow& row : d.rows) {
+            for (std::size_t i = 0; i < grand.size() && i < row.values.size(); ++i)
+                grand[i] += row.values[i];
+            grandFbv += row.nonCashBenefits;
+        }
+        grand.push_back(grandFbv);
+        qreal widest = 0;
+        for (const Money& m : grand)
+            widest = std::max(widest, textWidth(amountText(m), cell.withBold()));
+        if (widest > colWidth - 3)
+            cell = cell.withSize(std::max(4.5, 6.5 * (colWidth - 3) / widest));
+    }
     const TextStyle cellRight = cell.right();
     const TextStyle bold = cell.withBold();
     const TextStyle boldRight = bold.right();
+    // The titles wrap at spaces; their size lets the longest word fit.
+    qreal titleSize = 6;
+    for (const AnalysisColumn& col : d.columns)
+        for (const QString& word : col.caption.split(u' ', Qt::SkipEmptyParts))
+            if (const qreal w = textWidth(word, bold.withSize(titleSize)); w > colWidth - 3)
+                titleSize = std::max(4.5, titleSize * (colWidth - 3) / w);
 
     r.pageHeader = {58, [=, name = heading.companyName](BandContext& c) {
                         c.text({0, 0, c.width() * 0.6, 18}, name, TextStyle().withSize(11).withBold().withOverflow(Overflow::Elide));
@@ -373,17 +401,18 @@ PageModel buildAnalysisReport(const AnalysisData& d, const lists::ListHeading& h
                                    TextStyle().withSize(8).withBold().right().withOverflow(Overflow::Elide));
                         c.hline(55, {0.75});
                     }};
-    r.columnHeader = {30, [=, cols = d.columns](BandContext& c) {
-                          TextStyle t = bold.withAlign(Qt::AlignLeft | Qt::AlignBottom);
+    // Column titles of up to three lines ("Allowances & Commissions").
+    r.columnHeader = {34, [=, cols = d.columns](BandContext& c) {
+                          TextStyle t = bold.withSize(6.5).withAlign(Qt::AlignLeft | Qt::AlignBottom);
                           t.wrap = true;
-                          c.text({0, 0, noWidth, 26}, perRun ? QStringLiteral("Run") : QStringLiteral("Emp.No."), t);
-                          c.text({noWidth, 0, nameWidth, 26}, perRun ? QStringLiteral("Status") : QStringLiteral("Name"), t);
-                          TextStyle tr = bold.withAlign(Qt::AlignRight | Qt::AlignBottom);
+                          c.text({0, 0, noWidth, 30}, perRun ? QStringLiteral("Run") : QStringLiteral("Emp.No."), t);
+                          c.text({noWidth, 0, nameWidth, 30}, perRun ? QStringLiteral("Status") : QStringLiteral("Name"), t);
+                          TextStyle tr = bold.withSize(titleSize).withAlign(Qt::AlignRight | Qt::AlignBottom);
                           tr.wrap = true;
                           for (int i = 0; i < int(cols.size()); ++i)
-                              c.text({colLeft(i), 0, colWidth - 2, 26}, cols[i].caption, tr);
-                          c.text({colLeft(int(cols.size())), 0, colWidth - 2, 26}, QStringLiteral("NC FBV"), tr);
-                          c.hline(28.5, {0.75});
+                              c.text({colLeft(i), 0, colWidth - 2, 30}, cols[i].caption, tr);
+                          c.text({colLeft(int(cols.size())), 0, colWidth - 2, 30}, QStringLiteral("NC FBV"), tr);
+                          c.hline(32.5, {0.75});
                       }};
 
     r.setRows(int(d.rows.size()));

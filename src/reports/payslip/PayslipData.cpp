@@ -53,6 +53,14 @@ const std::vector<QString>& yearToDateFields()
     return fields;
 }
 
+QDate runEndDate(db::Database& db, const QString& frq, int year, int runNo)
+{
+    auto q = db.query(QStringLiteral("select Dateto from tblPayrun where FRQ = ? and RYear = ? and RunNo = ? "
+                                     "order by RunId"));
+    q.bind(frq).bind(year).bind(runNo).exec();
+    return q.next() ? q.date(QStringLiteral("Dateto")) : QDate();
+}
+
 namespace {
 
 // Reads one run's payslips step by step: each step one query over the whole

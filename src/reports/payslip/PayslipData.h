@@ -95,6 +95,10 @@ struct PayslipRun {
 // The year-to-date fields of the box, in its order.
 const std::vector<QString>& yearToDateFields();
 
+// The last day of the run's pay period; null when there is no such run.
+// Throws DbError when the query fails.
+QDate runEndDate(db::Database& db, const QString& frq, int year, int runNo);
+
 // Reads the run's payslips: the employees of the run in the employee range
 // (`firstEmp` -1: all; else firstEmp..lastEmp), department and section
 // (-1: all) of the request. Leave balances run to 31 December of the run's

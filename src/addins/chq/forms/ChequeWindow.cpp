@@ -1,6 +1,7 @@
 #include "addins/chq/forms/ChequeWindow.h"
 
 #include "core/Prompter.h"
+#include "core/forms/DateBox.h"
 #include "core/Settings.h"
 #include "reports/Render.h"
 #include "reports/forms/ReportPreview.h"
@@ -8,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFormLayout>
@@ -61,10 +61,10 @@ ChequeWindow::ChequeWindow(db::Database& db, QString settingsPath, QWidget* pare
     m_frequency->addItems(payroll::frequencyNames());
     m_run = new QComboBox(this);
     m_run->setObjectName(QStringLiteral("cbRunNo"));
-    m_payDate = new QDateEdit(QDate::currentDate(), this);
-    m_payDate->setObjectName(QStringLiteral("edtPayDate"));
-    m_payDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_payDate->setCalendarPopup(true);
+    m_payDate = new DateBox(QStringLiteral("edtPayDate"), this);
+    m_payDate->setDate(QDate::currentDate());
+    m_payDate->setCaption(QStringLiteral("Payment Date"));
+    m_payDate->setFixedWidth(120);
     m_layout = new QComboBox(this);
     m_layout->setObjectName(QStringLiteral("cbChqType"));
     for (const ChequeLayout l : {ChequeLayout::Hsbc, ChequeLayout::BankOfValletta, ChequeLayout::Aps, ChequeLayout::Lombard})
@@ -243,6 +243,8 @@ bool ChequeWindow::printOne(const reports::Page& page, QString* error)
 
 void ChequeWindow::print()
 {
+    if (!m_payDate->checkFilled())
+        return;
     const ChequeRun run = chequeRun();
     QString error;
     const auto insert = [](int n) {
@@ -259,6 +261,8 @@ void ChequeWindow::print()
 
 void ChequeWindow::preview()
 {
+    if (!m_payDate->checkFilled())
+        return;
     ChequeRun run = chequeRun();
     tellRefused(run);
     if (run.model.pageCount() == 0) {
@@ -270,6 +274,8 @@ void ChequeWindow::preview()
 
 void ChequeWindow::writePdf()
 {
+    if (!m_payDate->checkFilled())
+        return;
     const ChequeRun run = chequeRun();
     if (run.model.pageCount() == 0) {
         tellRefused(run);

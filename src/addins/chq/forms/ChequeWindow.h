@@ -21,12 +21,15 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPrinter;
 class QSpinBox;
 class QPushButton;
+
+namespace lark {
+class DateBox;
+}
 
 namespace lark::chq {
 
@@ -67,7 +70,7 @@ private:
     QComboBox* m_year = nullptr;
     QComboBox* m_frequency = nullptr;
     QComboBox* m_run = nullptr;
-    QDateEdit* m_payDate = nullptr;
+    DateBox* m_payDate = nullptr;
     QComboBox* m_layout = nullptr;
     QCheckBox* m_all = nullptr;
     QLineEdit* m_empBox = nullptr;

@@ -4,10 +4,10 @@
 #include "addins/drcr/CreditReport.h"
 #include "core/IniFile.h"
 #include "core/Prompter.h"
+#include "core/forms/DateBox.h"
 #include "reports/forms/ReportPreview.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -69,9 +69,10 @@ DirectCreditsWindow::DirectCreditsWindow(db::Database& db, QString settingsPath,
     m_frequency->addItems(payroll::frequencyNames());
     m_run = new QComboBox(this);
     m_run->setObjectName(QStringLiteral("cbRunNo"));
-    m_payDate = new QDateEdit(QDate::currentDate(), this);
-    m_payDate->setObjectName(QStringLiteral("edtPayDate"));
-    m_payDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_payDate = new DateBox(QStringLiteral("edtPayDate"), this);
+    m_payDate->setDate(QDate::currentDate());
+    m_payDate->setCaption(QStringLiteral("Payment Date"));
+    m_payDate->setFixedWidth(120);
     m_format = new QComboBox(this);
     m_format->setObjectName(QStringLiteral("cbBankFormat"));
     for (const BankFormat f : {BankFormat::BankOfValletta, BankFormat::Hsbc, BankFormat::Aps})
@@ -189,6 +190,8 @@ void DirectCreditsWindow::ok()
             return;
         }
     }
+    if (!m_payDate->checkFilled())
+        return;
     const payroll::Frequency f = payroll::kFrequencies[std::size_t(m_frequency->currentIndex())];
     const int year = m_year->currentText().toInt();
     const int run = m_run->currentText().toInt();

@@ -17,9 +17,12 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
+
+namespace lark {
+class DateBox;
+}
 
 namespace lark::drcr {
 
@@ -48,7 +51,7 @@ private:
     QComboBox* m_year = nullptr;
     QComboBox* m_frequency = nullptr;
     QComboBox* m_run = nullptr;
-    QDateEdit* m_payDate = nullptr;
+    DateBox* m_payDate = nullptr;
     QComboBox* m_format = nullptr;
     QLineEdit* m_bankCode = nullptr;
     QLineEdit* m_account = nullptr;

@@ -2,12 +2,12 @@
 
 #include "core/Format.h"
 #include "core/Prompter.h"
+#include "core/forms/DateBox.h"
 #include "reports/BandedReport.h"
 #include "reports/forms/ReportPreview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -70,11 +70,12 @@ TfrmEmpList::TfrmEmpList(db::Database& db, ListUser user, QWidget* parent)
     // As at and the filters.
     auto* filters = new QGroupBox(QStringLiteral("Employees"), this);
     auto* grid = new QGridLayout(filters);
-    m_asAt = new QDateEdit(QDate::currentDate(), filters);
-    m_asAt->setObjectName(QStringLiteral("dtAsAt"));
-    m_asAt->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_asAt->setCalendarPopup(true);
-    grid->addWidget(new QLabel(QStringLiteral("As at:"), filters), 0, 0);
+    m_asAt = new DateBox(QStringLiteral("dtAsAt"), filters);
+    m_asAt->setDate(QDate::currentDate());
+    m_asAt->setFixedWidth(120);
+    auto* asAtLabel = new QLabel(QStringLiteral("As at:"), filters);
+    asAtLabel->setBuddy(m_asAt);
+    grid->addWidget(asAtLabel, 0, 0);
     grid->addWidget(m_asAt, 0, 1);
 
     m_type = lookupBox(filters, "cmbType");
@@ -209,6 +210,8 @@ void TfrmEmpList::layoutChanged()
 std::optional<EmpListOptions> TfrmEmpList::options()
 {
     EmpListOptions o;
+    if (!m_asAt->checkFilled())
+        return std::nullopt;
     o.asAt = m_asAt->date();
     auto pick = [](QComboBox* box, QCheckBox* all, std::optional<int>& into, const char* what) {
         if (all->isChecked())

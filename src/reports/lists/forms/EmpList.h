@@ -22,9 +22,12 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QRadioButton;
+
+namespace lark {
+class DateBox;
+}
 
 namespace lark::reports::lists {
 
@@ -61,7 +64,7 @@ private:
     QDate m_printedOn;
     QPointer<ReportPreview> m_preview;
 
-    QDateEdit* m_asAt;
+    DateBox* m_asAt;
     QComboBox* m_type;
     QCheckBox* m_allTypes;
     QComboBox* m_dep;

@@ -99,9 +99,10 @@ std::unique_ptr<mail::MailSender> settingsSender(const Settings& settings)
 }  // namespace
 
 std::optional<PayslipOptions> payslipOptions(const Settings& settings, int empNo, bool showOptions, QWidget* parent,
-                                             PayslipVariant variant)
+                                             PayslipVariant variant, const QDate& payDate)
 {
     TfrmPayslipOp dialog(settings, parent);
+    dialog.setPayDate(payDate);
     if (empNo != -1)
         dialog.setEmployee(empNo);
     dialog.setVariant(variant);
@@ -181,7 +182,15 @@ bool ShowPayslips(const PayslipContext& ctx, int EmpNo, int Year, int RunNo, con
     const Settings& settings = ctx.settings ? *ctx.settings : fallback;
     // Brennan's and Lombard's options are always asked for.
     const bool ask = ShowOptions || ctx.variant == PayslipVariant::Brennan || ctx.variant == PayslipVariant::Lombard;
-    const auto options = payslipOptions(settings, EmpNo, ask, parent, ctx.variant);
+    // "Pay Date" starts at the end of the run's period.
+    QDate runEnd;
+    try {
+        if (ctx.db)
+            runEnd = runEndDate(*ctx.db, Frq, Year, RunNo);
+    } catch (const db::DbError&) {
+        // The run is read again for the payslips, which tell the failure.
+    }
+    const auto options = payslipOptions(settings, EmpNo, ask, parent, ctx.variant, runEnd);
     if (!options)
         return false;
     PayslipRequest request;

@@ -36,8 +36,10 @@ struct PayslipContext {
 // The options: the dialog shown modally when `showOptions`, else its
 // defaults; `empNo` other than -1 fills both employee boxes; the boxes a
 // variant forces are set and disabled. Nothing when the dialog is cancelled.
+// "Pay Date" starts at `payDate` when it is a date.
 std::optional<PayslipOptions> payslipOptions(const Settings& settings, int empNo, bool showOptions, QWidget* parent,
-                                             PayslipVariant variant = PayslipVariant::Standard);
+                                             PayslipVariant variant = PayslipVariant::Standard,
+                                             const QDate& payDate = QDate());
 
 // ShowPayslips: returns when the preview is closed and any e-mailing has
 // ended; false when nothing was previewed (the dialog cancelled, no payslip

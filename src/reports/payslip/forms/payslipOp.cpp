@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Prompter.h"
+#include "core/forms/DateBox.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -67,10 +68,12 @@ TfrmPayslipOp::TfrmPayslipOp(const Settings& settings, QWidget* parent) : QDialo
     eg->addWidget(new QLabel(QStringLiteral("To Employee"), employees), 0, 2);
     eg->addWidget(m_empTo, 0, 3);
     eg->addWidget(m_allEmp, 0, 4);
-    m_payDate = new QLineEdit(Format::date(QDate::currentDate()), employees);
-    m_payDate->setObjectName(QStringLiteral("edtPayDate"));
-    m_payDate->setReadOnly(true);
-    m_payDate->setMaximumWidth(110);
+    auto* payDate = new DateBox(QStringLiteral("edtPayDate"), employees);
+    payDate->setDate(QDate::currentDate());
+    payDate->setCaption(QStringLiteral("Pay Date"));
+    payDate->setReadOnly(true);
+    payDate->setFixedWidth(120);
+    m_payDate = payDate;
     eg->addWidget(new QLabel(QStringLiteral("Pay Date"), employees), 1, 0);
     eg->addWidget(m_payDate, 1, 1);
     eg->setColumnStretch(5, 1);
@@ -191,6 +194,12 @@ void TfrmPayslipOp::setVariant(PayslipVariant variant)
     }
 }
 
+void TfrmPayslipOp::setPayDate(const QDate& date)
+{
+    if (date.isValid())
+        m_payDate->setText(Format::date(date));
+}
+
 void TfrmPayslipOp::chkAllEmpClick()
 {
     const bool range = !m_allEmp->isChecked();
@@ -279,6 +288,8 @@ void TfrmPayslipOp::accept()
     fixMinLines();
     if (!m_allEmp->isChecked() && (!checkEmployeeBox(m_empFrom) || !checkEmployeeBox(m_empTo)))
         return;
+    if (auto* payDate = qobject_cast<DateBox*>(m_payDate); payDate && !payDate->isReadOnly() && !payDate->check())
+        return;
     QDialog::accept();
 }
 
@@ -288,7 +299,7 @@ PayslipOptions TfrmPayslipOp::options() const
     o.allEmployees = m_allEmp->isChecked();
     o.empFrom = wholeNumber(m_empFrom->text()).value_or(0);
     o.empTo = wholeNumber(m_empTo->text()).value_or(0);
-    o.payDate = Format::parseDate(m_payDate->text()).value_or(QDate());
+    o.payDate = DateBox::parse(m_payDate->text()).value_or(QDate());
     o.onePerPage = m_onePerPage->isChecked();
     o.watermark = m_water->isChecked();
     o.sendEmail = m_email->isChecked();

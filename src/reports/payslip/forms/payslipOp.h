@@ -38,6 +38,8 @@ public:
 
     // One employee: his number in both boxes, "All" cleared.
     void setEmployee(int empNo);
+    // "Pay Date" (today until set; the run's end date when the run is known).
+    void setPayDate(const QDate& date);
     // A customer's layout: the boxes it forces are set and disabled (Lombard:
     // one per page on; e-mail, signatures, sick and special leave and the
     // watermark off; "Pay Date" editable for the cheque. Brennan: address,
