@@ -3,6 +3,7 @@
 #include "payroll/DefaultRateFiles.h"
 #include "payroll/RateTables.h"
 #include "payroll/YearInit.h"
+#include "punch/DemoPunch.h"
 
 #include <QDate>
 #include <QDir>
@@ -297,6 +298,7 @@ DemoSummary fillDemoCompany(db::Database& db, const DemoOptions& options)
     DemoSummary s = fillDemoRows(db, options);
     s.ratesLoaded = loadDefaultRates(db, s.year);
     initialiseYear(db, s.year);
+    punch::fillDemoPunchCards(db);
     return s;
 }
 
