@@ -257,6 +257,7 @@ void usage()
                "  leave reset --year Y [--emp E] [--keep-vacation] --yes   (with --company CODE)\n"
                "  punch build EMP --from D --to D [--clocks SOURCE] [--rows N] [--nights] [--yes]   (with --company CODE)\n"
                "  punch allocate EMP [--ot1 H] [--ot15 H] [--ot20 H] [--ot30 H] [--otlm H] [--from D --to D] [--yes]\n"
+               "  punch print --from D --to D [--emp E] --pdf FILE [--force]   (with --company CODE)\n"
                "  euro convert CODE --yes                         (the euro copy of a lira company)\n"
                "  update check [--url URL] [--forced]             (the signed update control file)\n"
                "  update keygen --secret-file FILE                 (a release key pair; the secret half into FILE)\n"
@@ -301,7 +302,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         drawing = drawing || qstrcmp(argv[i], "report") == 0 || qstrcmp(argv[i], "fs5") == 0
                   || qstrcmp(argv[i], "fs3") == 0 || qstrcmp(argv[i], "fs7") == 0 || qstrcmp(argv[i], "cheques") == 0
-                  || qstrcmp(argv[i], "credits") == 0;
+                  || qstrcmp(argv[i], "credits") == 0 || qstrcmp(argv[i], "punch") == 0;
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =

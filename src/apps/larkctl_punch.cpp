@@ -11,6 +11,8 @@
 //       frequency (the period defaults to the run's dates); refused once the
 //       payroll has taken the hours over; --yes answers the period question.
 //       Prints what it wrote.
+//   punch print --from D --to D [--emp E] --pdf FILE [--force]
+//       the printed punch cards ("Print All Punch Cards", or one employee's)
 #include "CommandLine.h"
 #include "attendance/Clockings.h"
 #include "core/Format.h"
@@ -18,7 +20,9 @@
 #include "database/DataSources.h"
 #include "database/SchemaManager.h"
 #include "punch/PunchCard.h"
+#include "punch/PunchReport.h"
 #include "punch/PunchSettings.h"
+#include "reports/Render.h"
 
 namespace lark::ctl {
 namespace {
@@ -156,12 +160,38 @@ int allocate(db::Database& db, QStringList words)
     return 0;
 }
 
+int print(db::Database& db, QStringList words)
+{
+    Options o(words);
+    const std::optional<QDate> from = o.date("from");
+    const std::optional<QDate> to = o.date("to");
+    const std::optional<int> emp = o.number("emp");
+    const std::optional<QString> pdf = o.value("pdf");
+    const bool force = o.flag("force");
+    o.done();
+    if (!from || !to || !pdf)
+        throw Usage("punch print needs --from, --to and --pdf");
+    checkOutputFile(*pdf, force);
+    const std::vector<CardLine> lines = loadPunchCardLines(db, *from, *to, emp.value_or(-1));
+    if (lines.empty())
+        throw Refused(QStringLiteral("There are no punch card rows between %1 and %2.")
+                          .arg(Format::date(*from), Format::date(*to)));
+    const QString company = db.scalar(QStringLiteral("select CmpName from tblCmp order by CmpId")).toString().trimmed();
+    const reports::PageModel model =
+        buildPunchCardReport(company, lines, PunchCards(db).holidays(*from, *to), *from, *to, QDate::currentDate());
+    QString error;
+    if (!reports::writePdf(model, *pdf, &error))
+        throw Refused(error);
+    out(QStringLiteral("%1 rows on %2 pages written to %3").arg(lines.size()).arg(model.pageCount()).arg(*pdf));
+    return 0;
+}
+
 }  // namespace
 
 int punchCommand(const QStringList& words, const db::ConnectionSpec& company)
 {
     if (words.isEmpty())
-        throw Usage("punch command (build, allocate)");
+        throw Usage("punch command (build, allocate, print)");
     const QString verb = words.first();
     auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
     try {
@@ -169,6 +199,8 @@ int punchCommand(const QStringList& words, const db::ConnectionSpec& company)
             return build(*db, words.mid(1));
         if (verb == u"allocate")
             return allocate(*db, words.mid(1));
+        if (verb == u"print")
+            return print(*db, words.mid(1));
     } catch (const Refused& r) {
         complain(terminal(QString::fromStdString(r.what())));
         return 1;

@@ -102,7 +102,6 @@ private slots:
         // 32 days are refused and the card stays.
         find<QDateEdit>(w, "dtTo")->setDate(QDate(2025, 4, 1));
         find<QPushButton>(w, "btnApply")->click();
-        answers.answer(Answer::Yes);
         create->click();
         QCOMPARE(answers.lastText(), kPeriodTooLong);
         QCOMPARE(grid->item(2, 6)->text(), QStringLiteral("8.25"));
