@@ -113,10 +113,11 @@ PunchWindow::PunchWindow(db::Database& db, IniFile& ini, ClockingsOpener clocks,
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
-    const int widths[] = {44, 84, 62, 62, 62, 62, 56, 40, 28};
+    const int widths[] = {48, 88, 64, 64, 64, 64, 60, 44, 44};
     for (int c = 0; c < cCount; ++c)
         m_grid->setColumnWidth(c, widths[c]);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->horizontalHeader()->setStretchLastSection(false);
+    m_grid->setMinimumWidth(560);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QTableWidget::cellChanged, this, &PunchWindow::cellChanged);
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this] {
@@ -240,7 +241,7 @@ QWidget* PunchWindow::buildEmployeeBar()
 QWidget* PunchWindow::buildSteps()
 {
     auto* panel = new QWidget(this);
-    panel->setMaximumWidth(290);
+    panel->setMaximumWidth(310);
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(0, 0, 0, 0);
 
@@ -254,6 +255,7 @@ QWidget* PunchWindow::buildSteps()
     for (QDateEdit* d : {m_from, m_to}) {
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
+        d->setMinimumWidth(118);
         connect(d, &QDateEdit::dateChanged, this, [this] {
             if (!m_filling)
                 m_apply->setEnabled(true);
