@@ -7,6 +7,7 @@
 #include "payroll/PayrollEngine.h"
 #include "payroll/RateTables.h"
 #include "payroll/YearInit.h"
+#include "punch/DemoPunch.h"
 
 #include <QDate>
 #include <QDir>
@@ -341,6 +342,7 @@ DemoSummary fillDemoCompany(db::Database& db, const DemoOptions& options)
     DemoSummary s = fillDemoRows(db, options);
     s.ratesLoaded = loadDefaultRates(db, s.year);
     initialiseYear(db, s.year);
+    punch::fillDemoPunchCards(db);
     if (options.finalisedHistory)
         s.finalisedRuns = finaliseEndedRuns(db, s.year, QDate::currentDate());
     return s;

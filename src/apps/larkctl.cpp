@@ -40,6 +40,8 @@ int chequesCommand(const QStringList& words, const std::function<db::ConnectionS
 // The leave ledger (larkctl_leave.cpp).
 int leaveCommand(const QStringList& words, const db::ConnectionSpec& company);
 int leaveReportCommand(const QStringList& words, const db::ConnectionSpec& company);
+// Punch cards and the overtime allocation (larkctl_punch.cpp).
+int punchCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The demo company and the demo template (larkctl_demo.cpp).
 int demoCommand(const QStringList& words);
 int demoTemplateCommand(const QStringList& words);
@@ -253,6 +255,9 @@ void usage()
                "  leave post EMP --date D --type TYPE --amount A [--oper APP|ENT]   (with --company CODE)\n"
                "  leave statement EMP --from D --to D             (with --company CODE)\n"
                "  leave reset --year Y [--emp E] [--keep-vacation] --yes   (with --company CODE)\n"
+               "  punch build EMP --from D --to D [--clocks SOURCE] [--rows N] [--nights] [--yes]   (with --company CODE)\n"
+               "  punch allocate EMP [--ot1 H] [--ot15 H] [--ot20 H] [--ot30 H] [--otlm H] [--from D --to D] [--yes]\n"
+               "  punch print --from D --to D [--emp E] --pdf FILE [--force]   (with --company CODE)\n"
                "  euro convert CODE --yes                         (the euro copy of a lira company)\n"
                "  update check [--url URL] [--forced]             (the signed update control file)\n"
                "  update keygen --secret-file FILE                 (a release key pair; the secret half into FILE)\n"
@@ -297,7 +302,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         drawing = drawing || qstrcmp(argv[i], "report") == 0 || qstrcmp(argv[i], "fs5") == 0
                   || qstrcmp(argv[i], "fs3") == 0 || qstrcmp(argv[i], "fs7") == 0 || qstrcmp(argv[i], "cheques") == 0
-                  || qstrcmp(argv[i], "credits") == 0;
+                  || qstrcmp(argv[i], "credits") == 0 || qstrcmp(argv[i], "punch") == 0;
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =
@@ -309,7 +314,7 @@ int main(int argc, char** argv)
     // Global options come before the command, each with its value.
     const QStringList commands{"company", "db", "template", "demo", "run",     "rates",   "year",
                                "report",  "fs5", "fs3",      "fs7",  "credits", "cheques", "leave",
-                               "euro",    "update"};
+                               "euro",    "update",  "punch"};
     auto usageError = [](const QString& why) {
         ctl::usageFailed(ctl::Usage(why));
         usage();
@@ -382,6 +387,11 @@ int main(int argc, char** argv)
             if (!company)
                 throw ctl::Usage("name the company: --company CODE");
             return ctl::leaveCommand(words, companySpec(*company));
+        }
+        if (command == u"punch") {
+            if (!company)
+                throw ctl::Usage("name the company: --company CODE");
+            return ctl::punchCommand(words, companySpec(*company));
         }
         if (command == u"report") {
             if (!company)

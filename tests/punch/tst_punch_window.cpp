@@ -1,0 +1,136 @@
+// clockcard's window, headless: the open run's period and title, creating a
+// card, typing times and processing, the 31-day refusal, the allocation
+// refused once the payroll took the hours, and a screenshot for the eye.
+#include "core/Prompter.h"
+#include "database/SchemaManager.h"
+#include "punch/forms/PunchWindow.h"
+#include "support/TestDatabases.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lark;
+using namespace lark::punch;
+using lark::test::TestDatabases;
+
+class TestPunchWindow : public QObject {
+    Q_OBJECT
+    TestDatabases m_dbs;
+    QTemporaryDir m_dir;
+
+    std::unique_ptr<db::Database> company()
+    {
+        auto d = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
+        d->exec(QStringLiteral("insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo, DOE, weekhours) "
+                               "values (12, 'ID', 'Maria', 'Borg', 'Single', 'M', 'NI', ?, 40)"),
+                {QVariant::fromValue(QDate(2020, 1, 1))});
+        d->exec(QStringLiteral("insert into tblPayrun (RYear, RunNo, FRQ, Final, Datefrom, Dateto) values (2025, 3, 'M', ?, ?, ?)"),
+                {false, QVariant::fromValue(QDate(2025, 3, 1)), QVariant::fromValue(QDate(2025, 3, 31))});
+        d->exec(QStringLiteral("insert into tblPub (PubYear, PubDesc, PubDate) values (2025, 'Freedom Day', ?)"),
+                {QVariant::fromValue(QDate(2025, 3, 31))});
+        d->exec(QStringLiteral("insert into tblLveTrans (EmpNo, Oper, LeaveDate, Vac) values (12, 'APP', ?, -8)"),
+                {QVariant::fromValue(QDate(2025, 3, 12))});
+        return d;
+    }
+
+    template <class T>
+    static T* find(QWidget& w, const char* name)
+    {
+        T* child = w.findChild<T*>(QLatin1String(name));
+        if (!child)
+            qFatal("no widget %s", name);
+        return child;
+    }
+
+    static void type(QTableWidget* grid, int row, int column, const QString& text)
+    {
+        grid->item(row, column)->setText(text);
+    }
+
+private slots:
+    void cardFlow()
+    {
+        auto d = company();
+        IniFile ini(m_dir.filePath(QStringLiteral("punch.ini")));
+        ScriptedPrompter answers;
+        ScopedPrompter scope(answers);
+        PunchWindow w(*d, ini, [] () -> std::unique_ptr<db::Database> { throw db::DbError(QStringLiteral("no link")); });
+        w.show();
+        QVERIFY(w.windowTitle().endsWith(QStringLiteral("~ Current Run: Type (M) Year 2025 Run No. 3")));
+        QCOMPARE(find<QDateEdit>(w, "dtFrom")->date(), QDate(2025, 3, 1));
+        QCOMPARE(find<QDateEdit>(w, "dtTo")->date(), QDate(2025, 3, 31));
+        auto* create = find<QPushButton>(w, "btnCreate");
+        QCOMPARE(create->text(), QStringLiteral("Create Punch Card"));
+
+        create->click();
+        QCOMPARE(create->text(), QStringLiteral("Re-Set Punch Card"));
+        auto* grid = find<QTableWidget>(w, "grdPunch");
+        QCOMPARE(grid->rowCount(), 32);  // 31 days and the leave day's "Away" row
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("SAT"));
+        QCOMPARE(grid->item(5, 0)->text(), QStringLiteral("THR"));
+
+        // Monday 3 March (row 2): typed times, rounded to the quarter hour.
+        type(grid, 2, 2, QStringLiteral("08:07"));
+        type(grid, 2, 3, QStringLiteral("16:08"));
+        find<QLineEdit>(w, "edtRoundInMin")->setText(QStringLiteral("15"));
+        find<QLineEdit>(w, "edtRoundOutMin")->setText(QStringLiteral("15"));
+        find<QLineEdit>(w, "edtRoundHrsMin")->setText(QStringLiteral("x"));
+        find<QPushButton>(w, "btnProcess")->click();
+        QCOMPARE(find<QLineEdit>(w, "edtRoundHrsMin")->text(), QStringLiteral("1"));
+        QCOMPARE(grid->item(2, 4)->text(), QStringLiteral("08:00"));
+        QCOMPARE(grid->item(2, 6)->text(), QStringLiteral("8.25"));
+        // Week: 8.25 + the leave day's 8 + the holiday's 8.
+        QCOMPARE(find<QLabel>(w, "lblNormalHrs")->text(), QStringLiteral("24.25"));
+        QCOMPARE(find<QLabel>(w, "lblPubHrs")->text(), QStringLiteral("8.00"));
+        QCOMPARE(find<QLabel>(w, "lblExpected")->text(), QStringLiteral("168.00"));
+        QCOMPARE(find<QLabel>(w, "lblDiff")->text(), QStringLiteral("-143.75"));
+
+        // An invalid time is refused with its message.
+        type(grid, 2, 5, QStringLiteral("17:75"));
+        QCOMPARE(answers.lastText(), QStringLiteral("Invalid Rounded Time Out !"));
+        QCOMPARE(grid->item(2, 5)->text(), QStringLiteral("16:15"));
+
+        const QString keep = QCoreApplication::applicationDirPath() + QStringLiteral("/punch_window.png");
+        QVERIFY(w.grab().save(keep));
+
+        // 32 days are refused and the card stays.
+        find<QDateEdit>(w, "dtTo")->setDate(QDate(2025, 4, 1));
+        find<QPushButton>(w, "btnApply")->click();
+        create->click();
+        QCOMPARE(answers.lastText(), kPeriodTooLong);
+        QCOMPARE(grid->item(2, 6)->text(), QStringLiteral("8.25"));
+    }
+
+    void allocationRefusedOnceTaken()
+    {
+        auto d = company();
+        d->exec(QStringLiteral("insert into tbleHrs (RunYear, RunNo, RunFrq, Empno, Ot1, eUpdated, dFrom, dTo) "
+                               "values (2025, 3, 'M', 12, 2, ?, ?, ?)"),
+                {true, QVariant::fromValue(QDate(2025, 3, 1)), QVariant::fromValue(QDate(2025, 3, 31))});
+        IniFile ini(m_dir.filePath(QStringLiteral("punch2.ini")));
+        ScriptedPrompter answers;
+        ScopedPrompter scope(answers);
+        PunchWindow w(*d, ini, [] () -> std::unique_ptr<db::Database> { return nullptr; });
+        w.show();
+        find<QPushButton>(w, "btnAllocate")->click();
+        QCOMPARE(find<QPushButton>(w, "btnAllocate")->text(), QStringLiteral("Allocate O/T <<"));
+        auto* ot1 = find<QLineEdit>(w, "edtOt1");
+        QCOMPARE(ot1->text(), QStringLiteral("2.00"));
+        QTest::keyClicks(ot1, QStringLiteral("5"));
+        QCOMPARE(answers.lastText(), kAlreadyTaken);
+        QCOMPARE(ot1->text(), QStringLiteral("2.00"));
+        find<QPushButton>(w, "btnPostOT")->click();
+        QCOMPARE(answers.lastText(), kAlreadyTaken);
+        QCOMPARE(d->scalar(QStringLiteral("select Ot1 from tbleHrs")).toDouble(), 2.0);
+        QCOMPARE(find<QPushButton>(w, "btnAllocate")->text(), QStringLiteral("Allocate O/T >>"));
+    }
+};
+
+QTEST_MAIN(TestPunchWindow)
+#include "tst_punch_window.moc"
