@@ -4,6 +4,14 @@
 //   leave statement EMP --from D --to D
 //       the statement as CSV: Date,Oper,Vac,...,Other, amounts as stored,
 //       a first row "Balance b/f" and a last row "Balance"
+//   leave copy (EMP | --all) --from D --to D --type TYPE --amount A [--oper APP|ENT]
+//       [--skip-saturday] [--skip-sunday] [--skip-holidays] [--overwrite] [--include-offsets]
+//       one row copied onto every date of the period, as the "Copy Leave"
+//       dialog does; with a clockings link (Lve Link) "APP" rows go to
+//       attendance too, with the offsets when --include-offsets is given
+//   leave planner --yes [--emp E] [--from D --to D] [--overwrite]
+//       the pending planner days of the period (default: this year) into
+//       the ledger, in one transaction
 //   leave reset --year Y [--emp E] [--keep-vacation] --yes
 //       the end-of-year reset on 31/12/Y for every employee of the year (or
 //       the one named), in one transaction; without --yes it refuses with
@@ -17,6 +25,10 @@
 #include "CommandLine.h"
 #include "core/Format.h"
 #include "database/SchemaManager.h"
+#include "attendance/Clockings.h"
+#include "core/Settings.h"
+#include "leave/AttendanceExchange.h"
+#include "leave/BulkLeave.h"
 #include "leave/Ledger.h"
 #include "leave/Reset.h"
 #include "reports/Render.h"
@@ -96,6 +108,110 @@ int post(db::Database& db, QStringList words)
     return 0;
 }
 
+// The amount of --type given on the command line, as a row stores it.
+Amounts typedAmounts(const QString& oper, const QString& type, const QString& amount)
+{
+    const std::optional<int> index = leaveTypeIndex(type);
+    if (!index)
+        throw Usage(QStringLiteral("--type is one of Vac, Sick, HalfSick, Special, Study, Marraige, Beriev, Injury, "
+                                   "Unpaid, Other; not %1").arg(type));
+    bool ok = false;
+    const double value = amount.toDouble(&ok);
+    if (!ok)
+        throw Usage(QStringLiteral("--amount takes a number, not %1").arg(amount));
+    Amounts a{};
+    a[*index] = value;
+    return storedAmounts(oper, a);
+}
+
+int copy(db::Database& db, QStringList words)
+{
+    CopyRequest r;
+    const bool all = words.contains(QStringLiteral("--all"));
+    if (!all)
+        r.empNo = employeeNumber(words);
+    Options o(words);
+    o.flag("all");
+    const std::optional<QDate> from = o.date("from");
+    const std::optional<QDate> to = o.date("to");
+    const std::optional<QString> type = o.value("type");
+    const std::optional<QString> amount = o.value("amount");
+    r.oper = o.value("oper").value_or(kApplied).toUpper();
+    r.skipSaturdays = o.flag("skip-saturday");
+    r.skipSundays = o.flag("skip-sunday");
+    r.skipHolidays = o.flag("skip-holidays");
+    r.overwrite = o.flag("overwrite");
+    const bool offsets = o.flag("include-offsets");
+    o.done();
+    if (!type || !amount)
+        throw Usage("leave copy needs --type and --amount");
+    if (r.oper != kApplied && r.oper != kEntitlement)
+        throw Usage(QStringLiteral("--oper is APP or ENT, not %1").arg(r.oper));
+    if (const QString problem = copyPeriodProblem(from.value_or(QDate()), to.value_or(QDate())); !problem.isEmpty())
+        throw Refused(problem);
+    r.from = *from;
+    r.to = *to;
+    r.allEmployees = all;
+    r.amounts = typedAmounts(r.oper, *type, *amount);
+    if (!all) {
+        LeaveLedger ledger(db);
+        requireEmployee(ledger, r.empNo);
+    }
+    // With a clockings link the copied "APP" rows go to attendance as well.
+    std::unique_ptr<db::Database> clockings;
+    std::unique_ptr<ClockingsWriter> writer;
+    Settings settings;
+    if (const QString link = settings.get(Keys::LeaveLink).trimmed(); !link.isEmpty() && r.oper == kApplied) {
+        try {
+            clockings = attendance::openClockings(link, db::DataSourceRegistry());
+        } catch (const db::DbError& e) {
+            throw Refused(QStringLiteral("Error opening T&A Database !\r\r") + e.message());
+        }
+        writer = std::make_unique<ClockingsWriter>(db, *clockings, readOffsets(settings));
+    }
+    BulkLeave::Written written;
+    if (writer)
+        written = [&](const Posting& row, bool added) { writer->writeBackCopied(row, added, offsets); };
+    int before = 0;
+    try {
+        const int count = BulkLeave(db).copy(r, written, &before);
+        out(QString::number(count) + QStringLiteral(" records have been posted !"));
+    } catch (const db::DbError& e) {
+        throw Refused(QStringLiteral("An error has occurred on Filing. Run Aborted !\r\r") + e.message() +
+                      QStringLiteral("\r(%1 records were posted before it)").arg(before));
+    }
+    return 0;
+}
+
+int planner(db::Database& db, QStringList words)
+{
+    Options o(words);
+    const std::optional<int> emp = o.number("emp");
+    const int year = QDate::currentDate().year();
+    const QDate from = o.date("from").value_or(QDate(year, 1, 1));
+    const QDate to = o.date("to").value_or(QDate(year, 12, 31));
+    const bool overwrite = o.flag("overwrite");
+    const bool yes = o.flag("yes");
+    o.done();
+    LeaveLedger ledger(db);
+    std::optional<ListedEmployee> one;
+    if (emp) {
+        one = ledger.employee(*emp);
+        if (!one)
+            throw Refused(QStringLiteral("There is no employee %1.").arg(*emp));
+    }
+    if (!yes)
+        throw Refused(plannerQuestion(one, from, to));
+    BulkLeave bulk(db);
+    const int empNo = emp.value_or(-1);
+    if (bulk.pendingPlannerRows(empNo, from, to) == 0) {
+        out(QStringLiteral("No Pending Transaction from Planner !"));
+        return 0;
+    }
+    out(QString::number(bulk.importPlanner(empNo, from, to, overwrite)) + QStringLiteral(" Record(s) have been posted !"));
+    return 0;
+}
+
 int statement(db::Database& db, QStringList words)
 {
     const int empNo = employeeNumber(words);
@@ -149,7 +265,7 @@ int reset(db::Database& db, QStringList words)
 int leaveCommand(const QStringList& words, const db::ConnectionSpec& company)
 {
     if (words.isEmpty())
-        throw Usage("leave command (post, statement, reset)");
+        throw Usage("leave command (post, statement, reset, copy, planner)");
     const QString verb = words.first();
     auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
     try {
@@ -159,6 +275,10 @@ int leaveCommand(const QStringList& words, const db::ConnectionSpec& company)
             return statement(*db, words.mid(1));
         if (verb == u"reset")
             return reset(*db, words.mid(1));
+        if (verb == u"copy")
+            return copy(*db, words.mid(1));
+        if (verb == u"planner")
+            return planner(*db, words.mid(1));
     } catch (const Refused& r) {
         complain(terminal(QString::fromStdString(r.what())));
         return 1;

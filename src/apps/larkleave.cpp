@@ -10,8 +10,11 @@
 // file and ends: scripts and tests see from it that a start from larkmain
 // opened the company without a log-in.
 #include "addins/common/LoginHandover.h"
+#include "attendance/Clockings.h"
+#include "attendance/TimeSpaceClient.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
+#include "core/SecretStore.h"
 #include "core/Settings.h"
 #include "core/forms/MessageBoxPrompter.h"
 #include "database/DataSources.h"
@@ -93,6 +96,26 @@ int main(int argc, char** argv)
     }
 
     leave::LeaveWindow window(*pay, settings, companyName);
+    // The links with time-and-attendance: the clockings database named by
+    // Lve Link (the program goes on without it when it cannot be opened),
+    // and the attendance product where Attend Type is "spica".
+    leave::AttendanceLinks links;
+    std::unique_ptr<db::Database> clockings;
+    if (const QString link = settings.get(Keys::LeaveLink).trimmed(); !link.isEmpty()) {
+        try {
+            clockings = attendance::openClockings(link, db::DataSourceRegistry());
+            links.clockings = clockings.get();
+        } catch (const db::DbError& e) {
+            prompter().error(QStringLiteral("Error opening T&A Database !\r\r") + e.message());
+        }
+    }
+    if (settings.get(Keys::AttendType).trimmed().compare(u"spica", Qt::CaseInsensitive) == 0) {
+        links.openTimeSpace = [] { return attendance::openTimeSpace(db::DataSourceRegistry()); };
+        links.appUser = settings.get(Keys::AttendAppUser);
+        links.appPassword = SecretStore().read(QStringLiteral("attendance/app-password"));
+    }
+    links.plannerInstalled = QFileInfo::exists(ProgramFolder::path() + QStringLiteral("/planbook.exe"));
+    window.setAttendanceLinks(links);
     window.show();
     if (!startCheck.isEmpty()) {
         QTimer::singleShot(0, &app, [&] {

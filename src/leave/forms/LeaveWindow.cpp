@@ -4,7 +4,11 @@
 #include "core/Format.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
+#include "attendance/TimeSpaceClient.h"
+#include "leave/BulkLeave.h"
 #include "leave/Reset.h"
+#include "leave/forms/CopyLeaveDialog.h"
+#include "leave/forms/TimeSpaceLeaveWindow.h"
 #include "leave/forms/LeaveReportDialogs.h"
 #include "leave/forms/PublicHolidaysDialog.h"
 #include "reports/forms/ReportPreview.h"
@@ -13,6 +17,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -126,6 +133,9 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
     sl->addWidget(m_empNoBox);
     sl->addWidget(m_nameBox);
     sl->addWidget(refreshButton);
+    m_nightShift = new QCheckBox(QStringLiteral("Night Shift"), selected);
+    m_nightShift->setObjectName(QStringLiteral("chkNightShift"));
+    sl->addWidget(m_nightShift);
     top->addWidget(selected, 2);
 
     auto* dates = new QGroupBox(QStringLiteral("Selected Dates"), central);
@@ -183,7 +193,19 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
     deleteButton->setObjectName(QStringLiteral("btnDelete"));
     auto* closeButton = new QPushButton(QStringLiteral("Close"), central);
     closeButton->setObjectName(QStringLiteral("btnClose"));
+    m_live = new QCheckBox(QStringLiteral("Live"), central);
+    m_live->setObjectName(QStringLiteral("chkLive"));
+    buttons->addWidget(m_live);
     buttons->addStretch();
+    m_copyButton = new QPushButton(QStringLiteral("Copy Leave"), central);
+    m_copyButton->setObjectName(QStringLiteral("btnCopy"));
+    connect(m_copyButton, &QPushButton::clicked, this, &LeaveWindow::copyLeave);
+    m_plannerButton = new QPushButton(QStringLiteral("Update from Planner"), central);
+    m_plannerButton->setObjectName(QStringLiteral("btnPlanner"));
+    m_plannerButton->hide();
+    connect(m_plannerButton, &QPushButton::clicked, this, &LeaveWindow::updateFromPlanner);
+    buttons->addWidget(m_copyButton);
+    buttons->addWidget(m_plannerButton);
     buttons->addWidget(printButton);
     buttons->addWidget(deleteButton);
     buttons->addWidget(closeButton);
@@ -202,9 +224,38 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
     connect(lockAllAction, &QAction::triggered, this, [this] { lockAll(true); });
     connect(unlockAllAction, &QAction::triggered, this, [this] { lockAll(false); });
 
+    m_tsWindow = new TimeSpaceLeaveWindow(m_settings, this);
+    m_tsWindow->hide();
+    connect(m_tsWindow, &TimeSpaceLeaveWindow::fetchRequested, this, [this] {
+        if (fetchFromTimeSpace(false))
+            refresh();
+    });
+    m_liveTimer = new QTimer(this);
+    m_liveTimer->setInterval(2000);
+    connect(m_liveTimer, &QTimer::timeout, this, &LeaveWindow::liveTick);
+    connect(m_live, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_liveTimer->start();
+        else
+            m_liveTimer->stop();
+    });
+    m_pump = [] { QCoreApplication::processEvents(); };
+
     buildMenus();
 
-    connect(refreshButton, &QPushButton::clicked, this, &LeaveWindow::refresh);
+    // The attendance product's commands show only where it is in use; a
+    // linked clockings database takes "Copy Leave" away except in the
+    // demonstration edition.
+    const bool spica = m_settings.get(Keys::AttendType).trimmed().compare(u"spica", Qt::CaseInsensitive) == 0;
+    m_viewMenu->menuAction()->setVisible(spica);
+    m_nightShift->setVisible(spica);
+    m_live->setVisible(spica);
+    const bool copyAllowed = m_settings.get(Keys::LeaveLink).trimmed().isEmpty() ||
+                             m_settings.get(Keys::LeaveAppType).trimmed().toLower() == u"tandemo";
+    m_copyButton->setEnabled(copyAllowed);
+    m_copyAction->setEnabled(copyAllowed);
+
+    connect(refreshButton, &QPushButton::clicked, this, &LeaveWindow::refreshFromTimeSpace);
     connect(deleteButton, &QPushButton::clicked, this, &LeaveWindow::deleteRecord);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(m_employees, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -234,6 +285,9 @@ void LeaveWindow::buildMenus()
     holidays->setObjectName(QStringLiteral("mnuPubHol"));
     holidays->setVisible(m_settings.get(Keys::LeaveAppType).toLower() == u"lark");
     connect(holidays, &QAction::triggered, this, &LeaveWindow::defineHolidays);
+    m_copyAction = menu->addAction(QStringLiteral("Copy Leave"));
+    m_copyAction->setObjectName(QStringLiteral("mnuCopy"));
+    connect(m_copyAction, &QAction::triggered, this, &LeaveWindow::copyLeave);
     QAction* reset = menu->addAction(QStringLiteral("Leave Reset (End Of Year)"));
     reset->setObjectName(QStringLiteral("mnuReset"));
     connect(reset, &QAction::triggered, this, &LeaveWindow::resetLeave);
@@ -267,6 +321,10 @@ void LeaveWindow::buildMenus()
     addReport("mnuOnLeaveDate", QStringLiteral("Who is on Leave ? (grouped by Date)"), [this] { onLeaveReport(false); });
     addReport("mnuOnLeaveEmp", QStringLiteral("Who is on Leave ? (grouped by Employee)"),
               [this] { onLeaveReport(true); });
+    m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    m_viewBreakDown = m_viewMenu->addAction(QStringLiteral("Time && Space B/Down"));
+    m_viewBreakDown->setObjectName(QStringLiteral("mnuTSBreakDown"));
+    connect(m_viewBreakDown, &QAction::triggered, this, &LeaveWindow::showTimeSpaceBreakDown);
 }
 
 QDate LeaveWindow::from() const { return m_from->date(); }
@@ -316,6 +374,7 @@ void LeaveWindow::selectEmployee(int empNo)
 
 void LeaveWindow::refresh()
 {
+    m_nightShift->setChecked(false);
     try {
         const std::optional<ListedEmployee> e = m_empNo > 0 ? m_ledger.employee(m_empNo) : std::nullopt;
         m_empNoBox->setText(e ? QString::number(e->empNo) : QString());
@@ -408,8 +467,10 @@ void LeaveWindow::rowEdited(QTableWidgetItem* item)
     }
     // A reset row shows its amounts negated; what is typed there is turned back.
     p.amounts = storedOper(p.oper) == kReset ? shownAmounts(kReset, typed) : typed;
+    const bool isNew = p.trid == 0;
     try {
-        m_ledger.post(p, m_empNo, from(), to());
+        if (m_ledger.post(p, m_empNo, from(), to()) == LeaveLedger::PostResult::Stored && m_writer)
+            m_writer->writeBack(p.trid, isNew);
     } catch (const LeaveError& e) {
         prompter().error(e.message());
         return;
@@ -428,6 +489,12 @@ void LeaveWindow::deleteRecord()
     for (const QString& q : deleteQuestions(*p, true))
         if (!prompter().confirm(q, MessageKind::Warning))
             return;
+    try {
+        if (m_writer)
+            m_writer->removeFor(p->trid);
+    } catch (const db::DbError& e) {
+        prompter().error(QStringLiteral("Error updating Time & Attendance !\r\r") + e.message());
+    }
     try {
         m_ledger.remove(p->trid);
     } catch (const db::DbError& e) {
@@ -658,6 +725,128 @@ void LeaveWindow::onLeaveReport(bool byEmployee)
         return byEmployee ? reports::leave::buildOnLeaveByEmployeeReport(m_companyName, lines, *d1, *d2, today)
                           : reports::leave::buildOnLeaveByDateReport(m_companyName, lines, *d1, *d2, today);
     });
+}
+
+void LeaveWindow::setAttendanceLinks(AttendanceLinks links)
+{
+    m_links = std::move(links);
+    m_writer = m_links.clockings ? std::make_unique<ClockingsWriter>(m_db, *m_links.clockings, readOffsets(m_settings))
+                                 : nullptr;
+    m_timeSpace.reset();
+    m_plannerButton->setVisible(m_links.plannerInstalled &&
+                                m_settings.get(Keys::LeaveAppType).trimmed().toLower() == u"lark");
+}
+
+bool LeaveWindow::fetchFromTimeSpace(bool quiet)
+{
+    // A Live tick that comes while a fetch lets window events run must not
+    // start a second fetch over the same transactions.
+    if (m_fetching)
+        return false;
+    m_fetching = true;
+    ++m_fetchesStarted;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_fetching};
+    Prompter& ask = prompter();
+    if (!m_links.openTimeSpace || m_empNo <= 0)
+        return false;
+    try {
+        if (!m_timeSpace)
+            m_timeSpace = m_links.openTimeSpace();
+    } catch (const Error& e) {
+        ask.error(QStringLiteral("Cannot open Time & Attendance Database !\r\r") + e.message());
+        ask.error(QStringLiteral("Could not Access Time && Space Database!"));
+        return false;
+    }
+    const std::optional<ListedEmployee> e = m_ledger.employee(m_empNo);
+    m_tsWindow->setEmployee(m_empNo, e ? e->displayName() : QString());
+    FetchRequest r;
+    r.empNo = m_empNo;
+    r.from = from();
+    r.to = to();
+    r.nightShift = m_nightShift->isChecked();
+    r.roundStep = m_tsWindow->roundStep();
+    r.roundType = m_tsWindow->roundType();
+    r.appUser = m_links.appUser;
+    r.appPassword = m_links.appPassword;
+    TimeSpaceFetch fetch(m_db, *m_timeSpace);
+    fetch.setPump(m_pump);
+    if (m_writer)
+        fetch.setAfterPost([this](const Posting& p) { m_writer->writeBack(p.trid, true); });
+    const FetchResult result = fetch.fetch(r);
+    for (const QString& w : result.warnings)
+        ask.warning(w);
+    m_tsWindow->showResult(result);
+    for (const QString& error : result.errors)
+        ask.error(error);
+    if (!quiet && !result.notice().isEmpty())
+        ask.information(result.notice());
+    return result.ok;
+}
+
+void LeaveWindow::refreshFromTimeSpace()
+{
+    if (m_settings.get(Keys::AttendType).trimmed().compare(u"spica", Qt::CaseInsensitive) == 0)
+        fetchFromTimeSpace(false);
+    refresh();
+}
+
+void LeaveWindow::liveTick()
+{
+    if (m_fetching)
+        return;
+    if (fetchFromTimeSpace(true))
+        refresh();
+}
+
+void LeaveWindow::showTimeSpaceBreakDown()
+{
+    const std::optional<ListedEmployee> e = m_empNo > 0 ? m_ledger.employee(m_empNo) : std::nullopt;
+    m_tsWindow->setEmployee(m_empNo, e ? e->displayName() : QString());
+    m_tsWindow->show();
+    m_tsWindow->raise();
+}
+
+void LeaveWindow::copyLeave()
+{
+    const std::optional<Posting> row = rowPosting(m_grid->currentRow());
+    if (const QString problem = copySourceProblem(row); !problem.isEmpty()) {
+        prompter().information(problem);
+        return;
+    }
+    CopyLeaveDialog dialog(m_db, *row, m_empNo, m_writer.get(), [this](QWidget* owner) {
+        return m_search(owner, QStringLiteral("Select Name, Surname, Tel, Mobile, email, Locality, Empno, DOT from tblEmp"),
+                        QLatin1String(search::kEmployeeKey));
+    }, this);
+    dialog.exec();
+    refresh();
+}
+
+void LeaveWindow::updateFromPlanner()
+{
+    Prompter& ask = prompter();
+    const bool one = ask.confirm(QStringLiteral("Update records for this Employee only ? "));
+    const bool overwrite = ask.confirm(QStringLiteral("OVERWRITE any existing data ? "), MessageKind::Warning);
+    try {
+        const std::optional<ListedEmployee> e = one ? m_ledger.employee(m_empNo) : std::nullopt;
+        if (one && !e)
+            return;
+        if (!ask.confirm(plannerQuestion(e, from(), to())))
+            return;
+        BulkLeave bulk(m_db);
+        const int empNo = one ? m_empNo : -1;
+        if (bulk.pendingPlannerRows(empNo, from(), to()) == 0) {
+            ask.information(QStringLiteral("No Pending Transaction from Planner !"));
+            return;
+        }
+        const int count = bulk.importPlanner(empNo, from(), to(), overwrite);
+        refresh();
+        ask.information(QString::number(count) + QStringLiteral(" Record(s) have been posted !"));
+    } catch (const db::DbError& e) {
+        ask.error(e.message() + QStringLiteral("\r\r") + QStringLiteral("An error has occurred on Filing. Run Aborted !"));
+    }
 }
 
 }  // namespace lark::leave

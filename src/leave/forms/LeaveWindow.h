@@ -6,13 +6,20 @@
 // in the ledger (leave/Ledger.h, leave/Reset.h) and the reports
 // (reports/leave); questions go through the Prompter.
 
+#include "attendance/TimeSpaceClient.h"
+#include "leave/AttendanceExchange.h"
 #include "leave/Ledger.h"
 
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
+
+class QCheckBox;
+class QPushButton;
+class QTimer;
 
 class QDateEdit;
 class QLabel;
@@ -21,6 +28,7 @@ class QListWidget;
 class QTableWidget;
 class QTableWidgetItem;
 class QAction;
+class QMenu;
 
 namespace lark {
 class Settings;
@@ -30,6 +38,20 @@ class PageModel;
 }
 
 namespace lark::leave {
+
+class TimeSpaceLeaveWindow;
+
+// larkleave's links with time-and-attendance, as the start-up found them.
+struct AttendanceLinks {
+    // The linked clockings database (larkset.ini Lve Link), or nullptr.
+    db::Database* clockings = nullptr;
+    // The attendance product ("spica"): opens its client, or empty.
+    std::function<std::unique_ptr<attendance::TimeSpaceClient>()> openTimeSpace;
+    QString appUser;
+    QString appPassword;
+    // "planbook.exe", the leave planner, is installed beside the program.
+    bool plannerInstalled = false;
+};
 
 class LeaveWindow : public QMainWindow {
     Q_OBJECT
@@ -56,8 +78,28 @@ public:
     using EmployeeSearch = std::function<int(QWidget* owner, const QString& select, const QString& key)>;
     void setEmployeeSearch(EmployeeSearch search) { m_search = std::move(search); }
 
+    // Turns on the links with time-and-attendance (after construction).
+    void setAttendanceLinks(AttendanceLinks links);
+    // The unseen break-down window that fetches (tests look at it).
+    TimeSpaceLeaveWindow* timeSpaceWindow() const { return m_tsWindow; }
+    // Called between the transactions of a fetch; by default lets pending
+    // window events run so the grids repaint (tests replace it).
+    void setFetchPump(std::function<void()> pump) { m_pump = std::move(pump); }
+    // How many fetches have started (a Live tick during a fetch starts none).
+    int fetchesStarted() const { return m_fetchesStarted; }
+
 public Q_SLOTS:
     void refresh();
+    // "Refresh": with the attendance product, fetch its leave for the
+    // employee and period first; then the statement.
+    void refreshFromTimeSpace();
+    // A tick of the "Live" timer.
+    void liveTick();
+    // "&View" -> "Time && Space B/Down".
+    void showTimeSpaceBreakDown();
+    // "Copy Leave" and "Update from Planner".
+    void copyLeave();
+    void updateFromPlanner();
     void deleteRecord();
     void lockCurrent(bool locked);
     void lockAll(bool locked);
@@ -90,6 +132,9 @@ private:
     std::optional<Posting> rowPosting(int row) const;
     void moveEmployee(int row);
     void showReport(const std::function<reports::PageModel()>& build);
+    // Fetches for the current employee; false when a fetch is already
+    // running. `quiet` leaves out the notices that nothing was there.
+    bool fetchFromTimeSpace(bool quiet);
 
     db::Database& m_db;
     Settings& m_settings;
@@ -114,6 +159,22 @@ private:
     QAction* m_unlockOne;
     QAction* m_days;
     QAction* m_hours;
+    QAction* m_copyAction;
+    QAction* m_viewBreakDown;
+    QMenu* m_viewMenu = nullptr;
+    QPushButton* m_copyButton;
+    QPushButton* m_plannerButton;
+    QCheckBox* m_nightShift;
+    QCheckBox* m_live;
+    QTimer* m_liveTimer;
+    TimeSpaceLeaveWindow* m_tsWindow;
+
+    AttendanceLinks m_links;
+    std::unique_ptr<ClockingsWriter> m_writer;
+    std::unique_ptr<attendance::TimeSpaceClient> m_timeSpace;
+    std::function<void()> m_pump;
+    bool m_fetching = false;
+    int m_fetchesStarted = 0;
 };
 
 }  // namespace lark::leave
