@@ -41,7 +41,7 @@ inline constexpr TextKey LeaveOffset{"Attend", "LeaveOffset", "0"};
 inline constexpr TextKey LeaveUnit{"Lve", "RecTyp", "Hours"};
 inline constexpr TextKey LeaveAppType{"Lve", "AppType", "LARK"};
 inline constexpr TextKey LeaveLink{"Lve", "Link", ""};
-inline constexpr IntKey LeaveRound{"SpicaSet", "LveRound", 15};
+inline constexpr IntKey LeaveRound{"SpicaSet", "LveRound", 1};
 inline constexpr TextKey LeaveRoundType{"SpicaSet", "LveRoundType", "Next"};
 // Payroll run.
 inline constexpr BoolKey PaidLeaveAutoRate{"Run", "PLVAUTORATE", true};

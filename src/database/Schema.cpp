@@ -23,7 +23,9 @@ const char* const kPayrollText =
 // before it.
 // 6: the tax computation of each FS3 statement (tblfs3.TaxStat), empty on
 // statements stored before it (compiling again fills it).
-constexpr int kPayrollLayout = 6;
+// 7: an index that finds one employee's punch-card rows of a period
+// (tblPunch), so a card never reads the whole table.
+constexpr int kPayrollLayout = 7;
 
 // The registry of companies. dbpass and hideMe came later: a registry
 // without them is brought up to date when opened.

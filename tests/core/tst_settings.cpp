@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(s.get(Keys::DisablePrintPreview), false);
         QCOMPARE(s.get(Keys::PopupActive), 1);
         QCOMPARE(s.get(Keys::LeaveUnit), QStringLiteral("Hours"));
-        QCOMPARE(s.get(Keys::LeaveRound), 15);
+        QCOMPARE(s.get(Keys::LeaveRound), 1);
         QCOMPARE(s.get(Keys::LeaveRoundType), QStringLiteral("Next"));
         QCOMPARE(s.get(Keys::PaidLeaveAutoRate), true);
         QCOMPARE(s.get(Keys::PaidDaysAutoRate), true);

@@ -133,9 +133,9 @@ private Q_SLOTS:
         if (backend == db::Backend::SQLite)
             bd->grab().save(test::screenshotFolder() + QStringLiteral("/larkleave-ts-breakdown.png"));
         // Closing keeps the rounding for the next time.
-        bd->findChild<QSpinBox*>()->setValue(15);
+        bd->findChild<QSpinBox*>()->setValue(20);
         bd->close();
-        QCOMPARE(settings.get(Keys::LeaveRound), 15);
+        QCOMPARE(settings.get(Keys::LeaveRound), 20);
     }
 
     // The copy dialog: an empty date, then a week copied with the weekend skipped.
