@@ -10,7 +10,7 @@
 #include "attendance/Clockings.h"
 #include "database/SchemaManager.h"
 #include "punch/PunchCard.h"
-#include "punch/PunchReport.h"
+#include "reports/punch/PunchReport.h"
 #include "reports/Render.h"
 
 #include <QGuiApplication>

@@ -20,7 +20,7 @@
 #include "database/DataSources.h"
 #include "database/SchemaManager.h"
 #include "punch/PunchCard.h"
-#include "punch/PunchReport.h"
+#include "reports/punch/PunchReport.h"
 #include "punch/PunchSettings.h"
 #include "reports/Render.h"
 

@@ -4,7 +4,7 @@
 #include "core/Prompter.h"
 #include "leave/forms/PublicHolidaysDialog.h"
 #include "punch/PullDatabase.h"
-#include "punch/PunchReport.h"
+#include "reports/punch/PunchReport.h"
 #include "reports/forms/ReportPreview.h"
 
 #include <QCheckBox>

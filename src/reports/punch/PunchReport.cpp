@@ -1,4 +1,4 @@
-#include "punch/PunchReport.h"
+#include "reports/punch/PunchReport.h"
 
 #include "core/Format.h"
 #include "reports/BandedReport.h"
