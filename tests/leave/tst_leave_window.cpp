@@ -18,7 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/forms/DateBox.h"
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -271,22 +271,36 @@ private Q_SLOTS:
 
     void datePrompt_data()
     {
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accept");
-        QTest::newRow("OK") << true;
-        QTest::newRow("cancelled") << false;
+        QTest::addColumn<bool>("taken");  // OK closes the prompt with the date
+        QTest::newRow("OK") << "08/07/2025" << true << true;
+        QTest::newRow("OK, typed ddmmyyyy") << "08072025" << true << true;
+        QTest::newRow("cancelled") << "08/07/2025" << false << false;
+        QTest::newRow("no such day: told, prompt stays") << "31022025" << true << false;
+        QTest::newRow("empty: told, prompt stays") << "" << true << false;
     }
     void datePrompt()
     {
+        QFETCH(QString, typed);
         QFETCH(bool, accept);
+        QFETCH(bool, taken);
+        ScriptedPrompter prompts;
+        ScopedPrompter scoped(prompts);
         DatePrompt dialog(QStringLiteral("Enter Date FROM"), QDate(2025, 5, 6));
         dialog.show();
-        auto* date = dialog.findChild<QDateEdit*>(QStringLiteral("dtDate"));
+        auto* date = dialog.findChild<DateBox*>(QStringLiteral("dtDate"));
         QVERIFY(date);
         QCOMPARE(date->date(), QDate(2025, 5, 6));
-        date->setDate(QDate(2025, 7, 8));
+        date->setText(typed);
         dialog.findChild<QPushButton*>(accept ? QStringLiteral("btnOK") : QStringLiteral("btnCancel"))->click();
-        QCOMPARE(dialog.result() == QDialog::Accepted, accept);
-        QCOMPARE(dialog.date(), QDate(2025, 7, 8));
+        QCOMPARE(dialog.result() == QDialog::Accepted, taken);
+        if (taken)
+            QCOMPARE(dialog.date(), QDate(2025, 7, 8));
+        if (accept && !taken) {
+            QVERIFY(dialog.isVisible());
+            QVERIFY2(prompts.lastText().contains(QStringLiteral("Enter Date FROM")), qPrintable(prompts.lastText()));
+        }
     }
 
     // Typing a holiday stores it with its year; a date of another year is

@@ -7,7 +7,7 @@
 #include "support/TestDatabases.h"
 
 #include <QCoreApplication>
-#include <QDateEdit>
+#include "core/forms/DateBox.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,8 +63,8 @@ private slots:
         PunchWindow w(*d, ini, [] () -> std::unique_ptr<db::Database> { throw db::DbError(QStringLiteral("no link")); });
         w.show();
         QVERIFY(w.windowTitle().endsWith(QStringLiteral("~ Current Run: Type (M) Year 2025 Run No. 3")));
-        QCOMPARE(find<QDateEdit>(w, "dtFrom")->date(), QDate(2025, 3, 1));
-        QCOMPARE(find<QDateEdit>(w, "dtTo")->date(), QDate(2025, 3, 31));
+        QCOMPARE(find<DateBox>(w, "dtFrom")->date(), QDate(2025, 3, 1));
+        QCOMPARE(find<DateBox>(w, "dtTo")->date(), QDate(2025, 3, 31));
         auto* create = find<QPushButton>(w, "btnCreate");
         QCOMPARE(create->text(), QStringLiteral("Create Punch Card"));
 
@@ -100,7 +100,7 @@ private slots:
         QVERIFY(w.grab().save(keep));
 
         // 32 days are refused and the card stays.
-        find<QDateEdit>(w, "dtTo")->setDate(QDate(2025, 4, 1));
+        find<DateBox>(w, "dtTo")->setDate(QDate(2025, 4, 1));
         find<QPushButton>(w, "btnApply")->click();
         create->click();
         QCOMPARE(answers.lastText(), kPeriodTooLong);

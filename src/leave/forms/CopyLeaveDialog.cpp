@@ -1,5 +1,7 @@
 #include "leave/forms/CopyLeaveDialog.h"
 
+#include "core/forms/DateBox.h"
+
 #include "core/Format.h"
 #include "core/Prompter.h"
 #include "leave/AttendanceExchange.h"
@@ -45,13 +47,13 @@ CopyLeaveDialog::CopyLeaveDialog(db::Database& db, const Posting& source, int em
 
     auto* params = new QGroupBox(QStringLiteral("Copy Parameters"), this);
     auto* pl = new QGridLayout(params);
-    m_from = new QLineEdit(Format::date(source.leaveDate), params);
-    m_from->setObjectName(QStringLiteral("edtDateFrom"));
-    m_to = new QLineEdit(Format::date(source.leaveDate), params);
-    m_to->setObjectName(QStringLiteral("edtDateTo"));
-    for (QLineEdit* e : {m_from, m_to}) {
-        e->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
-        e->setMaximumWidth(110);
+    m_from = new DateBox(QStringLiteral("edtDateFrom"), params);
+    m_from->setCaption(QStringLiteral("Date From"));
+    m_to = new DateBox(QStringLiteral("edtDateTo"), params);
+    m_to->setCaption(QStringLiteral("Date To"));
+    for (DateBox* e : {m_from, m_to}) {
+        e->setDate(source.leaveDate);
+        e->setMaximumWidth(140);
     }
     pl->addWidget(new QLabel(QStringLiteral("Date From"), params), 0, 0);
     pl->addWidget(m_from, 0, 1);
@@ -109,8 +111,10 @@ CopyLeaveDialog::CopyLeaveDialog(db::Database& db, const Posting& source, int em
 void CopyLeaveDialog::copy()
 {
     Prompter& ask = prompter();
-    const QDate from = Format::parseDate(m_from->text().trimmed()).value_or(QDate());
-    const QDate to = Format::parseDate(m_to->text().trimmed()).value_or(QDate());
+    if (!m_from->check() || !m_to->check())
+        return;  // a text that is no date: told, and the focus is back in its box
+    const QDate from = m_from->date();
+    const QDate to = m_to->date();
     if (const QString problem = copyPeriodProblem(from, to); !problem.isEmpty()) {
         ask.error(problem);
         return;

@@ -14,6 +14,10 @@
 class QCheckBox;
 class QLineEdit;
 
+namespace lark {
+class DateBox;
+}
+
 namespace lark::leave {
 
 class ClockingsWriter;
@@ -38,8 +42,8 @@ private:
     ClockingsWriter* m_writer;
     EmployeeSearch m_search;
     int m_posted = 0;
-    QLineEdit* m_from;
-    QLineEdit* m_to;
+    DateBox* m_from;
+    DateBox* m_to;
     QLineEdit* m_emp;
     QCheckBox* m_all;
     QCheckBox* m_saturdays;

@@ -1,8 +1,9 @@
 #include "leave/forms/LeaveReportDialogs.h"
 
+#include "core/forms/DateBox.h"
+
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -68,16 +69,21 @@ DatePrompt::DatePrompt(const QString& question, const QDate& initial, QWidget* p
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(question, this);
     label->setObjectName(QStringLiteral("lblQuestion"));
-    m_date = new QDateEdit(initial, this);
-    m_date->setObjectName(QStringLiteral("dtDate"));
-    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_date->setCalendarPopup(true);
+    m_date = new DateBox(QStringLiteral("dtDate"), this);
+    m_date->setCaption(question);
+    m_date->setDate(initial);
     layout->addWidget(label);
     layout->addWidget(m_date);
     layout->addWidget(okCancel(this));
 }
 
 QDate DatePrompt::date() const { return m_date->date(); }
+
+void DatePrompt::accept()
+{
+    if (m_date->checkFilled())
+        QDialog::accept();
+}
 
 std::optional<QDate> DatePrompt::ask(const QString& question, const QDate& initial, QWidget* parent)
 {

@@ -12,8 +12,11 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
+
+namespace lark {
+class DateBox;
+}
 
 namespace lark::leave {
 
@@ -47,8 +50,12 @@ public:
     // Shows the prompt; nullopt when cancelled.
     static std::optional<QDate> ask(const QString& question, const QDate& initial, QWidget* parent);
 
+    // OK takes only a date: an empty box or a text that is no date is told
+    // and the prompt stays.
+    void accept() override;
+
 private:
-    QDateEdit* m_date;
+    DateBox* m_date;
 };
 
 }  // namespace lark::leave

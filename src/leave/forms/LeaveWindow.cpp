@@ -1,5 +1,7 @@
 #include "leave/forms/LeaveWindow.h"
 
+#include "core/forms/DateBox.h"
+
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/Prompter.h"
@@ -20,7 +22,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QTimer>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -140,14 +141,10 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
 
     auto* dates = new QGroupBox(QStringLiteral("Selected Dates"), central);
     auto* dl = new QHBoxLayout(dates);
-    m_from = new QDateEdit(dates);
-    m_from->setObjectName(QStringLiteral("dtFrom"));
-    m_to = new QDateEdit(dates);
-    m_to->setObjectName(QStringLiteral("dtTo"));
-    for (QDateEdit* e : {m_from, m_to}) {
-        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        e->setCalendarPopup(true);
-    }
+    m_from = new DateBox(QStringLiteral("dtFrom"), dates);
+    m_from->setCaption(QStringLiteral("From"));
+    m_to = new DateBox(QStringLiteral("dtTo"), dates);
+    m_to->setCaption(QStringLiteral("To"));
     dl->addWidget(new QLabel(QStringLiteral("From"), dates));
     dl->addWidget(m_from);
     dl->addWidget(new QLabel(QStringLiteral("To"), dates));
@@ -264,12 +261,16 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
         m_empNo = m_employees->item(row)->data(Qt::UserRole).toInt();
         refresh();
     });
+    // A period is taken once both boxes hold dates (a bad date is told as
+    // the box is left, and the statement keeps its period).
     auto dateChanged = [this] {
-        if (!m_filling)
+        if (!m_filling && m_from->date().isValid() && m_to->date().isValid())
             setPeriod(m_from->date(), m_to->date());
     };
-    connect(m_from, &QDateEdit::dateChanged, this, dateChanged);
-    connect(m_to, &QDateEdit::dateChanged, this, dateChanged);
+    for (DateBox* box : {m_from, m_to}) {
+        connect(box, &QLineEdit::editingFinished, this, dateChanged);
+        connect(box, &DateBox::picked, this, dateChanged);
+    }
     connect(m_grid, &QTableWidget::itemChanged, this, &LeaveWindow::rowEdited);
     connect(m_grid, &QTableWidget::currentCellChanged, this, &LeaveWindow::currentRowChanged);
 

@@ -21,7 +21,6 @@ class QCheckBox;
 class QPushButton;
 class QTimer;
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -31,6 +30,7 @@ class QAction;
 class QMenu;
 
 namespace lark {
+class DateBox;
 class Settings;
 }
 namespace lark::reports {
@@ -149,8 +149,8 @@ private:
     QListWidget* m_employees;
     QLineEdit* m_empNoBox;
     QLineEdit* m_nameBox;
-    QDateEdit* m_from;
-    QDateEdit* m_to;
+    DateBox* m_from;
+    DateBox* m_to;
     QTableWidget* m_bf;
     QTableWidget* m_grid;
     QTableWidget* m_balance;

@@ -1,5 +1,7 @@
 #include "punch/forms/PunchWindow.h"
 
+#include "core/forms/DateBox.h"
+
 #include "core/Format.h"
 #include "core/Prompter.h"
 #include "leave/forms/PublicHolidaysDialog.h"
@@ -9,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -248,15 +249,13 @@ QWidget* PunchWindow::buildSteps()
     auto* step1 = new QGroupBox(QStringLiteral(" Step 1 - Punch Card "), panel);
     step1->setObjectName(QStringLiteral("grpStep1"));
     auto* g1 = new QGridLayout(step1);
-    m_from = new QDateEdit(step1);
-    m_from->setObjectName(QStringLiteral("dtFrom"));
-    m_to = new QDateEdit(step1);
-    m_to->setObjectName(QStringLiteral("dtTo"));
-    for (QDateEdit* d : {m_from, m_to}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
+    m_from = new DateBox(QStringLiteral("dtFrom"), step1);
+    m_from->setCaption(QStringLiteral("Date From"));
+    m_to = new DateBox(QStringLiteral("dtTo"), step1);
+    m_to->setCaption(QStringLiteral("Date To"));
+    for (DateBox* d : {m_from, m_to}) {
         d->setMinimumWidth(118);
-        connect(d, &QDateEdit::dateChanged, this, [this] {
+        connect(d, &QLineEdit::textChanged, this, [this] {
             if (!m_filling)
                 m_apply->setEnabled(true);
         });

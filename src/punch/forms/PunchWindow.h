@@ -27,13 +27,16 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QWidget;
+
+namespace lark {
+class DateBox;
+}
 
 namespace lark::punch {
 
@@ -116,8 +119,8 @@ private:
     QLineEdit* m_empNoBox = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_surname = nullptr;
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
+    DateBox* m_from = nullptr;
+    DateBox* m_to = nullptr;
     QPushButton* m_apply = nullptr;
     QLineEdit* m_perDay = nullptr;
     QPushButton* m_create = nullptr;
