@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -144,8 +145,14 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
     const QDate yearStart(year, 1, 1), yearEnd(year, 12, 31);
 
     // Overtime of the year's first run, as time and attendance brings it.
+    // The planned hours are the run's share of a 40-hour week (they feed the
+    // attendance report only; the run takes the overtime columns).
     db::Query hours = db.query(QStringLiteral("insert into tbleHrs (RunYear, RunNo, RunFrq, Empno, Ot1, Ot15, Ot20, Ot30, "
-                                              "OtLm, Deduct, eUpdated) values (?,?,?,?,?,?,?,?,?,?,?)"));
+                                              "OtLm, Deduct, eUpdated, Planned) values (?,?,?,?,?,?,?,?,?,?,?,?)"));
+    auto plannedHours = [](const QString& frq) {
+        const double week = 40.0;
+        return frq == u"M" ? std::round(week * 52 / 12 * 100) / 100 : frq == u"F" ? week * 2 : frq == u"K" ? week * 4 : week;
+    };
     const QDate historyStart(year - options.historyYears, 1, 1);
     const int historyDays = int(historyStart.daysTo(QDate(year - 1, 12, 31)));
     for (int n = 1; n <= options.employees; ++n) {
@@ -232,7 +239,8 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
         }
         if (r.chance(25)) {
             hours.bind(year).bind(1).bind(frq).bind(n).bind(0.0).bind(double(r.between(2, 12)))
-                .bind(r.chance(30) ? double(r.between(1, 4)) : 0.0).bind(0.0).bind(0.0).bind(0.0).bind(false).exec();
+                .bind(r.chance(30) ? double(r.between(1, 4)) : 0.0).bind(0.0).bind(0.0).bind(0.0).bind(false)
+                .bind(plannedHours(frq)).exec();
             ++s.overtimeRows;
         }
         // The year's entitlement on 1 January (24 days of vacation and 15
