@@ -40,6 +40,8 @@ int chequesCommand(const QStringList& words, const std::function<db::ConnectionS
 // The leave ledger (larkctl_leave.cpp).
 int leaveCommand(const QStringList& words, const db::ConnectionSpec& company);
 int leaveReportCommand(const QStringList& words, const db::ConnectionSpec& company);
+// Employees pushed to the attendance product (larkctl_attendance.cpp).
+int attendanceCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The demo company and the demo template (larkctl_demo.cpp).
 int demoCommand(const QStringList& words);
 int demoTemplateCommand(const QStringList& words);
@@ -253,6 +255,7 @@ void usage()
                "  leave post EMP --date D --type TYPE --amount A [--oper APP|ENT]   (with --company CODE)\n"
                "  leave statement EMP --from D --to D             (with --company CODE)\n"
                "  leave reset --year Y [--emp E] [--keep-vacation] --yes   (with --company CODE)\n"
+               "  attendance push [--emp E] [--yes]               (to Time & Space; all needs --yes; with --company CODE)\n"
                "  euro convert CODE --yes                         (the euro copy of a lira company)\n"
                "  update check [--url URL] [--forced]             (the signed update control file)\n"
                "  update keygen --secret-file FILE                 (a release key pair; the secret half into FILE)\n"
@@ -309,7 +312,7 @@ int main(int argc, char** argv)
     // Global options come before the command, each with its value.
     const QStringList commands{"company", "db", "template", "demo", "run",     "rates",   "year",
                                "report",  "fs5", "fs3",      "fs7",  "credits", "cheques", "leave",
-                               "euro",    "update"};
+                               "euro",    "update", "attendance"};
     auto usageError = [](const QString& why) {
         ctl::usageFailed(ctl::Usage(why));
         usage();
@@ -382,6 +385,11 @@ int main(int argc, char** argv)
             if (!company)
                 throw ctl::Usage("name the company: --company CODE");
             return ctl::leaveCommand(words, companySpec(*company));
+        }
+        if (command == u"attendance") {
+            if (!company)
+                throw ctl::Usage("name the company: --company CODE");
+            return ctl::attendanceCommand(words, companySpec(*company));
         }
         if (command == u"report") {
             if (!company)

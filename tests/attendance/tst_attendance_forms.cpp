@@ -182,6 +182,7 @@ private Q_SLOTS:
                 for (const char* name : {"mnuTSPush", "mnuTSUpdate", "mnuTSPushAll"})
                     if (!child<QAction>(emps, name)->isEnabled())
                         return;
+                m_script.clear();  // the start-up's messages
                 child<QAction>(emps, "mnuTSPush")->trigger();
                 child<QAction>(emps, "mnuTSUpdate")->trigger();
                 if (m_script.texts().isEmpty())
