@@ -1,6 +1,7 @@
 #include "LarkMainCommands.h"
 
 #include "addins/common/forms/AddinCommands.h"
+#include "attendance/forms/AttendanceCommands.h"
 #include "core/Prompter.h"
 #include "payroll/forms/FBV.h"
 #include "payroll/forms/FixedData.h"
@@ -74,8 +75,11 @@ void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Set
                                         reports::analysis::analysisHeading(company->pay(), window->currency().primary),
                                         *options, window);
     };
+    // "Time && Space Configuration", and the employee window's attendance menu.
+    const records::TfrmEmps::AttendanceActions employeeAttendance =
+        attendance::installAttendanceCommands(main, data, settings);
     const records::EmployeeWindowOpener openEmployee =
-        records::installRecordCommands(main, data, settings, employeeSearch, employeePayroll);
+        records::installRecordCommands(main, data, settings, employeeSearch, employeePayroll, employeeAttendance);
     payroll::installPayrollCommands(main, data, settings, [window, company, options, employeeSearch, openEmployee] {
         payroll::RunScreenWindows w;
         // "Employee Setup": the employee window on this employee.

@@ -42,6 +42,8 @@ int leaveCommand(const QStringList& words, const db::ConnectionSpec& company);
 int leaveReportCommand(const QStringList& words, const db::ConnectionSpec& company);
 // Punch cards and the overtime allocation (larkctl_punch.cpp).
 int punchCommand(const QStringList& words, const db::ConnectionSpec& company);
+// Employees pushed to the attendance product (larkctl_attendance.cpp).
+int attendanceCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The demo company and the demo template (larkctl_demo.cpp).
 int demoCommand(const QStringList& words);
 int demoTemplateCommand(const QStringList& words);
@@ -262,6 +264,7 @@ void usage()
                "  punch build EMP --from D --to D [--clocks SOURCE] [--rows N] [--nights] [--yes]   (with --company CODE)\n"
                "  punch allocate EMP [--ot1 H] [--ot15 H] [--ot20 H] [--ot30 H] [--otlm H] [--from D --to D] [--yes]\n"
                "  punch print --from D --to D [--emp E] --pdf FILE [--force]   (with --company CODE)\n"
+               "  attendance push [--emp E] [--yes]               (to Time & Space; all needs --yes; with --company CODE)\n"
                "  euro convert CODE --yes                         (the euro copy of a lira company)\n"
                "  update check [--url URL] [--forced]             (the signed update control file)\n"
                "  update keygen --secret-file FILE                 (a release key pair; the secret half into FILE)\n"
@@ -318,7 +321,7 @@ int main(int argc, char** argv)
     // Global options come before the command, each with its value.
     const QStringList commands{"company", "db", "template", "demo", "run",     "rates",   "year",
                                "report",  "fs5", "fs3",      "fs7",  "credits", "cheques", "leave",
-                               "euro",    "update",  "punch"};
+                               "euro",    "update",  "punch", "attendance"};
     auto usageError = [](const QString& why) {
         ctl::usageFailed(ctl::Usage(why));
         usage();
@@ -396,6 +399,11 @@ int main(int argc, char** argv)
             if (!company)
                 throw ctl::Usage("name the company: --company CODE");
             return ctl::punchCommand(words, companySpec(*company));
+        }
+        if (command == u"attendance") {
+            if (!company)
+                throw ctl::Usage("name the company: --company CODE");
+            return ctl::attendanceCommand(words, companySpec(*company));
         }
         if (command == u"report") {
             if (!company)

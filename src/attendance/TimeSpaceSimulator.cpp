@@ -2,6 +2,7 @@
 
 #include "database/SchemaManager.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -85,6 +86,9 @@ void TimeSpaceSimulator::logOn(const QString& user, const QString& password)
     const QVariant hash =
         database().scalar(QStringLiteral("select pass_hash from sim_accounts where user_name = ?"), {user});
     m_connected = hash.isValid() && passwordMatches(hash.toString(), password);
+    // The log says which product answered: a stand-in is never taken for the real thing.
+    qInfo("%s: log-on of \"%s\" %s (%s)", kName, qUtf8Printable(user), m_connected ? "accepted" : "refused",
+          qUtf8Printable(m_location.describe()));
 }
 
 void TimeSpaceSimulator::requireLogOn(const char* what) const

@@ -225,6 +225,17 @@ TfrmEmps::~TfrmEmps() = default;
 
 void TfrmEmps::setEmployeeSearch(EmployeeSearchFn search) { m_search = searchOrList(m_db, std::move(search)); }
 
+void TfrmEmps::setAttendanceActions(AttendanceActions actions)
+{
+    m_attendance = std::move(actions);
+    const std::pair<const char*, bool> items[] = {{"mnuTSUpdate", bool(m_attendance.update)},
+                                                  {"mnuTSPush", bool(m_attendance.push)},
+                                                  {"mnuTSPushAll", bool(m_attendance.pushAll)}};
+    for (const auto& [name, given] : items)
+        if (QAction* a = m_menu->findChild<QAction*>(QLatin1String(name)))
+            a->setEnabled(given);
+}
+
 void TfrmEmps::setAttendanceType(const QString& type)
 {
     m_attendType = type.trimmed();
@@ -291,8 +302,20 @@ void TfrmEmps::build()
                                         std::pair{"mnuTSPushAll", "Push ALL"}}) {
         QAction* a = ts->addAction(QLatin1String(caption));
         a->setObjectName(QLatin1String(name));
-        a->setEnabled(false);  // the attendance interface is not part of this window yet
+        a->setEnabled(false);  // until setAttendanceActions gives its command
     }
+    connect(ts->findChild<QAction*>(QStringLiteral("mnuTSUpdate")), &QAction::triggered, this, [this] {
+        if (m_attendance.update && m_empNo > 0)
+            m_attendance.update(m_empNo);
+    });
+    connect(ts->findChild<QAction*>(QStringLiteral("mnuTSPush")), &QAction::triggered, this, [this] {
+        if (m_attendance.push && m_empNo > 0)
+            m_attendance.push(m_empNo);
+    });
+    connect(ts->findChild<QAction*>(QStringLiteral("mnuTSPushAll")), &QAction::triggered, this, [this] {
+        if (m_attendance.pushAll)
+            m_attendance.pushAll();
+    });
     outer->setMenuBar(m_menu);
     m_menu->setVisible(false);
 

@@ -93,6 +93,15 @@ public:
         std::function<void(int empNo, const QString& frq)> analysis;
     };
     void setPayrollWindows(PayrollWindows windows);
+    // The commands of the "Time && Space" menu, "Update Employee" and "Push
+    // Employee" given the employee shown; an item without its command stays
+    // disabled.
+    struct AttendanceActions {
+        std::function<void(int empNo)> update;
+        std::function<void(int empNo)> push;
+        std::function<void()> pushAll;
+    };
+    void setAttendanceActions(AttendanceActions actions);
     // Shows a built report (the note print); by default in the preview.
     void setReportViewer(std::function<void(reports::PageModel)> viewer) { m_viewer = std::move(viewer); }
     // Opens a document of a note; by default the desktop's opener. Returns
@@ -232,6 +241,7 @@ private:
     std::function<bool(const QString&)> m_opener;
     PayrollWindows m_payroll;
     QString m_attendType;
+    AttendanceActions m_attendance;
 
     EmpMode m_mode = EmpMode::View;
     int m_empNo = -1;

@@ -30,7 +30,8 @@ struct EmployeeWindow {
 }  // namespace
 
 EmployeeWindowOpener installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings,
-                                           EmployeeSearchFn search, TfrmEmps::PayrollWindows payroll)
+                                           EmployeeSearchFn search, TfrmEmps::PayrollWindows payroll,
+                                           TfrmEmps::AttendanceActions attendance)
 {
     shell::TfrmMain* mainWindow = &main;
     shell::DataModule* module = &data;
@@ -60,7 +61,7 @@ EmployeeWindowOpener installRecordCommands(shell::TfrmMain& main, shell::DataMod
         w.exec();
     });
 
-    auto employees = [mainWindow, module, ini, kept, search, payroll](EmpMode mode, int empNo) {
+    auto employees = [mainWindow, module, ini, kept, search, payroll, attendance](EmpMode mode, int empNo) {
         db::Database& db = module->pay();
         if (mode != EmpMode::View) {
             // Rows left undated by older versions go before the window opens;
@@ -79,6 +80,7 @@ EmployeeWindowOpener installRecordCommands(shell::TfrmMain& main, shell::DataMod
             kept->directCreditRestricted = user.directCreditRestricted;
             kept->window->setEmployeeSearch(search);
             kept->window->setPayrollWindows(payroll);
+            kept->window->setAttendanceActions(attendance);
         }
         kept->window->setAttendanceType(ini->get(Keys::AttendType));
         kept->window->ShowEmployee(mode, empNo);

@@ -19,11 +19,13 @@ namespace lark::records {
 // `search` is the program's employee search; without one a plain list is
 // used. The employee window is created on first use and kept while the same
 // company and user are open; a change of company or user builds it anew.
-// `payroll` opens the payroll windows of the employee window's buttons.
+// `payroll` opens the payroll windows of the employee window's buttons;
+// `attendance` runs the commands of its "Time && Space" menu.
 // Returns what opens that same employee window from elsewhere (the run
 // screen's "Employee Setup"): the mode and the employee to show.
 using EmployeeWindowOpener = std::function<void(EmpMode mode, int empNo)>;
 EmployeeWindowOpener installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings,
-                                           EmployeeSearchFn search = {}, TfrmEmps::PayrollWindows payroll = {});
+                                           EmployeeSearchFn search = {}, TfrmEmps::PayrollWindows payroll = {},
+                                           TfrmEmps::AttendanceActions attendance = {});
 
 }  // namespace lark::records
