@@ -7,7 +7,7 @@
 #include "payroll/PayrollEngine.h"
 #include "reports/Render.h"
 #include "reports/payslip/PayslipData.h"
-#include "reports/payslip/repPayslip.h"
+#include "reports/payslip/PayslipReport.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     request.frq = QStringLiteral("M");
     reports::payslip::PayslipRun run = reports::payslip::loadPayslipRun(*db, request, -1, -1, false);
     const int slips = int(run.employees.size());
-    reports::payslip::TPayslipRep report(std::move(run), reports::payslip::PayslipOptions(),
+    reports::payslip::PayslipReport report(std::move(run), reports::payslip::PayslipOptions(),
                                          reports::payslip::PayslipCurrency::forState(2));
     const reports::payslip::PayslipPages pages = report.build();
 

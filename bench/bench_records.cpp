@@ -6,7 +6,7 @@
 #include "database/SchemaManager.h"
 #include "records/Employee.h"
 #include "records/Personnel.h"
-#include "records/forms/Emps.h"
+#include "records/forms/EmployeeWindow.h"
 
 #include <QApplication>
 #include <QSqlRecord>
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         }
     });
 
-    TfrmEmps w(*db, false, false);
+    EmployeeWindow w(*db, false, false);
     w.prepare(EmpMode::Edit, 1);
     w.show();
     QApplication::processEvents();

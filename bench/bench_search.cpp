@@ -16,7 +16,7 @@
 #include "database/SchemaManager.h"
 #include "reports/Render.h"
 #include "reports/lists/EmpList.h"
-#include "search/forms/Search.h"
+#include "search/forms/SearchWindow.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -108,7 +108,7 @@ int keystrokes()
     return n;
 }
 
-double searchPerKeystroke(search::TfrmSearch& w, QLineEdit& box, int rounds)
+double searchPerKeystroke(search::SearchWindow& w, QLineEdit& box, int rounds)
 {
     return bench::timePerItem(
         keystrokes(),
@@ -147,7 +147,7 @@ double bareRead(db::Database& db, int rounds)
 
 void searchBench(db::Database& db, const char* backend)
 {
-    search::TfrmSearch w;
+    search::SearchWindow w;
     if (!w.prepare(db, kSelect, QStringLiteral("empno"))) {
         std::fprintf(stderr, "search: the statement was refused\n");
         return;

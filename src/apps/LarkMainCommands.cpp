@@ -3,8 +3,8 @@
 #include "addins/common/forms/AddinCommands.h"
 #include "attendance/forms/AttendanceCommands.h"
 #include "core/Prompter.h"
-#include "payroll/forms/FBV.h"
-#include "payroll/forms/FixedData.h"
+#include "payroll/forms/FringeBenefitsWindow.h"
+#include "payroll/forms/FixedDataWindow.h"
 #include "payroll/forms/PayrollCommands.h"
 #include "payroll/forms/RunRangeDialog.h"
 #include "payroll/forms/TaxNiCommands.h"
@@ -15,7 +15,7 @@
 #include "reports/lists/forms/ListCommands.h"
 #include "reports/payslip/forms/PayslipCommands.h"
 #include "reports/payslip/forms/ShowPayslips.h"
-#include "search/forms/Search.h"
+#include "search/forms/SearchWindow.h"
 #include "updates/SupportMail.h"
 #include "updates/forms/UpdateWindows.h"
 
@@ -25,7 +25,7 @@ namespace {
 
 // The payslip report's context in larkmain: the company, the settings and
 // the main window's currency and screen font ratio.
-reports::payslip::PayslipContext payslipContext(shell::TfrmMain* window, shell::DataModule* company,
+reports::payslip::PayslipContext payslipContext(shell::MainWindow* window, shell::DataModule* company,
                                                 const Settings* options)
 {
     reports::payslip::PayslipContext ctx;
@@ -39,20 +39,20 @@ reports::payslip::PayslipContext payslipContext(shell::TfrmMain* window, shell::
 
 }  // namespace
 
-void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings)
+void installLarkMainCommands(shell::MainWindow& main, shell::DataModule& data, Settings& settings)
 {
-    shell::TfrmMain* window = &main;
+    shell::MainWindow* window = &main;
     shell::DataModule* company = &data;
     const Settings* options = &settings;
     const search::EmployeeSearchFn employeeSearch =
         search::employeeSearchOver([company]() -> db::Database& { return company->pay(); });
-    records::TfrmEmps::PayrollWindows employeePayroll;
+    records::EmployeeWindow::PayrollWindows employeePayroll;
     employeePayroll.fringeBenefits = [window, company](int empNo) {
-        payroll::TfrmFBV w(company->pay(), empNo, window);
+        payroll::FringeBenefitsWindow w(company->pay(), empNo, window);
         w.exec();
     };
     employeePayroll.fixedData = [window, company](int empNo) {
-        payroll::TfrmFixedData w(company->pay(), empNo, window);
+        payroll::FixedDataWindow w(company->pay(), empNo, window);
         w.exec();
     };
     // "Payslips": the runs, then whether to preview each one or print them.
@@ -76,7 +76,7 @@ void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Set
                                         *options, window);
     };
     // "Time && Space Configuration", and the employee window's attendance menu.
-    const records::TfrmEmps::AttendanceActions employeeAttendance =
+    const records::EmployeeWindow::AttendanceActions employeeAttendance =
         attendance::installAttendanceCommands(main, data, settings);
     const records::EmployeeWindowOpener openEmployee =
         records::installRecordCommands(main, data, settings, employeeSearch, employeePayroll, employeeAttendance);

@@ -5,10 +5,10 @@
 
 #include "core/Settings.h"
 #include "shell/Session.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 
 namespace lark {
 
-void installLarkMainCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings);
+void installLarkMainCommands(shell::MainWindow& main, shell::DataModule& data, Settings& settings);
 
 }  // namespace lark

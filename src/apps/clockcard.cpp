@@ -16,7 +16,7 @@
 #include "database/SchemaManager.h"
 #include "punch/PunchSettings.h"
 #include "punch/forms/PunchWindow.h"
-#include "search/forms/Search.h"
+#include "search/forms/SearchWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     }
     db::DataSourceRegistry sources;
     euro::EuroConversion conversion(*registry, sources);
-    euro::TfrmCmpSel window(conversion);
+    euro::EuroCompanyChooser window(conversion);
     window.show();
     return app.exec();
 }

@@ -28,7 +28,7 @@
 #include "reports/Render.h"
 #include "reports/payslip/PayslipData.h"
 #include "reports/payslip/PayslipVariants.h"
-#include "reports/payslip/repPayslip.h"
+#include "reports/payslip/PayslipReport.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -148,7 +148,7 @@ int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company)
         const PayslipCurrency currency = PayslipCurrency::forState(run.eurState);
         if (!options.payDate.isValid())
             options.payDate = run.to;
-        const TPayslipRep report(std::move(run), options, currency, 1.0, variant);
+        const PayslipReport report(std::move(run), options, currency, 1.0, variant);
         if (report.slips().empty()) {
             complain(QStringLiteral("There are no payslips to print for this selection."));
             return 1;

@@ -20,7 +20,7 @@
 #include "database/DataSources.h"
 #include "database/SchemaManager.h"
 #include "leave/forms/LeaveWindow.h"
-#include "shell/forms/Pass.h"
+#include "shell/forms/LoginDialog.h"
 
 #include <QApplication>
 #include <QFile>

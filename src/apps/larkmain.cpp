@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     // The update check runs once the main window is up (when update.ini
     // asks for it at start).
     SecretStore secrets;
-    options.installCommands = [&secrets](shell::TfrmMain& main, shell::DataModule& data, Settings& settings) {
+    options.installCommands = [&secrets](shell::MainWindow& main, shell::DataModule& data, Settings& settings) {
         installLarkMainCommands(main, data, settings);
         QTimer::singleShot(0, &main, [&main, &secrets] {
             updates::checkAtStart(updates::UpdatePlaces::ofProgramFolder(), secrets, &main);

@@ -63,7 +63,7 @@ private Q_SLOTS:
         ScriptedPrompter script;
         ScopedPrompter scope(script);
         OpenAuthenticator login;
-        TfrmMain main({&settings, &data, &login, nullptr, {}});
+        MainWindow main({&settings, &data, &login, nullptr, {}});
         addins::installAddinCommands(main, data);
         QVERIFY(main.logIn(false));
 

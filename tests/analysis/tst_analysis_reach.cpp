@@ -9,7 +9,7 @@
 #include "core/Settings.h"
 #include "payroll/PayrollCalendar.h"
 #include "payroll/PayrollEngine.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 #include "support/DemoLarkMain.h"
 #include "support/Windows.h"
 
@@ -125,7 +125,7 @@ private Q_SLOTS:
         test::whenShown("frmCmpSel", [](QWidget* w) { child<QPushButton>(w, "btnEnter")->click(); });
 
         QStringList reached;
-        options.run = [&](shell::TfrmMain& main) {
+        options.run = [&](shell::MainWindow& main) {
             processFirstMonthlyRun(company->pay());
             for (const Way& way : kWays)
                 if (visit(main, company->pay(), way))
@@ -153,7 +153,7 @@ private:
 
     // Reaches the report one way; true when its preview showed with the
     // report's title and no message on the way.
-    bool visit(shell::TfrmMain& main, db::Database& pay, const Way& way)
+    bool visit(shell::MainWindow& main, db::Database& pay, const Way& way)
     {
         m_script.clear();
         QString title;

@@ -6,7 +6,7 @@
 // the suite have their menu items.
 #include "core/Prompter.h"
 #include "reports/forms/ReportPreview.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 #include "support/DemoLarkMain.h"
 #include "support/Screenshots.h"
 #include "support/Windows.h"
@@ -130,7 +130,7 @@ private Q_SLOTS:
         test::whenShown("frmCmpSel", [](QWidget* w) { child<QPushButton>(w, "btnEnter")->click(); });
 
         QStringList reached;
-        options.run = [&](shell::TfrmMain& main) {
+        options.run = [&](shell::MainWindow& main) {
             db::Database& pay = company->pay();
             fitsTheLaptop(&main, "laptop-main.png");
             const int monthly =

@@ -8,7 +8,7 @@
 #include "reports/forms/ReportPreview.h"
 #include "shell/Login.h"
 #include "shell/MainState.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 #include "shell/forms/Startup.h"
 #include "support/Windows.h"
 #include "support/Screenshots.h"
@@ -62,7 +62,7 @@ private Q_SLOTS:
         QStringList runPanel;
         const QString pdf = screenshotFolder() + "/tour-payslips.pdf";
         QFile::remove(pdf);
-        options.run = [&](shell::TfrmMain& main) {
+        options.run = [&](shell::MainWindow& main) {
             db::Database& pay = company->pay();
             runPanel = shell::currentRunLines(pay);
             main.grab().save(screenshotFolder() + "/tour-main.png");

@@ -7,7 +7,7 @@
 #include "attendance/TimeSpaceSimulator.h"
 #include "attendance/forms/TimeSpaceConfigWindow.h"
 #include "core/Prompter.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 #include "support/DemoLarkMain.h"
 #include "support/Screenshots.h"
 #include "support/Windows.h"
@@ -157,7 +157,7 @@ private Q_SLOTS:
         m_script.answer(Answer::Yes);  // the demo company on first start
         test::whenShown("frmCmpSel", [](QWidget* w) { child<QPushButton>(w, "btnEnter")->click(); });
         QStringList reached;
-        options.run = [&](shell::TfrmMain& main) {
+        options.run = [&](shell::MainWindow& main) {
             QAction* config = main.menuItem("mnuTSSpica");
             if (!config || !config->isVisible() || !config->isEnabled())
                 return 1;

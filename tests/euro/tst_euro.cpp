@@ -494,7 +494,7 @@ private Q_SLOTS:
             fill(*db, Inputs{});
         }
         EuroConversion conversion(*m_registry, *m_sources);
-        TfrmCmpSel w(conversion);
+        EuroCompanyChooser w(conversion);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("LARK Euro DATA Conversion  Module"));
         auto* list = w.findChild<QListWidget*>("lstCompanies");

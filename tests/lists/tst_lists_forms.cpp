@@ -9,11 +9,11 @@
 #include "core/Settings.h"
 #include "database/Companies.h"
 #include "reports/forms/ReportPreview.h"
-#include "reports/lists/forms/EmpList.h"
+#include "reports/lists/forms/EmployeeListWindow.h"
 #include "reports/lists/forms/ListCommands.h"
-#include "reports/lists/forms/bdayrep.h"
+#include "reports/lists/forms/BirthdaysWindow.h"
 #include "shell/Login.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 #include "support/Windows.h"
 #include "support/Screenshots.h"
 
@@ -87,7 +87,7 @@ private Q_SLOTS:
     void employeeListWindow()
     {
         auto db = company();
-        TfrmEmpList w(*db, {});
+        EmployeeListWindow w(*db, {});
         w.setPrintedOn(QDate(2024, 3, 16));
         QCOMPARE(w.windowTitle(), QStringLiteral("Employees List"));
         // Defaults: today, every filter on "All", grouped by locality, sorted by number.
@@ -153,7 +153,7 @@ private Q_SLOTS:
     void asAtOutsideProcessedRuns()
     {
         auto db = company();
-        TfrmEmpList w(*db, {});
+        EmployeeListWindow w(*db, {});
         auto* asAt = child<DateBox>(w, "dtAsAt");
         asAt->setDate(QDate(2024, 5, 15));  // run 5 has no set-up rows: an empty list
         QVERIFY(!w.btnPrintClick());
@@ -196,7 +196,7 @@ private Q_SLOTS:
         auto db = company();
         ListUser restricted;
         restricted.salaryRestricted = true;
-        TfrmEmpList w(*db, restricted);
+        EmployeeListWindow w(*db, restricted);
         child<DateBox>(w, "dtAsAt")->setDate(QDate(2024, 3, 15));
         child<QRadioButton>(w, "rbListSal")->setChecked(true);
         QVERIFY(!w.btnPrintClick());
@@ -214,7 +214,7 @@ private Q_SLOTS:
         // Without the restriction the salary list prints, in the company's symbol.
         ListUser open;
         open.currencySymbol = QStringLiteral("Lm");
-        TfrmEmpList free(*db, open);
+        EmployeeListWindow free(*db, open);
         child<DateBox>(free, "dtAsAt")->setDate(QDate(2024, 3, 15));
         child<QRadioButton>(free, "rbListSal")->setChecked(true);
         QVERIFY(free.btnPrintClick());
@@ -227,7 +227,7 @@ private Q_SLOTS:
     void birthdaysWindow()
     {
         auto db = company();
-        Tfrmbdayrep w(*db, nullptr, QDate(2024, 3, 15));
+        BirthdaysWindow w(*db, nullptr, QDate(2024, 3, 15));
         QCOMPARE(w.windowTitle(), QStringLiteral("Birthdays Report"));
         auto* month = child<QComboBox>(w, "cmbMonth");
         auto* year = child<QComboBox>(w, "cmbYear");
@@ -254,7 +254,7 @@ private Q_SLOTS:
         // A clock before 2001 leaves the year list without this year: none
         // is chosen, and printing asks for one.
         auto db = test::makeListCompany(m_dbs.fresh(db::Backend::SQLite));
-        Tfrmbdayrep w(*db, nullptr, QDate(1999, 6, 1));
+        BirthdaysWindow w(*db, nullptr, QDate(1999, 6, 1));
         QCOMPARE(child<QComboBox>(w, "cmbMonth")->currentText(), QStringLiteral("June"));
         QCOMPARE(child<QComboBox>(w, "cmbYear")->currentIndex(), -1);
         QVERIFY(!w.btnPrintClick());
@@ -275,11 +275,11 @@ private Q_SLOTS:
         QString message;
         QVERIFY2(data.connect({"Lists Ltd", "LISTS", {}, "ODBC"}, &message), qPrintable(message));
         shell::OpenAuthenticator login;
-        shell::TfrmMain main({&settings, &data, &login, nullptr, {}});
+        shell::MainWindow main({&settings, &data, &login, nullptr, {}});
         QVERIFY(main.logIn(false));
         QVERIFY(!main.menuItem("EmployeesList1")->isEnabled());
         installListCommands(main, data);
-        main.ApplyMenuSecurity();
+        main.applyMenuSecurity();
         QVERIFY(main.menuItem("EmployeesList1")->isEnabled());
         QVERIFY(main.menuItem("BirthdaysReport1")->isEnabled());
 

@@ -7,7 +7,7 @@
 
 #include "core/Prompter.h"
 #include "search/SearchQuery.h"
-#include "search/forms/Search.h"
+#include "search/forms/SearchWindow.h"
 #include "support/Windows.h"
 #include "support/Screenshots.h"
 
@@ -33,7 +33,7 @@ const QDate kToday(2024, 3, 15);
 const QString kSelect = QString::fromLatin1(kEmployeeSelect);
 
 // The first column of every row shown.
-QStringList column(const TfrmSearch& w, int col)
+QStringList column(const SearchWindow& w, int col)
 {
     QStringList out;
     for (int r = 0; r < w.rowCount(); ++r)
@@ -43,14 +43,14 @@ QStringList column(const TfrmSearch& w, int col)
 
 // Runs SearchEmployee with `drive` acting on the window while it is shown.
 QVariant searchWith(QWidget* owner, db::Database& db, const QString& select, const QString& key,
-                    const std::function<void(TfrmSearch&)>& drive, bool* shown = nullptr)
+                    const std::function<void(SearchWindow&)>& drive, bool* shown = nullptr)
 {
     searchWindow(owner).setToday(kToday);
     bool seen = false;
     QTimer timer;  // gone with this call, so it never fires into a later test
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* w = qobject_cast<TfrmSearch*>(QApplication::activeModalWidget());
+        auto* w = qobject_cast<SearchWindow*>(QApplication::activeModalWidget());
         if (!w)
             return;
         seen = true;
@@ -188,7 +188,7 @@ private Q_SLOTS:
         auto db = company();
         QWidget owner;
         bool checked = false;
-        const QVariant key = searchWith(&owner, *db, kSelect, QStringLiteral("empno"), [&](TfrmSearch& w) {
+        const QVariant key = searchWith(&owner, *db, kSelect, QStringLiteral("empno"), [&](SearchWindow& w) {
             QCOMPARE(w.windowTitle(), QStringLiteral("LARK  ~  Employee Search Utility"));
             QCOMPARE(child<QLabel>(w, "lblSearchField")->text(), QStringLiteral("Searching by Field: Name"));
             QVERIFY(child<QCheckBox>(w, "chkImmediate")->isChecked());
@@ -223,7 +223,7 @@ private Q_SLOTS:
         auto db = company();
         QWidget owner;
         bool checked = false;
-        const QVariant key = searchWith(&owner, *db, kSelect, QStringLiteral("empno"), [&](TfrmSearch& w) {
+        const QVariant key = searchWith(&owner, *db, kSelect, QStringLiteral("empno"), [&](SearchWindow& w) {
             auto* text = child<QLineEdit>(w, "edtSearchText");
             text->clear();
             auto* grid = child<QTableView>(w, "grdSearch");
@@ -267,24 +267,24 @@ private Q_SLOTS:
     {
         auto db = company();
         QWidget owner;
-        const auto clickTitle = [](TfrmSearch& w, int section) {
+        const auto clickTitle = [](SearchWindow& w, int section) {
             QHeaderView* header = child<QTableView>(w, "grdSearch")->horizontalHeader();
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                               QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2));
         };
-        searchWith(&owner, *db, kSelect, QStringLiteral("empno"), [&](TfrmSearch& w) {
+        searchWith(&owner, *db, kSelect, QStringLiteral("empno"), [&](SearchWindow& w) {
             clickTitle(w, 1);
             QCOMPARE(w.searchColumn(), 1);
             w.reject();
         });
         int seenColumn = -1;
         searchWith(&owner, *db, QStringLiteral("Select Surname, Name, EmpNo from tblEmp"), QStringLiteral("empno"),
-                   [&](TfrmSearch& w) {
+                   [&](SearchWindow& w) {
                        seenColumn = w.searchColumn();
                        w.reject();
                    });
         QCOMPARE(seenColumn, 0);
-        const QVariant key = searchWith(&owner, *db, kSelect, QStringLiteral("empno"), [&](TfrmSearch& w) {
+        const QVariant key = searchWith(&owner, *db, kSelect, QStringLiteral("empno"), [&](SearchWindow& w) {
             seenColumn = w.searchColumn();
             QCOMPARE(child<QLabel>(w, "lblSearchField")->text(), QStringLiteral("Searching by Field: Surname"));
             clickTitle(w, 0);  // back to the first column for the tests after this one
@@ -316,7 +316,7 @@ private Q_SLOTS:
         bool shown = false;
         const QVariant key = searchWith(
             &owner, *db, kSelect, QStringLiteral("empno"),
-            [](TfrmSearch& w) { QTest::mouseClick(child<QPushButton>(w, "btnCancel"), Qt::LeftButton); }, &shown);
+            [](SearchWindow& w) { QTest::mouseClick(child<QPushButton>(w, "btnCancel"), Qt::LeftButton); }, &shown);
         QVERIFY(shown);
         QCOMPARE(key, QVariant(-1));
     }
@@ -328,7 +328,7 @@ private Q_SLOTS:
         QWidget owner;
         bool shown = true;
         QVariant key = searchWith(&owner, *db, QStringLiteral("Select Name, EmpNo from tblEmp where EmpNo > 0"),
-                                  QStringLiteral("empno"), [](TfrmSearch& w) { w.reject(); }, &shown);
+                                  QStringLiteral("empno"), [](SearchWindow& w) { w.reject(); }, &shown);
         QVERIFY(!shown);
         QCOMPARE(key, QVariant(-1));
         QCOMPARE(m_script.texts(), QStringList{"SQL cannot contain a WHERE, ORDER BY, UNION, GROUP BY command"});
@@ -336,7 +336,7 @@ private Q_SLOTS:
 
         m_script.clear();
         key = searchWith(&owner, *db, QStringLiteral("Select Name, Surname from tblEmp"), QStringLiteral("empno"),
-                         [](TfrmSearch& w) { w.reject(); }, &shown);
+                         [](SearchWindow& w) { w.reject(); }, &shown);
         QVERIFY(!shown);
         QCOMPARE(key, QVariant(-1));
         QCOMPARE(m_script.texts(), QStringList{"Key Field empno not found !"});
@@ -351,7 +351,7 @@ private Q_SLOTS:
         bool shown = false;
         const QVariant key = searchWith(
             &owner, *db, QStringLiteral("Select Section, SecId from tblSection"), QStringLiteral("SecId"),
-            [](TfrmSearch& w) {
+            [](SearchWindow& w) {
                 QCOMPARE(column(w, 0), (QStringList{"Office", "Plant"}));
                 QTest::mouseClick(child<QPushButton>(w, "btnOK"), Qt::LeftButton);
             },
@@ -374,7 +374,7 @@ private Q_SLOTS:
         timer.setSingleShot(true);
         bool typed = false;
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* w = qobject_cast<TfrmSearch*>(QApplication::activeModalWidget());
+            auto* w = qobject_cast<SearchWindow*>(QApplication::activeModalWidget());
             QVERIFY(w);
             auto* text = child<QLineEdit>(*w, "edtSearchText");
             text->clear();
@@ -393,7 +393,7 @@ private Q_SLOTS:
         auto db = company();
         for (int i = 0; i < 600; ++i)
             test::addEmployee(*db, {2000 + i, "Many", "Rows", "Mosta", "M", {2020, 1, 1}, {}, {}});
-        TfrmSearch w;
+        SearchWindow w;
         w.setToday(kToday);
         QVERIFY(w.prepare(*db, kSelect, QStringLiteral("empno")));
         child<QLineEdit>(w, "edtSearchText")->clear();
@@ -417,7 +417,7 @@ private Q_SLOTS:
     void screenshot()
     {
         auto db = test::makeListCompany(m_dbs.fresh(db::Backend::SQLite));
-        TfrmSearch w;
+        SearchWindow w;
         w.setToday(kToday);
         QVERIFY(w.prepare(*db, kSelect, QStringLiteral("empno")));
         child<QLineEdit>(w, "edtSearchText")->clear();

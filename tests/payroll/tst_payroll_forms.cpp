@@ -7,13 +7,13 @@
 #include "payroll/DefaultRateFiles.h"
 #include "payroll/PayrollCalendar.h"
 #include "payroll/RateTables.h"
-#include "payroll/forms/BonusSetup.h"
-#include "payroll/forms/InitYear.h"
-#include "payroll/forms/InitYearWizard.h"
-#include "payroll/forms/SelFrq.h"
-#include "payroll/forms/SelYearRun.h"
-#include "payroll/forms/TaxBands.h"
-#include "payroll/forms/UNiRates.h"
+#include "payroll/forms/BonusSetupWindow.h"
+#include "payroll/forms/YearInitWindow.h"
+#include "payroll/forms/YearInitWizard.h"
+#include "payroll/forms/FrequencyChooser.h"
+#include "payroll/forms/RunChooser.h"
+#include "payroll/forms/TaxBandsWindow.h"
+#include "payroll/forms/NiRatesWindow.h"
 #include "payroll/PayrollTestSupport.h"
 #include "support/Windows.h"
 #include "support/Screenshots.h"
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QFETCH(int, downs);
         QFETCH(int, key);
         QFETCH(QString, code);
-        TfrmSelFrq dlg;
+        FrequencyChooser dlg;
         dlg.show();
         QApplication::setActiveWindow(&dlg);
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -149,7 +149,7 @@ private Q_SLOTS:
 
     void frequencyDialog()
     {
-        TfrmSelFrq dlg;
+        FrequencyChooser dlg;
         QCOMPARE(dlg.windowTitle(), QString("Select Payroll Frequency"));
         auto* list = child<QListWidget>(&dlg, "lstFrq");
         QCOMPARE(list->count(), 4);
@@ -182,9 +182,9 @@ private Q_SLOTS:
             runs.markProcessed(Frequency::Monthly, 2009, r, std::nullopt);
         runs.markProcessed(Frequency::Weekly, 2009, 7, std::nullopt);
 
-        TfrmSelYearRun dlg(*db);
+        RunChooser dlg(*db);
         QCOMPARE(dlg.windowTitle(), QString("Select Payroll Run"));
-        QCOMPARE(TfrmSelYearRun(*db, nullptr, "View Payroll Data").windowTitle(), QString("View Payroll Data"));
+        QCOMPARE(RunChooser(*db, nullptr, "View Payroll Data").windowTitle(), QString("View Payroll Data"));
         auto* frq = child<QComboBox>(&dlg, "cmbFrq");
         auto* year = child<QComboBox>(&dlg, "cmbYear");
         auto* run = child<QComboBox>(&dlg, "cmbRun");
@@ -225,7 +225,7 @@ private Q_SLOTS:
         auto db = test::freshCompany(m_dbs, db::Backend::SQLite);
         db->exec("insert into tblDep (Department, DepAbv) values (?, ?)", {"Workshop", "WRK"});
         db->exec("insert into tblDep (Department, DepAbv) values (?, ?)", {"Accounts", "ACC"});
-        TfrmSelYearRunDepSec dlg(*db);
+        RunDepartmentChooser dlg(*db);
         auto* dep = child<QComboBox>(&dlg, "cmbDep");
         auto* allDep = child<QCheckBox>(&dlg, "chkAllDep");
         auto* allSec = child<QCheckBox>(&dlg, "chkAllSec");
@@ -256,7 +256,7 @@ private Q_SLOTS:
         auto db = test::freshCompany(m_dbs, backend);
         BonusRepository repo(*db);
         auto open = [&] {
-            auto w = std::make_unique<TfrmBonSet>(*db);
+            auto w = std::make_unique<BonusSetupWindow>(*db);
             w->show();
             return w;
         };
@@ -355,7 +355,7 @@ private Q_SLOTS:
         QFETCH(db::Backend, backend);
         auto db = test::freshCompany(m_dbs, backend);
         TaxBandRepository repo(*db);
-        TfrmTaxBands w(*db, "Single");
+        TaxBandsWindow w(*db, "Single");
         QCOMPARE(w.windowTitle(), QString("Tax Bands"));
         QCOMPARE(child<QLabel>(&w, "lblTitle")->text(), QString("FSS Tax Bands - Single"));
         auto* renew = child<QPushButton>(&w, "btnRenew");
@@ -410,14 +410,14 @@ private Q_SLOTS:
         QCOMPARE(date->text(), QString("01/01/2009"));
         QCOMPARE(child<QLabel>(&w, "lblPosition")->text(), QString("Set 1 of 2"));
 
-        TfrmTaxBands again(*db, "Single");
+        TaxBandsWindow again(*db, "Single");
         again.show();
         auto* grid2 = child<QTableWidget>(&again, "grdBands");
         QCOMPARE(again.selectedDate(), d("01/01/2010"));
         click(&again, "navPrior");
         m_prompter.answer(Answer::Cancel);
         QVERIFY(!typeInCell(grid2, 1, 3, "999"));
-        QCOMPARE(m_prompter.shown().back().text, TfrmTaxBands::editWarning());
+        QCOMPARE(m_prompter.shown().back().text, TaxBandsWindow::editWarning());
         QCOMPARE(m_prompter.shown().back().kind, MessageKind::Warning);
         m_prompter.answer(Answer::Yes);
         QVERIFY(typeInCell(grid2, 1, 3, "1275.50"));
@@ -454,7 +454,7 @@ private Q_SLOTS:
         TaxBandRepository repo(*db);
         {
             // No sets at all: cancelling the renewal closes the window.
-            TfrmTaxBands w(*db, "Married");
+            TaxBandsWindow w(*db, "Married");
             w.show();
             QTRY_VERIFY(w.renewing());
             click(&w, "btnCancelRenewal");
@@ -462,7 +462,7 @@ private Q_SLOTS:
         }
         repo.replaceSet("Married", d("01/01/2008"), {TaxBand{}});
         {
-            TfrmTaxBands w(*db, "Married");
+            TaxBandsWindow w(*db, "Married");
             w.show();
             QCoreApplication::processEvents();
             QVERIFY(!w.renewing());
@@ -482,7 +482,7 @@ private Q_SLOTS:
             QCOMPARE(repo.dates("Married").size(), 1);
         }
         {
-            TfrmTaxBands w(*db, "Married");
+            TaxBandsWindow w(*db, "Married");
             w.show();
             click(&w, "btnRenew");
             child<QLineEdit>(&w, "edtEDate")->setText("01/01/2009");
@@ -527,7 +527,7 @@ private Q_SLOTS:
         QFETCH(QString, rebate2);
         auto db = test::freshCompany(m_dbs, backend);
         TaxBandRepository repo(*db);
-        TfrmTaxBands w(*db, "Single");
+        TaxBandsWindow w(*db, "Single");
         // A first load from the installed file; then the old set is changed.
         click(&w, "btnLoadDefaults");
         QCOMPARE(m_prompter.texts(), QStringList{"Defaults Loaded !"});
@@ -553,7 +553,7 @@ private Q_SLOTS:
     void taxBandDefaultsFileMissing()
     {
         auto db = test::freshCompany(m_dbs, db::Backend::SQLite);
-        TfrmTaxBands w(*db, "Parent");  // no "Parenttax.lrk" anywhere
+        TaxBandsWindow w(*db, "Parent");  // no "Parenttax.lrk" anywhere
         click(&w, "btnLoadDefaults");
         QCOMPARE(m_prompter.shown().back().text, QString("Cannot Locate Defaults File !"));
         QCOMPARE(m_prompter.shown().back().kind, MessageKind::Error);
@@ -567,7 +567,7 @@ private Q_SLOTS:
                                                                              .filePath("2008/Singletax.lrk"),
                                                                          nullptr))
                                               .value->bands);
-        TfrmTaxBands w(*db, "Single", nullptr, true);
+        TaxBandsWindow w(*db, "Single", nullptr, true);
         w.show();
         QTRY_VERIFY(shown(m_prompter, "Defaults Loaded !"));
         QVERIFY(!w.renewing());
@@ -604,7 +604,7 @@ private Q_SLOTS:
         QFETCH(QString, topRebate);
         auto db = test::freshCompany(m_dbs, db::Backend::SQLite);
         TaxBandRepository(*db).replaceSet("Single", d("01/01/2009"), {{0, "Single", {}, m("0"), m("8500"), m("0"), m("0")}});
-        TfrmTaxBands w(*db, "Single");
+        TaxBandsWindow w(*db, "Single");
         auto* types = child<QComboBox>(&w, "cmbBandType");
         QCOMPARE(types->itemText(2), QString("Parent"));
         QVERIFY(types->findText(computation) >= 0);
@@ -636,7 +636,7 @@ private Q_SLOTS:
     void niWindowLoadsTheYearsTwoSets()
     {
         auto db = test::freshCompany(m_dbs, db::Backend::SQLite);
-        TfrmNiRates w(*db);
+        NiRatesWindow w(*db);
         w.setDefaultsYear(2023);
         click(&w, "btnLoadDefaults");
         QCOMPARE(m_prompter.lastText(), QString("Defaults Loaded !"));
@@ -660,7 +660,7 @@ private Q_SLOTS:
         auto db = test::freshCompany(m_dbs, backend);
         NiRateRepository repo(*db);
         {
-            TfrmNiRates w(*db, nullptr, true);
+            NiRatesWindow w(*db, nullptr, true);
             QCOMPARE(w.windowTitle(), QString("NI Rates"));
             w.show();
             QTRY_VERIFY(shown(m_prompter, "Defaults Loaded !"));
@@ -675,7 +675,7 @@ private Q_SLOTS:
             auto* nib = child<QLineEdit>(&w, "edtNIB");
             m_prompter.answer(Answer::Cancel);
             QTest::keyClicks(nib, "9");
-            QCOMPARE(m_prompter.shown().back().text, TfrmNiRates::editWarning());
+            QCOMPARE(m_prompter.shown().back().text, NiRatesWindow::editWarning());
             QCOMPARE(nib->text(), QString("14.65"));
             // Yes lets the edit go on; closing asks to save it.
             m_prompter.answer(Answer::Yes);
@@ -691,7 +691,7 @@ private Q_SLOTS:
         QCOMPARE(repo.inForce(d("05/01/2009")).minWage, m("146.47"));
 
         // A renewal: a new row with its date, then navigation.
-        TfrmNiRates w(*db);
+        NiRatesWindow w(*db);
         w.show();
         click(&w, "btnRenew");
         QVERIFY(w.renewing());
@@ -758,7 +758,7 @@ private Q_SLOTS:
             writeFile(QDir(ProgramFolder::path()).filePath(fileName), file);
         if (answer >= 0)
             m_prompter.answer(answer ? Answer::Yes : Answer::No);
-        TfrmNiRates w(*db);
+        NiRatesWindow w(*db);
         click(&w, "btnLoadDefaults");
         QCOMPARE(m_prompter.texts(), texts);
         QCOMPARE(int(repo.all().size()), 1);
@@ -771,7 +771,7 @@ private Q_SLOTS:
     void yearWindowRefusesATuesdayThenInitialises()
     {
         auto db = test::freshCompany(m_dbs, db::Backend::SQLite);
-        TfrmInitYear w(*db);
+        YearInitWindow w(*db);
         QCOMPARE(w.windowTitle(), QString("Initialise a Payroll Year"));
         auto* year = child<QComboBox>(&w, "cmbYear");
         QCOMPARE(year->itemText(0), QString("2001"));
@@ -812,7 +812,7 @@ private Q_SLOTS:
     {
         QFETCH(db::Backend, backend);
         auto db = test::freshCompany(m_dbs, backend);
-        TfrmInitYearWizard wizard(*db, "ACME");
+        YearInitWizard wizard(*db, "ACME");
         QCOMPARE(wizard.windowTitle(), QString("LARK - Begining of Year Wizard"));
         wizard.setYear(2009);
         wizard.show();
@@ -826,8 +826,8 @@ private Q_SLOTS:
 
         bool timedOut = false;
         // Step 1: every frequency.
-        whenModal<TfrmInitYear>(
-            [](TfrmInitYear* w) {
+        whenModal<YearInitWindow>(
+            [](YearInitWindow* w) {
                 for (const char* box : {"chkMonthly", "chkFortnightly", "chkWeekly", "chk4Weekly"})
                     child<QCheckBox>(w, box)->setChecked(true);
                 child<DateBox>(w, "edt4WeeklyMonday")->setDate(d("01/12/2008"));
@@ -852,13 +852,13 @@ private Q_SLOTS:
             return true;
         };
         m_prompter.clear();
-        whenModal<TfrmNiRates>(closeWhenLoaded, &timedOut);
+        whenModal<NiRatesWindow>(closeWhenLoaded, &timedOut);
         m_prompter.answer(Answer::Yes);
         click(&wizard, "btnStep2");
         QVERIFY(!timedOut);
         for (const char* step : {"btnStep3", "btnStep4"}) {
             m_prompter.clear();
-            whenModal<TfrmTaxBands>(closeWhenLoaded, &timedOut);
+            whenModal<TaxBandsWindow>(closeWhenLoaded, &timedOut);
             m_prompter.answer(Answer::Yes);
             click(&wizard, step);
             QVERIFY(!timedOut);
@@ -893,7 +893,7 @@ private Q_SLOTS:
         // answering No to the confirmation marks the step "X".
         m_prompter.clear();
         m_prompter.answer(Answer::Yes).answer(Answer::Yes).answer(Answer::No);
-        whenModal<TfrmTaxBands>(closeWhenLoaded, &timedOut);
+        whenModal<TaxBandsWindow>(closeWhenLoaded, &timedOut);
         click(&wizard, "btnStep3");
         QVERIFY(!timedOut);
         QCOMPARE(m_prompter.texts(),
@@ -920,7 +920,7 @@ private Q_SLOTS:
         QFETCH(int, year);
         QFETCH(QStringList, loaded);
         auto db = test::freshCompany(m_dbs, db::Backend::SQLite);
-        TfrmInitYearWizard wizard(*db, "ACME");
+        YearInitWizard wizard(*db, "ACME");
         wizard.setYear(year);
         wizard.show();
         QCoreApplication::processEvents();
@@ -961,7 +961,7 @@ private Q_SLOTS:
     {
         auto db = test::freshCompany(m_dbs, db::Backend::SQLite);
         YearInitialiser(*db).apply(2009, {Frequency::Monthly}, {});
-        TfrmInitYearWizard other(*db, "BETA");
+        YearInitWizard other(*db, "BETA");
         other.setYear(2009);
         m_prompter.answer(Answer::Yes);
         other.show();
@@ -969,7 +969,7 @@ private Q_SLOTS:
         QCOMPARE(m_prompter.lastText(),
                  QString("LARK detected that the Payroll Periods have already been initialized! \r\rDo you confirm ?"));
         // Another company of the same bureau keeps its own marks.
-        TfrmInitYearWizard acme(*db, "ACME");
+        YearInitWizard acme(*db, "ACME");
         acme.setYear(2009);
         QVERIFY(!acme.stepDone(WizardStep::Periods));
         QVERIFY(other.stepDone(WizardStep::Periods));

@@ -3,9 +3,9 @@
 #include "core/Prompter.h"
 #include "database/SchemaManager.h"
 #include "payroll/RunEmployeesCheck.h"
-#include "payroll/forms/EmpsetBD.h"
-#include "payroll/forms/FBV.h"
-#include "payroll/forms/FixedData.h"
+#include "payroll/forms/RunSettingsWindow.h"
+#include "payroll/forms/FringeBenefitsWindow.h"
+#include "payroll/forms/FixedDataWindow.h"
 #include "support/TestDatabases.h"
 #include "support/Screenshots.h"
 #include "support/Windows.h"
@@ -203,7 +203,7 @@ private Q_SLOTS:
                  {"ZZTYP", "Typed Allowance", 90, false});
         db->exec("insert into tblFields (FieldCode, FieldDesc, Fieldorder, AutoCalc) values (?,?,?,?)",
                  {"ZZCAL", "Computed Line", 91, true});
-        TfrmFixedData window(*db, 0);
+        FixedDataWindow window(*db, 0);
         window.show();
         QCOMPARE(window.windowTitle(), QStringLiteral("Fixed Payroll Data"));
         auto* fields = child<QComboBox>(window, "cmbField");
@@ -259,7 +259,7 @@ private Q_SLOTS:
         auto db = company(db::Backend::SQLite, 1);
         db->exec("insert into tblFields (FieldCode, FieldDesc, Fieldorder, AutoCalc) values (?,?,?,?)",
                  {"ZZTYP", "Typed Allowance", 90, false});
-        TfrmFixedData window(*db, 1);
+        FixedDataWindow window(*db, 1);
         child<QPushButton>(window, "btnAdd")->click();
         typeInto(child<QLineEdit>(window, "edtValue"), "7");
         m_script.answer(Answer::No);
@@ -275,7 +275,7 @@ private Q_SLOTS:
         auto db = company(backend, 1);
         db->exec("insert into tblFBcat (FBCat, FBCatDesc) values ('A', 'Category A'), ('B', 'Category B')");
         db->exec("update tblPayrun set Final = ? where RunNo <= 4", {true});
-        TfrmFBV window(*db, 1);
+        FringeBenefitsWindow window(*db, 1);
         window.show();
         QCOMPARE(window.windowTitle(), QStringLiteral("Fringe Benefits Maintenance"));
         QCOMPARE(child<QLabel>(window, "lblHeading")->text(), QStringLiteral("Fringe Benefits - Name Surname1"));
@@ -319,7 +319,7 @@ private Q_SLOTS:
         auto db = company(db::Backend::SQLite, 1);
         db->exec("insert into tblFBcat (FBCat, FBCatDesc) values ('A', 'Category A')");
         db->exec("update tblPayrun set Final = ?", {true});
-        TfrmFBV window(*db, 1);
+        FringeBenefitsWindow window(*db, 1);
         child<QPushButton>(window, "btnAdd")->click();
         typeInto(child<QLineEdit>(window, "edtAmount"), "40");
         QVERIFY(!window.save());
@@ -340,7 +340,7 @@ private Q_SLOTS:
                  "values (?,?,?,?,?,?,?,?,?)",
                  {1, "A", "Phone", db::moneyValue(m("20")), false, 2026, 2, "Cash", false});
         db->exec("update tblPayrun set Final = ? where RunNo <= 4", {true});
-        TfrmFBV window(*db, 1);
+        FringeBenefitsWindow window(*db, 1);
         QCOMPARE(child<QLabel>(window, "lblRunNo")->text(), QStringLiteral("2"));
         typeInto(child<QLineEdit>(window, "edtAmount"), "25");
         QVERIFY(window.dirty());
@@ -357,7 +357,7 @@ private Q_SLOTS:
     void unknownEmployeeInFringeBenefits()
     {
         auto db = company(db::Backend::SQLite, 1);
-        TfrmFBV window(*db, 0);
+        FringeBenefitsWindow window(*db, 0);
         typeInto(child<QLineEdit>(window, "edtEmpNo"), "9");
         QCOMPARE(m_script.texts(), QStringList{"Employee not on File !"});
         QCOMPARE(window.employee(), 0);
@@ -371,7 +371,7 @@ private Q_SLOTS:
                  {1, 2026, 3, "A", "Car", db::moneyValue(m("300")), true, "Cash", 0, 0, true, "M"});
         db->exec("insert into tblRunsFBV (EmpNo, RYear, RunNo, FbCat, FbDesc, Amount) values (?,?,?,?,?,?)",
                  {1, 2026, 4, "A", "Other run", db::moneyValue(m("1"))});
-        TfrmFBVbd window(*db, 1, 2026, 3);
+        FringeBenefitsRunWindow window(*db, 1, 2026, 3);
         QCOMPARE(window.windowTitle(), QStringLiteral("Fringe Benefits Breakdown"));
         QCOMPARE(child<QLabel>(window, "lblHeading")->text(), QStringLiteral("Employee No. 1 - Name Surname1"));
         QCOMPARE(child<QLabel>(window, "lblRun")->text(), QStringLiteral("Year 2026   Run No. 3"));
@@ -389,7 +389,7 @@ private Q_SLOTS:
                      {2026, run, 1, "Married", 2, "Single", true, true, true});
         db->exec("insert into tblRunsEmpSet (RunYear, RunNo, EmpNo, TaxStat, PayTax) values (?,?,?,?,?)",
                  {2025, 12, 1, "Single", true});
-        TfrmEmpsetBD window(*db);
+        RunSettingsWindow window(*db);
         QCOMPARE(window.windowTitle(), QStringLiteral("Employee Runs Setting Breakdown"));
         window.setYear(2026);
         typeInto(child<QLineEdit>(window, "edtEmpNo"), "5");

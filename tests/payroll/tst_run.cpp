@@ -5,7 +5,7 @@
 #include "database/DataSources.h"
 #include "database/SchemaManager.h"
 #include "payroll/RunSession.h"
-#include "payroll/forms/Run.h"
+#include "payroll/forms/RunWindow.h"
 #include "support/Larkctl.h"
 #include "support/TestDatabases.h"
 #include "support/Screenshots.h"
@@ -110,7 +110,7 @@ private Q_SLOTS:
         auto db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
         fixture(*db, 3);
         Settings settings(m_tmp.filePath("larkset.ini"));
-        TfrmRun screen(*db, settings, RunMode::Process, runRow(*db, 1));
+        RunWindow screen(*db, settings, RunMode::Process, runRow(*db, 1));
         screen.show();
         QVERIFY2(screen.processRun(false), qPrintable(m_script.lastText()));
         QCOMPARE(m_script.texts(),
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QList<int> chosen{3, 2, -1};
         RunScreenWindows windows;
         windows.findEmployee = [&](QWidget*) { return chosen.takeFirst(); };
-        TfrmRun screen(*db, settings, RunMode::Process, runRow(*db, 1), windows);
+        RunWindow screen(*db, settings, RunMode::Process, runRow(*db, 1), windows);
         screen.show();
         auto* grid = screen.findChild<QTableWidget*>("grdEmployees");
         auto* find = screen.findChild<QPushButton*>("btnFind");
@@ -204,7 +204,7 @@ private Q_SLOTS:
         auto db = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
         fixture(*db, 2, 0);
         Settings settings(m_tmp.filePath("larkset.ini"));
-        TfrmRun screen(*db, settings, RunMode::Process, runRow(*db, 1));
+        RunWindow screen(*db, settings, RunMode::Process, runRow(*db, 1));
         m_script.answer(Answer::No);
         QVERIFY(!screen.processRun(false));
         QVERIFY(m_script.texts().at(0).startsWith("This database is not in EURO Currency !"));

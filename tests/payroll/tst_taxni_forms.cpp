@@ -11,19 +11,19 @@
 #include "payroll/PayrollTestSupport.h"
 #include "payroll/RateTables.h"
 #include "payroll/TaxRules.h"
-#include "payroll/forms/BonusSetup.h"
-#include "payroll/forms/ExtraNis.h"
-#include "payroll/forms/FSSInfo.h"
-#include "payroll/forms/NIBD.h"
-#include "payroll/forms/NoPayMon.h"
-#include "payroll/forms/PTNONI.h"
-#include "payroll/forms/TaxBands.h"
+#include "payroll/forms/BonusSetupWindow.h"
+#include "payroll/forms/ExtraNiWindow.h"
+#include "payroll/forms/TaxInformationWindow.h"
+#include "payroll/forms/NiBreakdownWindow.h"
+#include "payroll/forms/NoPayMondaysWindow.h"
+#include "payroll/forms/PartTimeNoNiWindow.h"
+#include "payroll/forms/TaxBandsWindow.h"
 #include "payroll/forms/TaxNiCommands.h"
-#include "payroll/forms/UNiRates.h"
-#include "payroll/forms/reconsNIB.h"
+#include "payroll/forms/NiRatesWindow.h"
+#include "payroll/forms/NiReconciliationWindow.h"
 #include "shell/Login.h"
 #include "shell/Session.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 #include "support/Windows.h"
 #include "support/Screenshots.h"
 
@@ -173,7 +173,7 @@ private Q_SLOTS:
     {
         QFETCH(db::Backend, backend);
         fresh(backend);
-        TfrmFSSInfo w(*m_db, Frequency::Monthly, 2009, 3, 1);
+        TaxInformationWindow w(*m_db, Frequency::Monthly, 2009, 3, 1);
         QCOMPARE(w.windowTitle(), QStringLiteral("FSS Tax Calculation Information"));
         const QStringList lines = w.text().split(u'\n');
         QCOMPARE(lines.size(), 23);
@@ -191,7 +191,7 @@ private Q_SLOTS:
         photograph(w, "taxni_fss_info");
         QVERIFY(m_prompter.texts().isEmpty());
         // No parameters for the run: said so, the window stays empty.
-        TfrmFSSInfo none(*m_db, Frequency::Monthly, 2009, 3, 99);
+        TaxInformationWindow none(*m_db, Frequency::Monthly, 2009, 3, 99);
         QCOMPARE(none.text(), QString());
         QCOMPARE(m_prompter.lastText(), QStringLiteral("Error Opening Form !\r\rEmployee No. 99 has no parameters for Run No. 3 of 2009."));
     }
@@ -201,7 +201,7 @@ private Q_SLOTS:
     {
         QFETCH(db::Backend, backend);
         fresh(backend);
-        TfrmNIBD w(*m_db, 1, 2009, 3);
+        NiBreakdownWindow w(*m_db, 1, 2009, 3);
         QCOMPARE(w.windowTitle(), QStringLiteral("N.I Breakdown"));
         QCOMPARE(child<QLabel>(&w, "lblEmployee")->text(), QStringLiteral("Employee No. 1 - Maria Camilleri1"));
         QCOMPARE(child<QLabel>(&w, "lblRun")->text(), QStringLiteral("Year 2009   Run No. 3"));
@@ -215,7 +215,7 @@ private Q_SLOTS:
                                               "30/03/2009|C|23.08|23.08|[ ]"}));
         photograph(w, "taxni_ni_breakdown");
         // The reduced-hours employee on the minimum: B.
-        TfrmNIBD b(*m_db, 2, 2009, 3);
+        NiBreakdownWindow b(*m_db, 2, 2009, 3);
         QCOMPARE(b.rowCount(), 5);
         QCOMPARE(gridRows(child<QTableWidget>(&b, "grdNIBD")).first(), QStringLiteral("02/03/2009|B|14.65|14.65|[ ]"));
     }
@@ -227,7 +227,7 @@ private Q_SLOTS:
         fresh(backend);
         // Employee 1's February 2 goes from the break-down, as if unpaid.
         m_db->exec("delete from tblRunsNi where EmpNo = 1 and Mon = ?", {QDate(2009, 2, 2)});
-        TfrmExtraNI w(*m_db, Frequency::Monthly, 2009, 3, 1, false);
+        ExtraNiWindow w(*m_db, Frequency::Monthly, 2009, 3, 1, false);
         QCOMPARE(w.windowTitle(), QStringLiteral("Insert Extra N.I. Contributions"));
         QCOMPARE(child<QLabel>(&w, "lblEmpNo")->text(), QStringLiteral("Employee No.: 1"));
         QCOMPARE(child<QLabel>(&w, "lblEmpName")->text(), QStringLiteral("Maria Camilleri1"));
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar("select count(*) from tblRunsNi where EmpNo = 1 and RunNo = 3 and Extra = ?", {true}).toInt(), 1);
 
         // A Monday before his engagement had no salary.
-        TfrmExtraNI three(*m_db, Frequency::Monthly, 2009, 3, 3, false);
+        ExtraNiWindow three(*m_db, Frequency::Monthly, 2009, 3, 3, false);
         three.show();
         click(&three, "btnInsert");
         QVERIFY(typeInCell(child<QTableWidget>(&three, "grdExtraNi"), 0, 0, "09/02/2009"));
@@ -289,19 +289,19 @@ private Q_SLOTS:
         click(&three, "btnCancel");
 
         // Viewing: read only.
-        TfrmExtraNI view(*m_db, Frequency::Monthly, 2009, 3, 1, true);
+        ExtraNiWindow view(*m_db, Frequency::Monthly, 2009, 3, 1, true);
         view.show();
         QVERIFY(!child<QPushButton>(&view, "btnInsert")->isEnabled());
         QCOMPARE(child<QTableWidget>(&view, "grdExtraNi")->rowCount(), 1);
         QVERIFY(!typeInCell(child<QTableWidget>(&view, "grdExtraNi"), 0, 1, "changed"));
         // No employee.
         m_prompter.clear();
-        TfrmExtraNI nobody(*m_db, Frequency::Monthly, 2009, 3, 999, false);
+        ExtraNiWindow nobody(*m_db, Frequency::Monthly, 2009, 3, 999, false);
         nobody.show();
         click(&nobody, "btnInsert");
         QCOMPARE(m_prompter.texts(), QStringList{"No Valid Employee. Cannot Insert/Edit !"});
         // A run that does not exist.
-        TfrmExtraNI missing(*m_db, Frequency::Monthly, 2009, 13, 1, false);
+        ExtraNiWindow missing(*m_db, Frequency::Monthly, 2009, 13, 1, false);
         QCOMPARE(missing.exec(), int(QDialog::Rejected));
         QCOMPARE(m_prompter.lastText(), QStringLiteral("Error Opening Form !\r\rRun not Found !"));
     }
@@ -313,7 +313,7 @@ private Q_SLOTS:
         fresh(backend);
         m_db->exec("insert into tblNoPayMon (EmpNo, Mon, Reason) values (1, ?, 'Old'), (1, ?, 'Later')",
                    {QDate(2008, 6, 2), QDate(2026, 1, 5)});
-        TfrmNoPayMon w(*m_db, Frequency::Monthly, 2009, 3, 1);
+        NoPayMondaysWindow w(*m_db, Frequency::Monthly, 2009, 3, 1);
         QVERIFY(w.refusal().isEmpty());
         QCOMPARE(w.windowTitle(), QStringLiteral("Mondays without PAY"));
         QCOMPARE(child<QLabel>(&w, "lblCurrentProcess")->text(), QStringLiteral("Current Process: 01/03/2009  -  31/03/2009"));
@@ -376,12 +376,12 @@ private Q_SLOTS:
 
         // The reduced-hours full-timer belongs to the other window.
         m_prompter.clear();
-        TfrmNoPayMon reduced(*m_db, Frequency::Monthly, 2009, 3, 2);
+        NoPayMondaysWindow reduced(*m_db, Frequency::Monthly, 2009, 3, 2);
         QCOMPARE(reduced.exec(), int(QDialog::Rejected));
         QCOMPARE(m_prompter.texts(), QStringList{"Use the \"< 8 Hours\" Button for Full-Timers with reduced Hours !"});
         QCOMPARE(m_prompter.shown().back().kind, MessageKind::Warning);
         // A final run has no open period.
-        TfrmNoPayMon finalRun(*m_db, Frequency::Monthly, 2009, 2, 1);
+        NoPayMondaysWindow finalRun(*m_db, Frequency::Monthly, 2009, 2, 1);
         QCOMPARE(finalRun.exec(), int(QDialog::Rejected));
         QCOMPARE(m_prompter.lastText(), QStringLiteral("Run not Found !"));
     }
@@ -391,12 +391,12 @@ private Q_SLOTS:
     {
         QFETCH(db::Backend, backend);
         fresh(backend);
-        TfrmPTNONI fullTimer(*m_db, Frequency::Monthly, 2009, 3, 1);
+        PartTimeNoNiWindow fullTimer(*m_db, Frequency::Monthly, 2009, 3, 1);
         QCOMPARE(fullTimer.exec(), int(QDialog::Rejected));
         QCOMPARE(m_prompter.texts(), QStringList{"This Option is only for Full-Timers with reduced Hours !"});
         QCOMPARE(m_prompter.shown().back().kind, MessageKind::Warning);
 
-        TfrmPTNONI w(*m_db, Frequency::Monthly, 2009, 3, 2);
+        PartTimeNoNiWindow w(*m_db, Frequency::Monthly, 2009, 3, 2);
         QVERIFY(w.refusal().isEmpty());
         QCOMPARE(w.windowTitle(), QStringLiteral("Part-Timers Mondays with No N.I."));
         QCOMPARE(child<QPushButton>(&w, "btnAdd")->text(), QStringLiteral("Add >>"));
@@ -418,7 +418,7 @@ private Q_SLOTS:
     {
         QFETCH(db::Backend, backend);
         fresh(backend);
-        TfrmReconsNIB w(*m_db);
+        NiReconciliationWindow w(*m_db);
         QCOMPARE(w.windowTitle(), QStringLiteral("N.I. Break-Down Check Routine"));
         child<QSpinBox>(&w, "edtYear")->setValue(2009);
         auto* frq = child<QComboBox>(&w, "cmbFrq");
@@ -524,7 +524,7 @@ private Q_SLOTS:
                          {0, {}, {}, m("8501"), m("14500"), m("0.15"), m("1275")},
                          {0, {}, {}, m("14501"), m("19500"), m("0.25"), m("2725")}});
         const auto before = repo.bands("Single", d("01/01/2009"));
-        TfrmTaxBands w(*db, "Single");
+        TaxBandsWindow w(*db, "Single");
         w.show();
         auto* grid = child<QTableWidget>(&w, "grdBands");
         QCOMPARE(grid->rowCount(), 3);
@@ -550,7 +550,7 @@ private Q_SLOTS:
         auto db = lark::test::freshCompany(m_dbs, backend);
         NiRateRepository repo(*db);
         repo.add(rates2009());
-        TfrmNiRates w(*db);
+        NiRatesWindow w(*db);
         w.show();
         click(&w, "btnRenew");
         child<QLineEdit>(&w, "edtEDate")->setText("01/01/2026");
@@ -585,7 +585,7 @@ private Q_SLOTS:
         auto db = lark::test::freshCompany(m_dbs, backend);
         BonusRepository repo(*db);
         const auto before = repo.all();
-        TfrmBonSet w(*db);
+        BonusSetupWindow w(*db);
         w.show();
         auto* grid = child<QTableWidget>(&w, "grdBonuses");
         QVERIFY(typeInCell(grid, 3, 2, "-135.10"));
@@ -621,7 +621,7 @@ private Q_SLOTS:
         QVERIFY2(data.connect({"NI Check Ltd", "NIC", {}, "ODBC"}, &message), qPrintable(message));
 
         FixedLogin admin(shell::UserRights::administrator());
-        shell::TfrmMain main({&settings, &data, &admin, nullptr, {}});
+        shell::MainWindow main({&settings, &data, &admin, nullptr, {}});
         main.show();
         QVERIFY(main.logIn(false));
         QVERIFY(!main.menuItem("NIBDownSystemCheck1")->isEnabled());
@@ -643,7 +643,7 @@ private Q_SLOTS:
         clerk.levelText = "Restricted Level-3";
         clerk.securityLevel = 3;
         FixedLogin clerkLogin(clerk);
-        shell::TfrmMain second({&settings, &data, &clerkLogin, nullptr, {}});
+        shell::MainWindow second({&settings, &data, &clerkLogin, nullptr, {}});
         data.pay().exec("update tblLARKMenuSec set SecLev = 6 where MenuId = 'NIBDownSystemCheck1'");
         second.show();
         installTaxNiCommands(second, data);

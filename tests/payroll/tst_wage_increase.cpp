@@ -5,10 +5,10 @@
 #include "core/Settings.h"
 #include "database/Companies.h"
 #include "payroll/WageIncrease.h"
-#include "payroll/forms/BWInc.h"
+#include "payroll/forms/WageIncreaseWindow.h"
 #include "payroll/forms/WageIncreaseCommand.h"
 #include "shell/Login.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 #include "support/TestDatabases.h"
 #include "PayrollTestSupport.h"
 
@@ -293,7 +293,7 @@ private Q_SLOTS:
         auto db = test::freshCompany(m_dbs, backend);
         addEmployees(*db);
         ScopedPrompter scoped(m_script);
-        TfrmBWInc w(*db);
+        WageIncreaseWindow w(*db);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Bulk Wage Increase"));
         auto* date = w.findChild<QLineEdit*>("edtDate");
@@ -418,7 +418,7 @@ private Q_SLOTS:
         addEmployees(data.pay());
         ScopedPrompter scoped(m_script);
         shell::OpenAuthenticator login;
-        shell::TfrmMain main({&settings, &data, &login, nullptr, {}});
+        shell::MainWindow main({&settings, &data, &login, nullptr, {}});
         main.show();
         QVERIFY(main.logIn(false));
         QVERIFY(!main.menuItem("BulkWageIncrease1")->isEnabled());

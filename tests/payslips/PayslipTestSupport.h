@@ -2,7 +2,7 @@
 // Reading built payslips back: the texts of one employee's payslip, the
 // cells of one printed line, a box line by its start.
 
-#include "reports/payslip/repPayslip.h"
+#include "reports/payslip/PayslipReport.h"
 
 #include <QTest>
 

@@ -12,7 +12,7 @@
 #include "core/General.h"
 #include "reports/Render.h"
 #include "reports/payslip/PayslipData.h"
-#include "reports/payslip/repPayslip.h"
+#include "reports/payslip/PayslipReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +33,7 @@ using lark::test::TestDatabases;
 
 namespace {
 
-QString amountOf(Money m) { return TPayslipRep::amountText(m); }
+QString amountOf(Money m) { return PayslipReport::amountText(m); }
 
 int pdfPages(const QString& path)
 {
@@ -44,7 +44,7 @@ int pdfPages(const QString& path)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-std::vector<int> printedEmployees(const TPayslipRep& r)
+std::vector<int> printedEmployees(const PayslipReport& r)
 {
     std::vector<int> out;
     for (const PrintedSlip& s : r.slips())
@@ -73,7 +73,7 @@ class TestPayslips : public QObject {
         return m_fixtures.at(backend);
     }
 
-    TPayslipRep report(db::Backend backend, PayslipOptions options = {}, int state = 2, int run = 3,
+    PayslipReport report(db::Backend backend, PayslipOptions options = {}, int state = 2, int run = 3,
                        PayslipRequest request = {})
     {
         request.year = 2026;
@@ -81,7 +81,7 @@ class TestPayslips : public QObject {
         request.frq = QStringLiteral("M");
         PayslipRun data = loadPayslipRun(company(backend), request, options.firstEmployee(), options.lastEmployee(),
                                          options.leaveWholeYear);
-        return TPayslipRep(std::move(data), options, PayslipCurrency::forState(state));
+        return PayslipReport(std::move(data), options, PayslipCurrency::forState(state));
     }
 
     static PayslipOptions onePerPage()
@@ -173,7 +173,7 @@ private Q_SLOTS:
         l.units = 160;
         e.lines.push_back(l);
         run.employees.push_back(e);
-        const TPayslipRep r(std::move(run), {}, PayslipCurrency::forState(2));
+        const PayslipReport r(std::move(run), {}, PayslipCurrency::forState(2));
         QCOMPARE(r.slips().size(), std::size_t(1));
         const PrintedLine& p = r.slips().front().lines.front();
         QCOMPARE(p.units, units);
@@ -188,7 +188,7 @@ private Q_SLOTS:
     {
         QFETCH(db::Backend, backend);
         PayslipFixture& f = fixture(backend);
-        const TPayslipRep r = report(backend, onePerPage());
+        const PayslipReport r = report(backend, onePerPage());
         QCOMPARE(printedEmployees(r), (std::vector<int>{1, 2, 3, 4}));
         const PayslipPages pages = r.build();
         QCOMPARE(pages.model.pageCount(), 4);
@@ -269,7 +269,7 @@ private Q_SLOTS:
     {
         QFETCH(db::Backend, backend);
         PayslipFixture& f = fixture(backend);
-        const TPayslipRep r = report(backend, onePerPage());
+        const PayslipReport r = report(backend, onePerPage());
         const PrintedSlip& giuseppi = r.slips()[1];
         QCOMPARE(giuseppi.employee->empNo, 2);
         // 3 x (1500 + 100) + 30.
@@ -284,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(test::find(slip, " FSS Tax     :   €" + PadText(amountOf(fss), u' ', 9, true)));
         QVERIFY(test::find(slip, " Net Pay     :   €" + PadText(amountOf(net), u' ', 9, true)));
         // At run 2 the year holds two runs.
-        const TPayslipRep second = report(backend, onePerPage(), 2, 2);
+        const PayslipReport second = report(backend, onePerPage(), 2, 2);
         QCOMPARE(second.slips()[1].employee->ytd("GROSS"), money("3200.00"));
         QVERIFY(!test::find(test::slipTexts(second.build(), 2), "Run NOT FINALISED"));  // run 2 is final
     }
@@ -329,7 +329,7 @@ private Q_SLOTS:
         QFETCH(int, state);
         QFETCH(QString, shift);
         QFETCH(QString, ytdGross);
-        const TPayslipRep r = report(backend, onePerPage(), state);
+        const PayslipReport r = report(backend, onePerPage(), state);
         const PayslipPages pages = r.build();
         const auto slip = test::slipTexts(pages, 2);
         const PayslipCurrency c = PayslipCurrency::forState(state);
@@ -366,7 +366,7 @@ private Q_SLOTS:
     void overtimeBox()
     {
         QFETCH(db::Backend, backend);
-        const TPayslipRep r = report(backend, onePerPage());
+        const PayslipReport r = report(backend, onePerPage());
         const PrintedSlip& maria = r.slips()[0];
         const QStringList worked = maria.overtimeBox.mid(2);
         QCOMPARE(maria.overtimeBox[0], QStringLiteral(" Overtime B/Down"));
@@ -422,7 +422,7 @@ private Q_SLOTS:
                     {emp, QDate(2026, 3, day), db::moneyValue(Money::fromCents(2310)),
                      db::moneyValue(Money::fromCents(2310)), db::moneyValue(Money::fromCents(23100)), false,
                      db::moneyValue(Money::fromCents(69))});
-        const TPayslipRep r = report(backend, onePerPage(), state);
+        const PayslipReport r = report(backend, onePerPage(), state);
         const PrintedSlip& slip = r.slips()[0];
         const EmployeeSlip& e = *slip.employee;
         QCOMPARE(e.employerNi, Money::fromCents(11550));
@@ -479,7 +479,7 @@ private Q_SLOTS:
         o.leaveWholeYear = wholeYear;
         o.showSickLeave = sick;
         o.showSpecialLeave = special;
-        const TPayslipRep r = report(backend, o);
+        const PayslipReport r = report(backend, o);
         QCOMPARE(r.slips()[0].leaveBox, box);
         QVERIFY(r.slips()[1].leaveBox.isEmpty());  // no leave at all
         QVERIFY(r.slips()[3].leaveBox.isEmpty());  // study leave only
@@ -578,7 +578,7 @@ private Q_SLOTS:
             else if (word == "email")
                 o.sendEmail = true;
         }
-        const TPayslipRep r = report(backend, o, 2, 3, req);
+        const PayslipReport r = report(backend, o, 2, 3, req);
         const std::vector<int> got = printedEmployees(r);
         QCOMPARE(QList<int>(got.begin(), got.end()), printed);
         // Every printed employee is on the pages; the others are not.
@@ -660,7 +660,7 @@ private Q_SLOTS:
         QFETCH(int, minLines);
         PayslipOptions o = onePerPage();
         o.minLines = minLines;
-        const TPayslipRep r = report(backend, o);
+        const PayslipReport r = report(backend, o);
         const PayslipPages pages = r.build();
         std::map<int, qreal> netDepth;  // NET PAY below the employee line
         for (const PrintedSlip& s : r.slips()) {
@@ -733,7 +733,7 @@ private Q_SLOTS:
     void exportTable()
     {
         QFETCH(db::Backend, backend);
-        const TPayslipRep r = report(backend, {}, 0);
+        const PayslipReport r = report(backend, {}, 0);
         const TextTable t = r.exportTable();
         QCOMPARE(t.header, (QStringList{"EmpNo", "Name", "Surname", "Line", "Description", "Units", "Rate", "Amount (Lm)",
                                         "Amount (€)", "Oper"}));

@@ -15,9 +15,9 @@
 #include "reports/payslip/PayslipMail.h"
 #include "reports/payslip/forms/PayslipCommands.h"
 #include "reports/payslip/forms/ShowPayslips.h"
-#include "reports/payslip/forms/payslipOp.h"
+#include "reports/payslip/forms/PayslipOptionsWindow.h"
 #include "shell/Login.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,7 +88,7 @@ private Q_SLOTS:
     {
         Settings settings(settingsPath());
         settings.set(Keys::PayslipMinLines, 12);
-        TfrmPayslipOp d(settings);
+        PayslipOptionsWindow d(settings);
         QCOMPARE(d.windowTitle(), QStringLiteral("Payslip Options"));
         QVERIFY(box(&d, "chkAllEmp")->isChecked());
         QVERIFY(!child<QLineEdit>(&d, "edtEmpFrom")->isEnabled());
@@ -115,14 +115,14 @@ private Q_SLOTS:
         QDir().mkpath(dir);
         QVERIFY(d.grab().save(dir + "/payslip-options.png"));
         settings.set(Keys::PayslipMinLines, 17);
-        TfrmPayslipOp standard(settings);
+        PayslipOptionsWindow standard(settings);
         QCOMPARE(standard.options().minLines, 17);
     }
 
     void employeeBoxes()
     {
         Settings settings(settingsPath());
-        TfrmPayslipOp d(settings);
+        PayslipOptionsWindow d(settings);
         d.setEmployee(7);
         QVERIFY(!box(&d, "chkAllEmp")->isChecked());
         QVERIFY(child<QLineEdit>(&d, "edtEmpFrom")->isEnabled());
@@ -158,7 +158,7 @@ private Q_SLOTS:
     void emailRules()
     {
         Settings settings(settingsPath());
-        TfrmPayslipOp d(settings);
+        PayslipOptionsWindow d(settings);
         d.show();
         auto click = [&d](const char* name) { box(&d, name)->click(); };
         // Without e-mail the other boxes leave one-per-page and watermark alone.
@@ -211,7 +211,7 @@ private Q_SLOTS:
     void minLinesAndComment()
     {
         Settings settings(settingsPath());
-        TfrmPayslipOp d(settings);
+        PayslipOptionsWindow d(settings);
         d.show();
         QApplication::setActiveWindow(&d);
         QVERIFY(QTest::qWaitForWindowActive(&d));
@@ -299,7 +299,7 @@ private Q_SLOTS:
         PayslipOptions o;
         o.sendEmail = true;
         o.watermark = true;  // ticked with the e-mail
-        const TPayslipRep again(loadPayslipRun(*f.db, {-1, 2026, 3, "M", -1, -1}, -1, -1, false), o,
+        const PayslipReport again(loadPayslipRun(*f.db, {-1, 2026, 3, "M", -1, -1}, -1, -1, false), o,
                                 PayslipCurrency::forState(2));
         const PayslipPages pages = again.build();
         QCOMPARE(pages.employeesOnPage, (std::vector<std::vector<int>>{{1}, {4}}));
@@ -351,7 +351,7 @@ private Q_SLOTS:
         PayslipOptions o;
         o.sendEmail = true;
         o.watermark = true;
-        const TPayslipRep r(loadPayslipRun(*f.db, {-1, 2026, 3, "M", -1, -1}, -1, -1, false), o,
+        const PayslipReport r(loadPayslipRun(*f.db, {-1, 2026, 3, "M", -1, -1}, -1, -1, false), o,
                             PayslipCurrency::forState(1));
         const PayslipPages pages = r.build();
         QCOMPARE(pages.employeesOnPage, (std::vector<std::vector<int>>{{2}, {4}}));
@@ -534,12 +534,12 @@ private Q_SLOTS:
         QVERIFY2(data.connect({"Ħal Qormi Bakery Ltd", "QRM", {}, "ODBC"}, &message), qPrintable(message));
         PayslipFixture::populate(data.pay(), home + "/larkset.ini", 1);
         shell::OpenAuthenticator login;
-        shell::TfrmMain main({&settings, &data, &login, nullptr, {}});
+        shell::MainWindow main({&settings, &data, &login, nullptr, {}});
         main.show();
         QVERIFY(main.logIn(false));
         QVERIFY(!main.menuItem("Standard1")->isEnabled());
         reports::installPayslipCommands(main, data);
-        main.ApplyMenuSecurity();
+        main.applyMenuSecurity();
         QVERIFY(main.menuItem("Standard1")->isEnabled());
 
         // Run 3 of 2026, section 1; the dialog's defaults; the preview.
@@ -613,12 +613,12 @@ private Q_SLOTS:
         QVERIFY2(data.connect({"Ħal Qormi Bakery Ltd", code, {}, "ODBC"}, &message), qPrintable(message));
         PayslipFixture::populate(data.pay(), home + "/larkset.ini", 1);
         shell::OpenAuthenticator login;
-        shell::TfrmMain main({&settings, &data, &login, nullptr, {}});
+        shell::MainWindow main({&settings, &data, &login, nullptr, {}});
         main.show();
         QVERIFY(main.logIn(false));
         QVERIFY(!main.menuItem(item)->isEnabled());
         reports::installPayslipCommands(main, data);
-        main.ApplyMenuSecurity();
+        main.applyMenuSecurity();
         QVERIFY(main.menuItem(item)->isEnabled());
 
         whenShown("frmSelYearRunDepSec", [](QWidget* w) {

@@ -253,7 +253,7 @@ private Q_SLOTS:
         PayslipOptions o;
         o.sendEmail = true;
         PayslipRequest req{-1, 2026, 3, "M", -1, -1};
-        const TPayslipRep report(loadPayslipRun(*f.db, req, -1, -1, false), o, PayslipCurrency::forState(2));
+        const PayslipReport report(loadPayslipRun(*f.db, req, -1, -1, false), o, PayslipCurrency::forState(2));
         const PayslipPages pages = report.build();
 
         LoopbackSmtpServer server;

@@ -12,7 +12,7 @@
 #include "core/General.h"
 #include "reports/Render.h"
 #include "reports/payslip/PayslipData.h"
-#include "reports/payslip/repPayslip.h"
+#include "reports/payslip/PayslipReport.h"
 
 #include <QDir>
 #include <QProcess>
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QFETCH(QStringList, companyLines);
         QFETCH(QString, note);
         QFETCH(bool, paymentMethod);
-        const TPayslipRep r(load(backend, onePerPage()), onePerPage(), PayslipCurrency::forState(state), 1.0, variant);
+        const PayslipReport r(load(backend, onePerPage()), onePerPage(), PayslipCurrency::forState(state), 1.0, variant);
         QCOMPARE(r.rateNote(), note);
         const PayslipPages pages = r.build();
         const auto slip = test::slipTexts(pages, 1);
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QFETCH(QStringList, cells);
         PayslipRun run = load(backend, onePerPage());
         addCommission(run, 1);
-        const TPayslipRep r(std::move(run), onePerPage(), PayslipCurrency::forState(2), 1.0, variant);
+        const PayslipReport r(std::move(run), onePerPage(), PayslipCurrency::forState(2), 1.0, variant);
         const auto slip = test::slipTexts(r.build(), emp);
         QCOMPARE(test::lineCells(slip, description), cells);
     }
@@ -301,8 +301,8 @@ private Q_SLOTS:
                                                           "and RunNo = 3 and FieldCode = 'OT2'")
                                               .toLongLong());
         if (overtimeLine.contains("%1"))
-            overtimeLine = overtimeLine.arg(PadText(TPayslipRep::amountText(rate), u' ', 5, true));
-        const TPayslipRep r(load(backend, onePerPage()), onePerPage(), PayslipCurrency::forState(state), 1.0, variant);
+            overtimeLine = overtimeLine.arg(PadText(PayslipReport::amountText(rate), u' ', 5, true));
+        const PayslipReport r(load(backend, onePerPage()), onePerPage(), PayslipCurrency::forState(state), 1.0, variant);
         QCOMPARE(r.slips().front().employee->empNo, 1);
         const PrintedSlip& s = r.slips().front();
         QCOMPARE(s.overtimeBox.mid(0, 2), overtimeHead);
@@ -344,7 +344,7 @@ private Q_SLOTS:
         o.printZeroPay = filter == "zero";
         o.sendEmail = filter == "email";
         o.excludeIfEmail = filter == "exclude";
-        const TPayslipRep r(load(backend, o), o, PayslipCurrency::forState(2), 1.0, variant);
+        const PayslipReport r(load(backend, o), o, PayslipCurrency::forState(2), 1.0, variant);
         QList<int> got;
         for (const PrintedSlip& s : r.slips())
             got << s.employee->empNo;
@@ -393,7 +393,7 @@ private Q_SLOTS:
                     net->amount = money(qPrintable(change));
                 }
             }
-        const TPayslipRep r(std::move(run), asked, PayslipCurrency::forState(2), 1.0, PayslipVariant::Lombard);
+        const PayslipReport r(std::move(run), asked, PayslipCurrency::forState(2), 1.0, PayslipVariant::Lombard);
         const PayslipPages pages = r.build();
         // One payslip a sheet, below the blank head.
         QCOMPARE(pages.model.pageCount(), 3);
@@ -440,7 +440,7 @@ private Q_SLOTS:
             extra[std::size_t(i)].amount = money("1.00");
         }
         lines.insert(net, extra.begin(), extra.end());
-        const TPayslipRep r(std::move(run), asked, PayslipCurrency::forState(2), 1.0, PayslipVariant::Lombard);
+        const PayslipReport r(std::move(run), asked, PayslipCurrency::forState(2), 1.0, PayslipVariant::Lombard);
         const PayslipPages pages = r.build();
         QCOMPARE(pages.model.pageCount(), 2);
         QVERIFY(textsOf(bandTexts(pages, 0, BandKind::PageFooter)).contains("VOID"));
@@ -461,7 +461,7 @@ private Q_SLOTS:
             o.comment = {"Thank you for your work this month."};
             PayslipRun run = load(db::Backend::SQLite, o);
             addCommission(run, 1);
-            const PayslipPages pages = TPayslipRep(std::move(run), o, PayslipCurrency::forState(1), 1.0, v).build();
+            const PayslipPages pages = PayslipReport(std::move(run), o, PayslipCurrency::forState(1), 1.0, v).build();
             const QString base = QDir(dir).filePath(QStringLiteral("payslips-") + variantName(v));
             QString error;
             QVERIFY2(writePdf(pages.model, base + ".pdf", &error), qPrintable(error));

@@ -4,7 +4,7 @@
 // column, each box's fields top to bottom).
 #include "core/Prompter.h"
 #include "database/SchemaManager.h"
-#include "records/forms/Emps.h"
+#include "records/forms/EmployeeWindow.h"
 #include "support/TestDatabases.h"
 #include "support/Windows.h"
 
@@ -70,7 +70,7 @@ private Q_SLOTS:
     void tabFollowsTheFirstPage()
     {
         auto db = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
-        TfrmEmps w(*db, false, false);
+        EmployeeWindow w(*db, false, false);
         QVERIFY(w.prepare(EmpMode::Insert));
         w.resize(1366, 700);
         w.show();

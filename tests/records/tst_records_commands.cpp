@@ -6,7 +6,7 @@
 #include "records/Employee.h"
 #include "records/forms/RecordCommands.h"
 #include "shell/Login.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,7 +58,7 @@ private Q_SLOTS:
         QVERIFY2(data.connect({"Acme Ltd", "ACME", {}, "ODBC"}, &message), qPrintable(message));
         setPrompter(&m_script);
         OpenAuthenticator login;
-        TfrmMain main({&settings, &data, &login, nullptr, {}});
+        MainWindow main({&settings, &data, &login, nullptr, {}});
         main.show();
         QVERIFY(main.logIn(false));
 

@@ -7,14 +7,14 @@
 #include "records/Employee.h"
 #include "records/Personnel.h"
 #include "records/Validators.h"
-#include "records/forms/Cmp.h"
-#include "records/forms/Emps.h"
-#include "records/forms/FeildsGlac.h"
+#include "records/forms/CompanyWindow.h"
+#include "records/forms/EmployeeWindow.h"
+#include "records/forms/FieldsGlAccountsWindow.h"
 #include "records/reports/repHRNote.h"
 #include "records/forms/FormKit.h"
-#include "records/forms/OrgCodes.h"
-#include "records/forms/TrainInp.h"
-#include "records/forms/UInputPCN.h"
+#include "records/forms/OrgCodesWindows.h"
+#include "records/forms/TrainingWindow.h"
+#include "records/forms/BadgeNumbersWindow.h"
 #include "reports/Render.h"
 #include "support/TestDatabases.h"
 #include "support/Screenshots.h"
@@ -154,7 +154,7 @@ private Q_SLOTS:
     {
         QFETCH(db::Backend, backend);
         m_db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Insert));
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Inserting a New Employee"));
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(!child<QPushButton>(&w, "btnFringe")->isEnabled());
 
         type(&w, "edtEmpNo", "42");
-        w.EmpNoExit();
+        w.empNoExit();
         type(&w, "edtName", "Maria");
         type(&w, "edtSurname", "Borg");
         type(&w, "edtIDno", "123-456 (m)");
@@ -210,7 +210,7 @@ private Q_SLOTS:
 
     void insertAnotherRestartsAndAnInsertWithoutDoeKeepsWhatWasTyped()
     {
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Insert));
         w.show();
         type(&w, "edtEmpNo", "7");
@@ -261,10 +261,10 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         seedEmployee(5, "Joe", "Borg", "10000");
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Insert));
         type(&w, "edtEmpNo", typed);
-        w.EmpNoExit();
+        w.empNoExit();
         if (message.isEmpty()) {
             QVERIFY(m_script.shown().empty());
         } else {
@@ -282,7 +282,7 @@ private Q_SLOTS:
         first.dob = QDate(1956, 5, 5);
         EmployeeRepository(*m_db).insert(first, {});
 
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Insert));
         type(&w, "edtEmpNo", "4");
         type(&w, "edtIDno", "0123456 m");
@@ -323,7 +323,7 @@ private Q_SLOTS:
         m_db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
         seedEmployee(20, "Paul", "Zammit", "12000");
         seedEmployee(21, "Rita", "Farrugia", "9000");
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 20));
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Editing an Employee"));
@@ -370,7 +370,7 @@ private Q_SLOTS:
     void aSalaryRowIsStoredOnlyWithDateAndAmount()
     {
         seedEmployee(20, "Paul", "Zammit", "12000");
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 20));
         w.show();
         w.btnChangeSalClick();
@@ -396,7 +396,7 @@ private Q_SLOTS:
     void leavingTheSalaryPageShowsTheNewSalary()
     {
         seedEmployee(20, "Paul", "Zammit", "12000");
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 20));
         w.show();
         w.btnChangeSalClick();
@@ -419,7 +419,7 @@ private Q_SLOTS:
     {
         seedEmployee(20, "Paul", "Zammit", "12000");
         seedEmployee(21, "Rita", "Farrugia", "9000");
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QStringList asked;
         int answer = -1;
         w.setEmployeeSearch([&](QWidget*, const QString& select, const QString& key) {
@@ -442,7 +442,7 @@ private Q_SLOTS:
     void viewModeChangesNothing()
     {
         seedEmployee(20, "Paul", "Zammit", "12000");
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::View, 20));
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Viewing an Employee"));
@@ -475,7 +475,7 @@ private Q_SLOTS:
         r.prevEmol = m("4321.09");
         r.prevTax = m("876");
         EmployeeRepository(*m_db).insert(r, {});
-        TfrmEmps w(*m_db, restricted, false);
+        EmployeeWindow w(*m_db, restricted, false);
         QVERIFY(w.prepare(EmpMode(mode), 30));
         w.show();
         auto* pages = child<QTabWidget>(&w, "pcEmps");
@@ -516,7 +516,7 @@ private Q_SLOTS:
         r.bank = QStringLiteral("HSBC");
         r.bankAcNo = QStringLiteral("12345");
         EmployeeRepository(*m_db).insert(r, {});
-        TfrmEmps w(*m_db, false, true);
+        EmployeeWindow w(*m_db, false, true);
         QVERIFY(w.prepare(EmpMode::Edit, 31));
         QVERIFY(edit(&w, "edtBank")->isReadOnly());
         QVERIFY(edit(&w, "edtBankAcNo")->isReadOnly());
@@ -537,7 +537,7 @@ private Q_SLOTS:
         EmployeeRepository(*m_db).insert(r, {});
         m_db->exec("insert into tblPayrun (RYear, RunNo, FRQ, Final, Datefrom, Dateto) values (2024, 3, 'M', ?, ?, ?)",
                    {true, QDate(2024, 3, 1), QDate(2024, 3, 31)});
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 40));
         QVERIFY(!child<DateBox>(&w, "dteDOE")->isEnabled());  // processed: locked
         QVERIFY(child<DateBox>(&w, "dteDOT")->isEnabled());   // empty: open
@@ -563,7 +563,7 @@ private Q_SLOTS:
         QCOMPARE(EmployeeRepository(*m_db).load(40, {})->dot, QDate(2024, 3, 15));
 
         // Now stored and finalised: both dates locked; a stored date warns on entry.
-        TfrmEmps again(*m_db, false, false);
+        EmployeeWindow again(*m_db, false, false);
         QVERIFY(again.prepare(EmpMode::Edit, 40));
         QVERIFY(!child<DateBox>(&again, "dteDOT")->isEnabled());
         m_script.clear();
@@ -578,7 +578,7 @@ private Q_SLOTS:
         EmployeeRepository(*m_db).insert(r, {});
         m_db->exec("insert into tblPayrun (RYear, RunNo, FRQ, Final, Datefrom, Dateto) values (2024, 3, 'M', ?, ?, ?)",
                    {true, QDate(2024, 3, 1), QDate(2024, 3, 31)});
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 41));
         QVERIFY(child<DateBox>(&w, "dteDOE")->isEnabled());
         w.DOEEnter();
@@ -597,7 +597,7 @@ private Q_SLOTS:
     void employmentTypeSetsTheEmphasis()
     {
         seedEmployee(20, "Paul", "Zammit", "12000");
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 20));
         w.show();
         auto stressed = [&](const char* label) { return child<QLabel>(&w, label)->font().underline(); };
@@ -614,7 +614,7 @@ private Q_SLOTS:
         auto* enforce = child<QCheckBox>(&w, "chkEnforcePTT");
         QVERIFY(enforce->isEnabled());
         enforce->setChecked(true);
-        w.EnforcePTTClick();
+        w.enforcePTTClick();
         QVERIFY(m_script.lastText().startsWith("This option should ONLY be used under the Guidelines  of"));
         QVERIFY(stressed("lblTaxRate") && !stressed("lblTaxStat"));
         child<QTabWidget>(&w, "pcEmps")->setCurrentWidget(child<QWidget>(&w, "tsEmployment"));
@@ -624,7 +624,7 @@ private Q_SLOTS:
     void personnelPagesAskToSaveTheMasterFirst()
     {
         seedEmployee(20, "Paul", "Zammit", "12000");
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 20));
         w.show();
         auto* pages = child<QTabWidget>(&w, "pcEmps");
@@ -658,7 +658,7 @@ private Q_SLOTS:
         QFETCH(bool, save);
         QFETCH(QString, storedTel);
         seedEmployee(20, "Paul", "Zammit", "12000");
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 20));
         w.show();
         type(&w, "edtTel", "21234567");
@@ -684,7 +684,7 @@ private Q_SLOTS:
         old.nDate = QDate(2023, 12, 1);
         old.lines[0] = QStringLiteral("Good year");
         const int oldId = hr.saveNote(old);
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 20));
         w.show();
         reports::PageModel printed;
@@ -791,7 +791,7 @@ private Q_SLOTS:
         seedEmployee(20, "Paul", "Zammit", "12000");
         PersonnelRepository hr(*m_db);
         hr.saveCourse({"FA1", "First Aid", "First aid basics", {}});
-        TfrmTrainInp w(*m_db);
+        TrainingWindow w(*m_db);
         QVERIFY(w.prepareAdd(20));
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("LARK HR - Inserting New Training Details"));
@@ -811,7 +811,7 @@ private Q_SLOTS:
         QCOMPARE(saved[0].results, QStringLiteral("Pass"));
 
         // Editing: the close box with changes asks; a vanished entry is reported.
-        TfrmTrainInp e(*m_db);
+        TrainingWindow e(*m_db);
         QVERIFY(e.prepareEdit(saved[0].id));
         e.show();
         QCOMPARE(e.windowTitle(), QStringLiteral("LARK HR - Editing Training Details"));
@@ -822,7 +822,7 @@ private Q_SLOTS:
         QCOMPARE(m_script.lastText(), QStringLiteral("Save Changes ?"));
         QCOMPARE(hr.trainingEntry(saved[0].id)->remarks, QStringLiteral("Refresher due"));
         hr.deleteTraining(saved[0].id);
-        TfrmTrainInp gone(*m_db);
+        TrainingWindow gone(*m_db);
         QVERIFY(!gone.prepareEdit(saved[0].id));
         QCOMPARE(m_script.lastText(), QStringLiteral("Cannot Locate Record !"));
     }
@@ -835,7 +835,7 @@ private Q_SLOTS:
         hr.saveCourse({"FS2", "Fire Safety", "Fire drill", {}});
         hr.saveTraining({0, 20, "FS2", QDate(2024, 5, 1), QDate(2024, 5, 1), "Pass", "", {}, {}});
         hr.saveTraining({0, 20, "FA1", QDate(2023, 2, 1), QDate(2023, 2, 3), "Merit", "On site", {}, {}});
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 20));
         w.show();
         child<QTabWidget>(&w, "pcEmps")->setCurrentWidget(child<QWidget>(&w, "tsTraining"));
@@ -854,7 +854,7 @@ private Q_SLOTS:
     void certificationAndSkillsAreEditedDirectly()
     {
         seedEmployee(20, "Paul", "Zammit", "12000");
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 20));
         w.show();
         auto* pages = child<QTabWidget>(&w, "pcEmps");
@@ -875,7 +875,7 @@ private Q_SLOTS:
     void additionalInfoIsSavedOnClosing()
     {
         seedEmployee(20, "Paul", "Zammit", "12000");
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 20));
         w.show();
         child<QTabWidget>(&w, "pcEmps")->setCurrentWidget(child<QWidget>(&w, "tsAddInfo"));
@@ -895,11 +895,11 @@ private Q_SLOTS:
     {
         EmployeeRepository(*m_db).insert(employee(31, "Rita", "Borg"), {});
         QList<QPair<QString, int>> opened;
-        TfrmEmps::PayrollWindows windows;
+        EmployeeWindow::PayrollWindows windows;
         windows.fringeBenefits = [&](int e) { opened << qMakePair(QStringLiteral("fringe"), e); };
         windows.fixedData = [&](int e) { opened << qMakePair(QStringLiteral("fixed"), e); };
         windows.payslips = [&](int e, const QString& frq) { opened << qMakePair("payslips " + frq, e); };
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         w.setPayrollWindows(windows);
         for (EmpMode mode : {EmpMode::Edit, EmpMode::View}) {
             QVERIFY(w.prepare(mode, 31));
@@ -958,7 +958,7 @@ private Q_SLOTS:
         r.depId = depId;
         EmployeeRepository(*m_db).insert(r, {});
 
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 20));
         w.show();
         auto* typ = child<QComboBox>(&w, "cmbTypId");
@@ -1004,7 +1004,7 @@ private Q_SLOTS:
 
     void sectionsWindowGuardsDeletes()
     {
-        TfrmSections w(*m_db);
+        SectionsWindow w(*m_db);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Sections"));
         RecordGrid* grid = w.grid();
@@ -1035,7 +1035,7 @@ private Q_SLOTS:
 
     void companyWindowWarnsOnTheEuroStateAndAsksOnClosing()
     {
-        TfrmCmp w(*m_db);
+        CompanyWindow w(*m_db);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Company Details"));
         QVERIFY(child<QRadioButton>(&w, "rbEurState2")->isChecked());
@@ -1058,7 +1058,7 @@ private Q_SLOTS:
         QCOMPARE(r.eurState, 1);
 
         // An empty name is refused on closing and the window stays with it.
-        TfrmCmp again(*m_db);
+        CompanyWindow again(*m_db);
         again.show();
         type(&again, "edtCmpName", "");
         m_script.answer(Answer::Yes);
@@ -1086,7 +1086,7 @@ private Q_SLOTS:
         QFETCH(bool, badge);
         QFETCH(bool, menu);
         seedEmployee(20, "Paul", "Zammit", "12000");
-        TfrmEmps w(*m_db, false, false);
+        EmployeeWindow w(*m_db, false, false);
         w.setAttendanceType(attendType);
         QVERIFY(w.prepare(EmpMode::Edit, 20));
         w.show();
@@ -1097,7 +1097,7 @@ private Q_SLOTS:
             QVERIFY(!w.findChild<QAction*>(QLatin1String(item))->isEnabled());
         if (badge) {
             type(&w, "edtBadgeNo", "42");
-            w.BadgeNoExit();
+            w.badgeNoExit();
             QCOMPARE(edit(&w, "edtBadgeNo")->text(), QStringLiteral("000042"));
         }
     }
@@ -1107,7 +1107,7 @@ private Q_SLOTS:
         seedEmployee(1, "Anna", "Bonello", "10000");
         seedEmployee(2, "Beppe", "Cutajar", "10000");
         seedEmployee(3, "Carla", "O'Brien", "10000");
-        TfrmPickEmployee pick(*m_db);
+        EmployeePickDialog pick(*m_db);
         auto* list = child<QTableWidget>(&pick, "grdEmployees");
         QCOMPARE(list->rowCount(), 3);
         edit(&pick, "edtFilter")->setText("o'b");
@@ -1119,7 +1119,7 @@ private Q_SLOTS:
 
     void ledgerAccountsOnlyTheAccountIsEdited()
     {
-        TfrmFieldsGlac w(*m_db);
+        FieldsGlAccountsWindow w(*m_db);
         w.show();
         RecordGrid* grid = w.grid();
         const auto fields = FieldLedgerRepository(*m_db).list();
@@ -1166,23 +1166,23 @@ private Q_SLOTS:
         t.dot = QDate(2023, 1, 31);
         t.doe = QDate(2020, 1, 1);
         EmployeeRepository(*m_db).insert(t, {});
-        TfrmInputPCN w(*m_db);
+        BadgeNumbersWindow w(*m_db);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Badge Nos. Fast Input"));
         QCOMPARE(edit(&w, "edtEmpNo")->text(), QStringLiteral("000001"));
         QVERIFY(edit(&w, "edtName")->isReadOnly());
-        w.Edit();
+        w.edit();
         type(&w, "edtBadgeNo", "42");
         QVERIFY(w.editing());
-        w.Next();  // posts first
+        w.next();  // posts first
         QCOMPARE(m_db->scalar("select BadgeNo from tblEmp where EmpNo = 1").toString(), QStringLiteral("000042"));
         QCOMPARE(w.currentEmpNo(), 2);
         QCOMPARE(m_script.lastText(), QStringLiteral("WARNING ! Employee is Terminated !"));
         QVERIFY(edit(&w, "edtEmpNo")->styleSheet().contains("red"));
         type(&w, "edtBadgeNo", "1234567");
-        QVERIFY(w.Post());
+        QVERIFY(w.post());
         QCOMPARE(m_db->scalar("select BadgeNo from tblEmp where EmpNo = 2").toString(), QStringLiteral("1234567"));
-        w.First();
+        w.first();
         QCOMPARE(edit(&w, "edtBadgeNo")->text(), QStringLiteral("000042"));
         QVERIFY(edit(&w, "edtEmpNo")->styleSheet().isEmpty());
     }

@@ -7,11 +7,11 @@
 #include "core/Settings.h"
 #include "database/Companies.h"
 #include "database/SchemaManager.h"
-#include "shell/forms/CmpSel.h"
-#include "shell/forms/Main.h"
-#include "shell/forms/ReadMe.h"
+#include "shell/forms/CompanyChooser.h"
+#include "shell/forms/MainWindow.h"
+#include "shell/forms/ReadMeWindow.h"
 #include "shell/forms/Startup.h"
-#include "shell/forms/SysOpt.h"
+#include "shell/forms/OptionsWindow.h"
 #include "support/Screenshots.h"
 #include "support/Windows.h"
 
@@ -77,7 +77,7 @@ private Q_SLOTS:
     void firstStartCreatesACompany()
     {
         m_script.answerText("AB C").answerText("AB C Ltd").answerText(m_home + "/db/ABC");
-        TfrmCmpSel dialog(*m_logic);
+        CompanyChooser dialog(*m_logic);
         dialog.show();
         QTRY_VERIFY(m_script.scriptUsedUp());
         QCOMPARE(m_script.texts(),
@@ -99,7 +99,7 @@ private Q_SLOTS:
     {
         m_logic->setDemoFiller([](db::Database& db) { demo::fillDemoCompany(db, demo::DemoOptions()); });
         m_script.answer(Answer::Yes);
-        TfrmCmpSel dialog(*m_logic);
+        CompanyChooser dialog(*m_logic);
         dialog.show();
         QTRY_VERIFY(m_script.scriptUsedUp());
         QCOMPARE(dialog.entries(), QStringList{"DEMO Ltd."});
@@ -115,7 +115,7 @@ private Q_SLOTS:
         m_logic->setLastCompany({});
         db::CompanyRegistry registry(*m_registry);
         registry.add({"Keep Ltd", "KEEP", {}, false});  // not a first start
-        TfrmCmpSel dialog(*m_logic);
+        CompanyChooser dialog(*m_logic);
 
         // A database file already there.
         QVERIFY(QDir().mkpath(m_home + "/db/TAKEN"));
@@ -153,7 +153,7 @@ private Q_SLOTS:
     {
         db::CompanyRegistry registry(*m_registry);
         registry.add({"Keep Ltd", "KEEP", {}, false});  // not a first start
-        TfrmCmpSel dialog(*m_logic);
+        CompanyChooser dialog(*m_logic);
         m_script.answerText("LB").answerText("Acme\nLtd");
         dialog.btnCreateClick();
         QVERIFY(m_script.scriptUsedUp());
@@ -186,7 +186,7 @@ private Q_SLOTS:
         registry.add({"Beta Ltd", "BETA", {}, false});
         registry.add({"Gamma Ltd", "GAMMA", {}, false});
         m_logic->setLastCompany("Alpha Ltd");
-        TfrmCmpSel dialog(*m_logic);
+        CompanyChooser dialog(*m_logic);
         dialog.show();
         QApplication::setActiveWindow(&dialog);
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -205,14 +205,14 @@ private Q_SLOTS:
         db::CompanyRegistry registry(*m_registry);
         registry.add({"Alpha Ltd", "ALPHA", {}, false});
         registry.add({"O'Brien Ltd", "OBR", {}, false});
-        TfrmCmpSel dialog(*m_logic);
+        CompanyChooser dialog(*m_logic);
         dialog.selectName("O'Brien Ltd");
-        dialog.HideCompanyClick();
+        dialog.hideCompanyClick();
         QCOMPARE(dialog.entries(), QStringList{"Alpha Ltd"});
         dialog.findChild<QCheckBox*>("chkShowAll")->setChecked(true);
         QCOMPARE(dialog.entries(), (QStringList{"Alpha Ltd", "O'Brien Ltd (*H*)"}));
         dialog.selectName("O'Brien Ltd");
-        dialog.UnhideCompanyClick();
+        dialog.unhideCompanyClick();
         dialog.findChild<QCheckBox*>("chkShowAll")->setChecked(false);
         QCOMPARE(dialog.entries(), (QStringList{"Alpha Ltd", "O'Brien Ltd"}));
     }
@@ -250,7 +250,7 @@ private Q_SLOTS:
         registry.add({"Alpha Ltd", "ALPHA", {}, false});
         registry.add({"Beta Ltd", "BETA", {}, false});
         m_logic->setLastCompany("Alpha Ltd");
-        TfrmCmpSel dialog(*m_logic);
+        CompanyChooser dialog(*m_logic);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
@@ -309,7 +309,7 @@ private Q_SLOTS:
         data.pay().exec("update tblCmp set Eur_State = ?", {0});
         OpenAuthenticator login;
         ShellContext ctx{m_settings.get(), &data, &login, nullptr, {}};
-        TfrmMain main(ctx);
+        MainWindow main(ctx);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QVERIFY(main.logIn(false));
@@ -358,7 +358,7 @@ private Q_SLOTS:
         QVERIFY2(data.connect({"Acme Ltd", "ACME", {}, "ODBC"}, &message), qPrintable(message));
         OpenAuthenticator login;
         ShellContext ctx{m_settings.get(), &data, &login, nullptr, {}};
-        TfrmMain main(ctx);
+        MainWindow main(ctx);
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         QVERIFY(main.logIn(false));
@@ -436,7 +436,7 @@ private Q_SLOTS:
         DataModule data(*m_sources);
         QVERIFY(data.connect({"Acme Ltd", "ACME", {}, "ODBC"}, nullptr));
         OpenAuthenticator login;
-        TfrmMain main({m_settings.get(), &data, &login, nullptr, {}});
+        MainWindow main({m_settings.get(), &data, &login, nullptr, {}});
         // The manual built beside the programs opens; a copy in the program
         // folder comes first; a viewer that cannot open it is reported.
         QString opened;
@@ -447,14 +447,14 @@ private Q_SLOTS:
         });
         const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath("lark_doc.pdf");
         QVERIFY2(QFileInfo(installed).size() > 10000, qPrintable(installed));
-        main.LoadHelpFile1Click();
+        main.loadHelpFile1Click();
         QCOMPARE(opened, installed);
         QVERIFY(m_script.texts().isEmpty());
         QVERIFY(QFile::copy(installed, m_home + "/lark_doc.pdf"));
-        main.LoadHelpFile1Click();
+        main.loadHelpFile1Click();
         QCOMPARE(opened, m_home + "/lark_doc.pdf");
         viewerWorks = false;
-        main.LoadHelpFile1Click();
+        main.loadHelpFile1Click();
         QCOMPARE(m_script.lastText(), QStringLiteral("Error Loading Help File. Error #31\r\r"
                                                      "LARK Help requires Adobe PDF Reader to be installed !"));
         QCOMPARE(firstExisting("lark_doc.pdf", {m_home + "/db"}), QString());  // none there: "File not Found !"
@@ -467,7 +467,7 @@ private Q_SLOTS:
         m_settings->set(Keys::PopupActive, 0);
         bool sawWindow = false;
         QTimer::singleShot(0, [&] {
-            auto* w = qobject_cast<TfrmReadMe*>(QApplication::activeModalWidget());
+            auto* w = qobject_cast<ReadMeWindow*>(QApplication::activeModalWidget());
             QVERIFY(w);
             sawWindow = true;
             auto* close = w->findChild<QPushButton*>("btnClose");
@@ -488,13 +488,13 @@ private Q_SLOTS:
         // beside the programs.
         QString history;
         QTimer::singleShot(0, [&] {
-            auto* w = qobject_cast<TfrmReadMe*>(QApplication::activeModalWidget());
+            auto* w = qobject_cast<ReadMeWindow*>(QApplication::activeModalWidget());
             QVERIFY(w);
             history = w->windowTitle() + u'|' + w->findChild<QPlainTextEdit*>("memReadMe")->toPlainText();
             w->findChild<QCheckBox*>("chkRead")->setChecked(true);
             w->findChild<QPushButton*>("btnClose")->click();
         });
-        main.UpdatesHistory1Click();
+        main.updatesHistory1Click();
         QVERIFY2(history.startsWith("Updates History|") && history.contains("Release notes"),
                  qPrintable(history.left(200)));
     }
@@ -502,7 +502,7 @@ private Q_SLOTS:
     void closingNoticeKeepsTheChoice()
     {
         m_settings->set(Keys::PopupActive, 1);
-        TfrmPop pop(*m_settings);
+        PopupNoteWindow pop(*m_settings);
         pop.findChild<QCheckBox*>("chkDontShow")->setChecked(true);
         pop.findChild<QPushButton*>("btnClose")->click();
         QCOMPARE(m_settings->get(Keys::PopupActive), 0);
@@ -510,14 +510,14 @@ private Q_SLOTS:
 
     void optionsKeepThePrinter()
     {
-        TfrmSysOpt options(*m_settings, nullptr, QStringList{"Office Laser", "Cheques"});
+        OptionsWindow options(*m_settings, nullptr, QStringList{"Office Laser", "Cheques"});
         auto* box = options.findChild<QComboBox*>("cmbDefPrn");
         QCOMPARE(box->itemText(0), QStringLiteral("Windows Default"));
         QCOMPARE(box->currentText(), QStringLiteral("Windows Default"));  // nothing saved yet
         box->setCurrentText("Cheques");
         options.reject();
         QCOMPARE(m_settings->get(Keys::DefaultPrinter), QStringLiteral("Cheques"));
-        TfrmSysOpt gone(*m_settings, nullptr, QStringList{"Office Laser"});
+        OptionsWindow gone(*m_settings, nullptr, QStringList{"Office Laser"});
         QCOMPARE(gone.findChild<QComboBox*>("cmbDefPrn")->currentIndex(), -1);
     }
 
@@ -538,7 +538,7 @@ private Q_SLOTS:
             c = {"Broken Ltd", "BROKEN", {}, "ODBC"};
             return true;
         };
-        options.run = [](TfrmMain&) { return 0; };
+        options.run = [](MainWindow&) { return 0; };
         QCOMPARE(runLarkMain(options), 1);
         QVERIFY2(m_script.lastText().startsWith(
                      "Cannot Open Database BROKEN\r\rDatabase File Not Found or Database File is Corrupted !\r\r"),
@@ -555,7 +555,7 @@ private Q_SLOTS:
             return true;
         };
         QString shown;
-        options.run = [&](TfrmMain& main) {
+        options.run = [&](MainWindow& main) {
             shown = main.findChild<QLabel*>("lblCmpId")->text();
             return 7;
         };

@@ -4,9 +4,9 @@
 #include "database/Companies.h"
 #include "database/SchemaManager.h"
 #include "shell/Users.h"
-#include "shell/forms/Main.h"
-#include "shell/forms/Pass.h"
-#include "shell/forms/Users.h"
+#include "shell/forms/MainWindow.h"
+#include "shell/forms/LoginDialog.h"
+#include "shell/forms/UsersWindow.h"
 #include "support/TestDatabases.h"
 #include "support/Screenshots.h"
 
@@ -60,7 +60,7 @@ class TestUsers : public QObject {
     QTemporaryDir m_tmp;
 
 private Q_SLOTS:
-    void initTestCase() { TfrmPass::setFlashInterval(1); }
+    void initTestCase() { LoginDialog::setFlashInterval(1); }
 
     void securityLevels_data()
     {
@@ -204,12 +204,12 @@ private Q_SLOTS:
         UserAccounts accounts(*db, settings, nullptr);
         ScriptedPrompter script;
         ScopedPrompter use(script);
-        TfrmPass dlg(accounts);
+        LoginDialog dlg(accounts);
         dlg.show();
         const QString shots = screenshotFolder();
         dlg.grab().save(shots + "/login.png");
         {
-            TfrmUsers setup(accounts, nullptr);
+            UsersWindow setup(accounts, nullptr);
             setup.show();
             QCOMPARE(setup.findChild<QLineEdit*>("edtPassword")->text(), QString());  // never shown
             setup.grab().save(shots + "/user-setup.png");
@@ -276,7 +276,7 @@ private Q_SLOTS:
         // No users: no dialog, administrator, every registered item with a command enabled.
         PassAuthenticator login(settings, nullptr);
         ShellContext ctx{&settings, &data, &login, nullptr, {}};
-        TfrmMain main(ctx);
+        MainWindow main(ctx);
         QVERIFY(main.logIn(false));
         QCOMPARE(main.findChild<QLabel*>("StatusBar1Panel3")->text(), QStringLiteral("Administrator Rights (No Protection)"));
         QVERIFY(main.menuItem("Options1")->isEnabled());
@@ -289,14 +289,14 @@ private Q_SLOTS:
         data.pay().exec("update tblLARKMenuSec set SecLev = ? where MenuId = ?", {6, "LofOff1"});
         bool answered = false;
         QTimer::singleShot(0, [&] {
-            auto* dlg = qobject_cast<TfrmPass*>(QApplication::activeModalWidget());
+            auto* dlg = qobject_cast<LoginDialog*>(QApplication::activeModalWidget());
             QVERIFY(dlg);
             dlg->findChild<QLineEdit*>("edtUser")->setText("clerk");
             dlg->findChild<QLineEdit*>("edtPass")->setText("pw");
             dlg->findChild<QPushButton*>("btnOK")->click();
             answered = true;
         });
-        main.LofOff1Click();
+        main.lofOff1Click();
         QVERIFY(answered);
         QCOMPARE(main.user().securityLevel, 3);
         QCOMPARE(main.findChild<QLabel*>("StatusBar1Panel3")->text(), QStringLiteral("User: Clerk"));

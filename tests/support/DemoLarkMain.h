@@ -30,7 +30,7 @@ inline shell::StartupOptions demoLarkMainOptions(shell::DataModule*& company, sh
 {
     shell::StartupOptions options;
     options.demoFiller = [](db::Database& db) { demo::fillDemoCompany(db, demo::DemoOptions()); };
-    options.installCommands = [&company](shell::TfrmMain& main, shell::DataModule& data, Settings& settings) {
+    options.installCommands = [&company](shell::MainWindow& main, shell::DataModule& data, Settings& settings) {
         company = &data;
         installLarkMainCommands(main, data, settings);
     };

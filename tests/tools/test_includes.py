@@ -29,8 +29,8 @@ SOUND = {
     "records/Employee.h": '#include "payroll/Engine.h"\n',
     "reports/Page.h": '#include "records/Employee.h"\n',
     "shell/Session.h": '#include "reports/Page.h"\n',
-    "shell/forms/Main.h": '#include "shell/Session.h"\n',
-    "payroll/forms/RunWindow.h": '#include "payroll/Engine.h"\n#include "shell/forms/Main.h"\n',
+    "shell/forms/MainWindow.h": '#include "shell/Session.h"\n',
+    "payroll/forms/RunWindow.h": '#include "payroll/Engine.h"\n#include "shell/forms/MainWindow.h"\n',
     "apps/main.cpp": '#include "payroll/forms/RunWindow.h"\n#include "Local.h"\n',
     "apps/Local.h": "",
 }

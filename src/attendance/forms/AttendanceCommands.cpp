@@ -4,7 +4,7 @@
 #include "attendance/forms/TimeSpaceConfigWindow.h"
 #include "core/Prompter.h"
 #include "shell/Session.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 
 #include <memory>
 
@@ -29,10 +29,10 @@ struct PushState {
 
 }  // namespace
 
-records::TfrmEmps::AttendanceActions installAttendanceCommands(shell::TfrmMain& main, shell::DataModule& data,
+records::EmployeeWindow::AttendanceActions installAttendanceCommands(shell::MainWindow& main, shell::DataModule& data,
                                                                Settings& settings)
 {
-    shell::TfrmMain* window = &main;
+    shell::MainWindow* window = &main;
     shell::DataModule* company = &data;
     Settings* ini = &settings;
     main.setCommand(QStringLiteral("mnuTSSpica"), [window, company, ini] {
@@ -60,7 +60,7 @@ records::TfrmEmps::AttendanceActions installAttendanceCommands(shell::TfrmMain& 
             prompter().error(e.message());
         }
     };
-    records::TfrmEmps::AttendanceActions actions;
+    records::EmployeeWindow::AttendanceActions actions;
     actions.push = [withService](int empNo) { withService([empNo](AttendancePush& p) { p.push(empNo); }); };
     actions.update = [withService](int empNo) { withService([empNo](AttendancePush& p) { p.update(empNo); }); };
     actions.pushAll = [withService] {

@@ -7,11 +7,11 @@
 // its next call. Failures are told through the prompter, in the texts of
 // AttendancePush.
 
-#include "records/forms/Emps.h"
+#include "records/forms/EmployeeWindow.h"
 #include "core/Settings.h"
 
 namespace lark::shell {
-class TfrmMain;
+class MainWindow;
 class DataModule;
 }  // namespace lark::shell
 
@@ -19,7 +19,7 @@ namespace lark::attendance {
 
 // Attaches the configuration window to "mnuTSSpica" and returns the
 // employee window's commands.
-records::TfrmEmps::AttendanceActions installAttendanceCommands(shell::TfrmMain& main, shell::DataModule& data,
+records::EmployeeWindow::AttendanceActions installAttendanceCommands(shell::MainWindow& main, shell::DataModule& data,
                                                                Settings& settings);
 
 }  // namespace lark::attendance

@@ -14,9 +14,9 @@
 
 namespace lark::euro {
 
-TfrmCmpSel::TfrmCmpSel(EuroConversion& conversion, QWidget* parent) : QDialog(parent), m_conversion(conversion)
+EuroCompanyChooser::EuroCompanyChooser(EuroConversion& conversion, QWidget* parent) : QDialog(parent), m_conversion(conversion)
 {
-    setObjectName(QStringLiteral("TfrmCmpSel"));
+    setObjectName(QStringLiteral("EuroCompanyChooser"));
     setWindowTitle(QStringLiteral("LARK Euro DATA Conversion  Module"));
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(QStringLiteral("LARK - Euro DATA Conversion Module"), this);
@@ -51,7 +51,7 @@ TfrmCmpSel::TfrmCmpSel(EuroConversion& conversion, QWidget* parent) : QDialog(pa
     reload();
 }
 
-void TfrmCmpSel::reload()
+void EuroCompanyChooser::reload()
 {
     const QString current = m_list->currentItem() ? m_list->currentItem()->text() : QString();
     m_list->clear();
@@ -67,9 +67,9 @@ void TfrmCmpSel::reload()
     updateButtons();
 }
 
-void TfrmCmpSel::updateButtons() { m_update->setEnabled(m_list->count() > 0 && m_list->currentItem()); }
+void EuroCompanyChooser::updateButtons() { m_update->setEnabled(m_list->count() > 0 && m_list->currentItem()); }
 
-Outcome TfrmCmpSel::updateSelected()
+Outcome EuroCompanyChooser::updateSelected()
 {
     if (!m_list->currentItem())
         return {};

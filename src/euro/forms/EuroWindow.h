@@ -13,10 +13,10 @@ class QPushButton;
 
 namespace lark::euro {
 
-class TfrmCmpSel : public QDialog {
+class EuroCompanyChooser : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmCmpSel(EuroConversion& conversion, QWidget* parent = nullptr);
+    explicit EuroCompanyChooser(EuroConversion& conversion, QWidget* parent = nullptr);
 
     // Converts the selected company, as "Update" does.
     Outcome updateSelected();

@@ -15,7 +15,7 @@
 #include "leave/forms/PublicHolidaysDialog.h"
 #include "reports/forms/ReportPreview.h"
 #include "reports/leave/LeaveReports.h"
-#include "search/forms/Search.h"
+#include "search/forms/SearchWindow.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,7 +1,7 @@
 #include "payroll/forms/EmployeeEdits.h"
 
 #include "core/Prompter.h"
-#include "payroll/forms/EmployeePick.h"
+#include "payroll/forms/RunEmployeePicker.h"
 #include "payroll/forms/FormSupport.h"
 
 #include <QHBoxLayout>
@@ -26,7 +26,7 @@ QHBoxLayout* EmployeeEditsDialog::employeeRow(db::Database& db, const QString& f
             m_empNoEdit->setText(m_empNo > 0 ? QString::number(m_empNo) : QString());
     });
     connect(find, &QPushButton::clicked, this, [this, &db] {
-        const int emp = TfrmPayPickEmp::pick(db, this);
+        const int emp = RunEmployeePicker::pick(db, this);
         if (emp > 0)
             openEmployee(emp);
     });

@@ -2,17 +2,17 @@
 
 #include "core/Prompter.h"
 #include "payroll/DefaultRateFiles.h"
-#include "payroll/forms/BonusSetup.h"
-#include "payroll/forms/EmpsetBD.h"
-#include "payroll/forms/FBV.h"
-#include "payroll/forms/FixedData.h"
-#include "payroll/forms/InitYear.h"
-#include "payroll/forms/InitYearWizard.h"
-#include "payroll/forms/SelFrq.h"
-#include "payroll/forms/SelYearRun.h"
-#include "payroll/forms/TaxBands.h"
-#include "payroll/forms/UNiRates.h"
-#include "shell/forms/Main.h"
+#include "payroll/forms/BonusSetupWindow.h"
+#include "payroll/forms/RunSettingsWindow.h"
+#include "payroll/forms/FringeBenefitsWindow.h"
+#include "payroll/forms/FixedDataWindow.h"
+#include "payroll/forms/YearInitWindow.h"
+#include "payroll/forms/YearInitWizard.h"
+#include "payroll/forms/FrequencyChooser.h"
+#include "payroll/forms/RunChooser.h"
+#include "payroll/forms/TaxBandsWindow.h"
+#include "payroll/forms/NiRatesWindow.h"
+#include "shell/forms/MainWindow.h"
 
 #include <QDate>
 
@@ -21,7 +21,7 @@ namespace {
 
 std::optional<Frequency> askFrequency(QWidget* parent)
 {
-    const QString code = TfrmSelFrq::choose(parent);
+    const QString code = FrequencyChooser::choose(parent);
     if (code.isEmpty())
         return std::nullopt;
     return frequencyFromCode(code);
@@ -29,10 +29,10 @@ std::optional<Frequency> askFrequency(QWidget* parent)
 
 }  // namespace
 
-void installPayrollCommands(shell::TfrmMain& main, shell::DataModule& data, const Settings& settings,
+void installPayrollCommands(shell::MainWindow& main, shell::DataModule& data, const Settings& settings,
                             std::function<RunScreenWindows()> windows)
 {
-    shell::TfrmMain* w = &main;
+    shell::MainWindow* w = &main;
     shell::DataModule* d = &data;
     const Settings* s = &settings;
     auto sideWindows = [windows] { return windows ? windows() : RunScreenWindows(); };
@@ -43,39 +43,39 @@ void installPayrollCommands(shell::TfrmMain& main, shell::DataModule& data, cons
         return latestInstalledYear(fileName, QDate::currentDate().year());
     };
     main.setCommand(QStringLiteral("NIRates1"), [w, d, offered] {
-        TfrmNiRates window(d->pay(), w);
+        NiRatesWindow window(d->pay(), w);
         window.setDefaultsYear(offered(niDefaultsFileName(false)));
         window.exec();
     });
     main.setCommand(QStringLiteral("SingleTaxBands1"), [w, d, offered] {
-        TfrmTaxBands window(d->pay(), QStringLiteral("Single"), w);
+        TaxBandsWindow window(d->pay(), QStringLiteral("Single"), w);
         window.setDefaultsYear(offered(taxDefaultsFileName(QStringLiteral("Single"))));
         window.exec();
     });
     main.setCommand(QStringLiteral("MarriedTaxBands1"), [w, d, offered] {
-        TfrmTaxBands window(d->pay(), QStringLiteral("Married"), w);
+        TaxBandsWindow window(d->pay(), QStringLiteral("Married"), w);
         window.setDefaultsYear(offered(taxDefaultsFileName(QStringLiteral("Married"))));
         window.exec();
     });
     main.setCommand(QStringLiteral("BonusesSetup1"), [w, d, offered] {
-        TfrmBonSet window(d->pay(), w);
+        BonusSetupWindow window(d->pay(), w);
         window.setDefaultsYear(offered(QString::fromLatin1(kBonusDefaultsFileName)));
         window.exec();
     });
     main.setCommand(QStringLiteral("InitialisePayrollYear1"), [w, d] {
-        TfrmInitYear window(d->pay(), w);
+        YearInitWindow window(d->pay(), w);
         window.exec();
     });
     main.setCommand(QStringLiteral("PayrollYearStartUpWizard1"), [w, d] {
-        TfrmInitYearWizard window(d->pay(), d->address(), w);
+        YearInitWizard window(d->pay(), d->address(), w);
         window.exec();
     });
     main.setCommand(QStringLiteral("PayrollRun1"), [w, d, s, sideWindows] {
         if (const auto f = askFrequency(w))
-            TfrmRun::processPayroll(d->pay(), *s, *f, sideWindows(), w);
+            RunWindow::processPayroll(d->pay(), *s, *f, sideWindows(), w);
     });
     main.setCommand(QStringLiteral("ViewPayrollData1"), [w, d, s, sideWindows] {
-        const rPaySel pick = TfrmSelYearRun::choose(d->pay(), w, QStringLiteral("View Payroll Data"));
+        const rPaySel pick = RunChooser::choose(d->pay(), w, QStringLiteral("View Payroll Data"));
         if (pick.cancelled())
             return;
         const auto f = frequencyFromCode(pick.frq);
@@ -84,7 +84,7 @@ void installPayrollCommands(shell::TfrmMain& main, shell::DataModule& data, cons
             prompter().error(QStringLiteral("Run not Found !"));
             return;
         }
-        TfrmRun::viewPayroll(d->pay(), *s, *run, sideWindows(), w);
+        RunWindow::viewPayroll(d->pay(), *s, *run, sideWindows(), w);
     });
     main.setCommand(QStringLiteral("FinalPayrollRun1"), [w, d] {
         if (const auto f = askFrequency(w))
@@ -97,15 +97,15 @@ void installPayrollCommands(shell::TfrmMain& main, shell::DataModule& data, cons
     // Employee run set-up. The fixed data and fringe benefit items stay
     // hidden in the menu; the windows are reached from the run screen.
     main.setCommand(QStringLiteral("EmployeeRunsSetupCheck1"), [w, d] {
-        TfrmEmpsetBD window(d->pay(), w);
+        RunSettingsWindow window(d->pay(), w);
         window.exec();
     });
     main.setCommand(QStringLiteral("FixedPayrollData1"), [w, d] {
-        TfrmFixedData window(d->pay(), 0, w);
+        FixedDataWindow window(d->pay(), 0, w);
         window.exec();
     });
     main.setCommand(QStringLiteral("FringeBenefits1"), [w, d] {
-        TfrmFBV window(d->pay(), 0, w);
+        FringeBenefitsWindow window(d->pay(), 0, w);
         window.exec();
     });
 }

@@ -11,7 +11,7 @@
 class QWidget;
 
 namespace lark::shell {
-class TfrmMain;
+class MainWindow;
 class DataModule;
 }  // namespace lark::shell
 
@@ -19,7 +19,7 @@ namespace lark::payroll {
 
 // The check is for users of the highest level (Administrator, level 0);
 // anyone else is told so and nothing opens.
-void installTaxNiCommands(lark::shell::TfrmMain& main, lark::shell::DataModule& data);
+void installTaxNiCommands(lark::shell::MainWindow& main, lark::shell::DataModule& data);
 
 // The run screen's windows of tax and NI for one run, each shown modally
 // for the employee given (the caller processes him again afterwards).

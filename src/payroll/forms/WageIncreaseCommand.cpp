@@ -1,17 +1,17 @@
 #include "payroll/forms/WageIncreaseCommand.h"
 
-#include "payroll/forms/BWInc.h"
+#include "payroll/forms/WageIncreaseWindow.h"
 #include "shell/Session.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 
 namespace lark::payroll {
 
-void installWageIncreaseCommand(shell::TfrmMain& main, shell::DataModule& data)
+void installWageIncreaseCommand(shell::MainWindow& main, shell::DataModule& data)
 {
-    shell::TfrmMain* mainWindow = &main;
+    shell::MainWindow* mainWindow = &main;
     shell::DataModule* module = &data;
     main.setCommand(QStringLiteral("BulkWageIncrease1"), [mainWindow, module] {
-        TfrmBWInc w(module->pay(), mainWindow);
+        WageIncreaseWindow w(module->pay(), mainWindow);
         w.exec();
     });
 }

@@ -3,12 +3,12 @@
 // "Bulk Wage Increase" (BulkWageIncrease1).
 
 namespace lark::shell {
-class TfrmMain;
+class MainWindow;
 class DataModule;
 }  // namespace lark::shell
 
 namespace lark::payroll {
 
-void installWageIncreaseCommand(shell::TfrmMain& main, shell::DataModule& data);
+void installWageIncreaseCommand(shell::MainWindow& main, shell::DataModule& data);
 
 }  // namespace lark::payroll

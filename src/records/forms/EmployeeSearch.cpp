@@ -15,7 +15,7 @@
 
 namespace lark::records {
 
-TfrmPickEmployee::TfrmPickEmployee(db::Database& db, QWidget* parent) : QDialog(parent), m_db(db)
+EmployeePickDialog::EmployeePickDialog(db::Database& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmPickEmployee"));
     setWindowTitle(QStringLiteral("Find Employee"));
@@ -50,12 +50,12 @@ TfrmPickEmployee::TfrmPickEmployee(db::Database& db, QWidget* parent) : QDialog(
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
-    connect(m_filter, &QLineEdit::textChanged, this, &TfrmPickEmployee::refresh);
+    connect(m_filter, &QLineEdit::textChanged, this, &EmployeePickDialog::refresh);
     refresh();
     resize(520, 420);
 }
 
-void TfrmPickEmployee::refresh()
+void EmployeePickDialog::refresh()
 {
     std::vector<EmployeeRef> rows;
     try {
@@ -80,7 +80,7 @@ void TfrmPickEmployee::refresh()
         m_list->selectRow(0);
 }
 
-int TfrmPickEmployee::chosen() const
+int EmployeePickDialog::chosen() const
 {
     const int r = m_list->currentRow();
     if (r < 0 || !m_list->item(r, 0))
@@ -93,7 +93,7 @@ EmployeeSearchFn searchOrList(db::Database& db, EmployeeSearchFn search)
     if (search)
         return search;
     return [&db](QWidget* owner, const QString&, const QString&) {
-        TfrmPickEmployee pick(db, owner);
+        EmployeePickDialog pick(db, owner);
         return pick.exec() == QDialog::Accepted ? pick.chosen() : -1;
     };
 }

@@ -20,10 +20,10 @@ using EmployeeSearchFn = std::function<int(QWidget* owner, const QString& select
 
 // The plain list: number, name, surname; typing in the filter narrows it.
 // Widgets: edtFilter, grdEmployees, btnOK, btnCancel.
-class TfrmPickEmployee : public QDialog {
+class EmployeePickDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmPickEmployee(db::Database& db, QWidget* parent = nullptr);
+    explicit EmployeePickDialog(db::Database& db, QWidget* parent = nullptr);
     int chosen() const;  // -1 when no row is current
     void refresh();
 

@@ -2,13 +2,13 @@
 
 #include "core/Prompter.h"
 #include "records/Employee.h"
-#include "records/forms/Cmp.h"
-#include "records/forms/Emps.h"
-#include "records/forms/FeildsGlac.h"
-#include "records/forms/OrgCodes.h"
-#include "records/forms/UInputPCN.h"
+#include "records/forms/CompanyWindow.h"
+#include "records/forms/EmployeeWindow.h"
+#include "records/forms/FieldsGlAccountsWindow.h"
+#include "records/forms/OrgCodesWindows.h"
+#include "records/forms/BadgeNumbersWindow.h"
 #include "shell/Session.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 
 #include <QPointer>
 
@@ -19,8 +19,8 @@ namespace lark::records {
 namespace {
 
 // The kept employee window and what it was built for.
-struct EmployeeWindow {
-    QPointer<TfrmEmps> window;
+struct KeptEmployeeWindow {
+    QPointer<EmployeeWindow> window;
     db::Database* db = nullptr;
     QString company;
     bool salaryRestricted = false;
@@ -29,35 +29,35 @@ struct EmployeeWindow {
 
 }  // namespace
 
-EmployeeWindowOpener installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings,
-                                           EmployeeSearchFn search, TfrmEmps::PayrollWindows payroll,
-                                           TfrmEmps::AttendanceActions attendance)
+EmployeeWindowOpener installRecordCommands(shell::MainWindow& main, shell::DataModule& data, Settings& settings,
+                                           EmployeeSearchFn search, EmployeeWindow::PayrollWindows payroll,
+                                           EmployeeWindow::AttendanceActions attendance)
 {
-    shell::TfrmMain* mainWindow = &main;
+    shell::MainWindow* mainWindow = &main;
     shell::DataModule* module = &data;
     Settings* ini = &settings;
-    auto kept = std::make_shared<EmployeeWindow>();
+    auto kept = std::make_shared<KeptEmployeeWindow>();
 
     main.setCommand(QStringLiteral("mnuCmpSet"), [mainWindow, module] {
-        TfrmCmp w(module->pay(), mainWindow);
+        CompanyWindow w(module->pay(), mainWindow);
         w.exec();
         // The company row is read again: a new name or euro state shows at once.
         mainWindow->companyOpened();
     });
     main.setCommand(QStringLiteral("Sections1"), [mainWindow, module] {
-        TfrmSections w(module->pay(), mainWindow);
+        SectionsWindow w(module->pay(), mainWindow);
         w.exec();
     });
     main.setCommand(QStringLiteral("Departments1"), [mainWindow, module] {
-        TfrmDepts w(module->pay(), mainWindow);
+        DepartmentsWindow w(module->pay(), mainWindow);
         w.exec();
     });
     main.setCommand(QStringLiteral("DefineLedgerACsFieldLevel1"), [mainWindow, module] {
-        TfrmFieldsGlac w(module->pay(), mainWindow);
+        FieldsGlAccountsWindow w(module->pay(), mainWindow);
         w.exec();
     });
     main.setCommand(QStringLiteral("BadgeNosBulkInput1"), [mainWindow, module, search] {
-        TfrmInputPCN w(module->pay(), search, mainWindow);
+        BadgeNumbersWindow w(module->pay(), search, mainWindow);
         w.exec();
     });
 
@@ -73,7 +73,7 @@ EmployeeWindowOpener installRecordCommands(shell::TfrmMain& main, shell::DataMod
             kept->salaryRestricted != user.salaryRestricted ||
             kept->directCreditRestricted != user.directCreditRestricted) {
             delete kept->window.data();
-            kept->window = new TfrmEmps(db, user, mainWindow);
+            kept->window = new EmployeeWindow(db, user, mainWindow);
             kept->db = &db;
             kept->company = module->address();
             kept->salaryRestricted = user.salaryRestricted;
@@ -83,7 +83,7 @@ EmployeeWindowOpener installRecordCommands(shell::TfrmMain& main, shell::DataMod
             kept->window->setAttendanceActions(attendance);
         }
         kept->window->setAttendanceType(ini->get(Keys::AttendType));
-        kept->window->ShowEmployee(mode, empNo);
+        kept->window->showEmployee(mode, empNo);
     };
     main.setCommand(QStringLiteral("Insert1"), [employees] { employees(EmpMode::Insert, -1); });
     main.setCommand(QStringLiteral("Edit1"), [employees] { employees(EmpMode::Edit, -1); });

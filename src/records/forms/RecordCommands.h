@@ -3,14 +3,14 @@
 // "Sections", "Departments", "Insert New", "Edit", "View", "Badge Nos. Bulk
 // Input" and "Define Ledger A/Cs @ Field Level".
 
-#include "records/forms/Emps.h"
+#include "records/forms/EmployeeWindow.h"
 #include "core/Settings.h"
 #include "records/forms/EmployeeSearch.h"
 
 #include <functional>
 
 namespace lark::shell {
-class TfrmMain;
+class MainWindow;
 class DataModule;
 }  // namespace lark::shell
 
@@ -24,8 +24,8 @@ namespace lark::records {
 // Returns what opens that same employee window from elsewhere (the run
 // screen's "Employee Setup"): the mode and the employee to show.
 using EmployeeWindowOpener = std::function<void(EmpMode mode, int empNo)>;
-EmployeeWindowOpener installRecordCommands(shell::TfrmMain& main, shell::DataModule& data, Settings& settings,
-                                           EmployeeSearchFn search = {}, TfrmEmps::PayrollWindows payroll = {},
-                                           TfrmEmps::AttendanceActions attendance = {});
+EmployeeWindowOpener installRecordCommands(shell::MainWindow& main, shell::DataModule& data, Settings& settings,
+                                           EmployeeSearchFn search = {}, EmployeeWindow::PayrollWindows payroll = {},
+                                           EmployeeWindow::AttendanceActions attendance = {});
 
 }  // namespace lark::records

@@ -36,11 +36,11 @@ QByteArray payslipPicture(const Page& page, qreal dpi)
     return bytes;
 }
 
-MailOutcome mailPayslips(const TPayslipRep& report, const PayslipPages& pages, mail::MailSender& sender,
+MailOutcome mailPayslips(const PayslipReport& report, const PayslipPages& pages, mail::MailSender& sender,
                          Prompter& prompter, const std::function<void()>& between)
 {
     MailOutcome outcome;
-    const std::vector<PayslipMail> mails = TPayslipRep::mailList(pages, report);
+    const std::vector<PayslipMail> mails = PayslipReport::mailList(pages, report);
     outcome.asked = true;
     if (!prompter.confirm(QStringLiteral("LARK is about attempt to send [%1] E-Mails !\r\rConfirm ?").arg(mails.size()))) {
         outcome.aborted = true;

@@ -7,7 +7,7 @@
 
 #include "core/Prompter.h"
 #include "mail/MailSender.h"
-#include "reports/payslip/repPayslip.h"
+#include "reports/payslip/PayslipReport.h"
 
 #include <functional>
 
@@ -36,7 +36,7 @@ struct MailOutcome {
 // as one message with both pictures), going on after a failure (reported
 // with the message that failed), and ends with the count sent.
 // `between` runs after each message (the window processes its events).
-MailOutcome mailPayslips(const TPayslipRep& report, const PayslipPages& pages, mail::MailSender& sender,
+MailOutcome mailPayslips(const PayslipReport& report, const PayslipPages& pages, mail::MailSender& sender,
                          Prompter& prompter, const std::function<void()>& between = {});
 
 }  // namespace lark::reports::payslip

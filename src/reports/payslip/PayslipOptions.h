@@ -1,6 +1,6 @@
 #pragma once
 // What a payslip print is asked for: the run and its filters, the choices of
-// the options dialog (TfrmPayslipOp), and the company's currency display.
+// the options dialog (PayslipOptionsWindow), and the company's currency display.
 
 #include "core/Money.h"
 

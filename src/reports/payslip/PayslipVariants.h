@@ -40,7 +40,7 @@ PayslipOptions optionsFor(PayslipVariant v, PayslipOptions options);
 
 // Brennan's rate note: liri per euro at six places, whichever currency
 // leads (the lira's rate against the euro is 0.4293); a euro-only company
-// has no lira values and prints none (TPayslipRep::rateNote).
+// has no lira values and prints none (PayslipReport::rateNote).
 QString brennanRateNote();
 
 // The cheque at the foot of a Lombard payslip, filled from the "NET" line.

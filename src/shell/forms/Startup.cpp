@@ -3,10 +3,10 @@
 #include "core/Prompter.h"
 #include "core/Settings.h"
 #include "database/Companies.h"
-#include "shell/forms/CmpSel.h"
-#include "shell/forms/Main.h"
-#include "shell/forms/Pass.h"
-#include "shell/forms/Splash.h"
+#include "shell/forms/CompanyChooser.h"
+#include "shell/forms/MainWindow.h"
+#include "shell/forms/LoginDialog.h"
+#include "shell/forms/SplashWindow.h"
 
 #include <QApplication>
 
@@ -14,7 +14,7 @@ namespace lark::shell {
 
 int runLarkMain(const StartupOptions& options)
 {
-    auto splash = std::make_unique<TfrmSPlash>();
+    auto splash = std::make_unique<SplashWindow>();
     splash->show();
     QApplication::processEvents();
 
@@ -37,8 +37,8 @@ int runLarkMain(const StartupOptions& options)
     if (options.demoFiller)
         selection.setDemoFiller(options.demoFiller);
     auto chooser = options.selectCompany ? options.selectCompany : [](CompanySelection& logic, CompanyChoice& choice) {
-        TfrmCmpSel dialog(logic);
-        if (dialog.SelectCompany() != QDialog::Accepted)
+        CompanyChooser dialog(logic);
+        if (dialog.selectCompany() != QDialog::Accepted)
             return false;
         choice = dialog.choice();
         return true;
@@ -67,7 +67,7 @@ int runLarkMain(const StartupOptions& options)
     ctx.data = &data;
     ctx.login = options.login ? options.login : &passwords;
     ctx.selectCompany = [&](CompanyChoice& c) { return chooser(selection, c); };
-    TfrmMain main(ctx);
+    MainWindow main(ctx);
     if (options.installCommands)
         options.installCommands(main, data, settings);
     main.show();

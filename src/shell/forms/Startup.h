@@ -12,7 +12,7 @@
 
 namespace lark::shell {
 
-class TfrmMain;
+class MainWindow;
 
 struct StartupOptions {
     // Runs the company selection; true when a company was confirmed. By
@@ -24,10 +24,10 @@ struct StartupOptions {
     std::function<void(db::Database&)> demoFiller;
     // Attaches the commands of the other parts of the program to the main
     // window's menu (called once, when the main window is made).
-    std::function<void(TfrmMain&, DataModule&, Settings&)> installCommands;
+    std::function<void(MainWindow&, DataModule&, Settings&)> installCommands;
     // Called once the main window is up and logged in; by default the
     // message loop runs until the main window closes.
-    std::function<int(TfrmMain&)> run;
+    std::function<int(MainWindow&)> run;
 };
 
 // Returns the program's exit code: 0 after a normal end or when no company

@@ -10,7 +10,7 @@
 namespace lark::addins {
 namespace {
 
-void runAddin(shell::TfrmMain& main, shell::DataModule& data, const QString& id)
+void runAddin(shell::MainWindow& main, shell::DataModule& data, const QString& id)
 {
     const std::optional<QString> file = addinLibraryName(addinListFolder(ProgramFolder::path()), id);
     if (!file || file->isEmpty())
@@ -27,9 +27,9 @@ void runAddin(shell::TfrmMain& main, shell::DataModule& data, const QString& id)
 
 }  // namespace
 
-void installAddinCommands(shell::TfrmMain& main, shell::DataModule& data)
+void installAddinCommands(shell::MainWindow& main, shell::DataModule& data)
 {
-    shell::TfrmMain* window = &main;
+    shell::MainWindow* window = &main;
     shell::DataModule* company = &data;
     const AddinList list = readAddinList(addinListFolder(ProgramFolder::path()));
     for (const AddinEntry& e : list.entries) {
@@ -52,8 +52,8 @@ void installAddinCommands(shell::TfrmMain& main, shell::DataModule& data)
         });
     }
     if (!list.entries.empty()) {
-        window->RegisterMenuItems();
-        window->ApplyMenuSecurity();
+        window->registerMenuItems();
+        window->applyMenuSecurity();
     }
 }
 

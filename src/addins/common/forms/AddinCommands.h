@@ -4,10 +4,10 @@
 // and the four companion-program items, attached to the main window.
 
 #include "shell/Session.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 
 namespace lark::addins {
 
-void installAddinCommands(shell::TfrmMain& main, shell::DataModule& data);
+void installAddinCommands(shell::MainWindow& main, shell::DataModule& data);
 
 }  // namespace lark::addins

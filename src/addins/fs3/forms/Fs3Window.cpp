@@ -4,7 +4,7 @@
 #include "core/Prompter.h"
 #include "payroll/PayrollCalendar.h"
 #include "reports/forms/ReportPreview.h"
-#include "search/forms/Search.h"
+#include "search/forms/SearchWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,13 +3,13 @@
 #include "core/Prompter.h"
 #include "reports/analysis/forms/AnalysisWindow.h"
 #include "shell/Session.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 
 namespace lark::reports {
 
-void installAnalysisCommands(lark::shell::TfrmMain& main, lark::shell::DataModule& data, const lark::Settings& settings)
+void installAnalysisCommands(lark::shell::MainWindow& main, lark::shell::DataModule& data, const lark::Settings& settings)
 {
-    shell::TfrmMain* window = &main;
+    shell::MainWindow* window = &main;
     shell::DataModule* module = &data;
     const Settings* options = &settings;
     for (const auto& [item, kind] : {std::pair{"mnuDepAnal", analysis::AnalysisKind::Department},

@@ -8,12 +8,12 @@ namespace lark {
 class Settings;
 }
 namespace lark::shell {
-class TfrmMain;
+class MainWindow;
 class DataModule;
 }  // namespace lark::shell
 
 namespace lark::reports {
 
-void installAnalysisCommands(lark::shell::TfrmMain& main, lark::shell::DataModule& data, const lark::Settings& settings);
+void installAnalysisCommands(lark::shell::MainWindow& main, lark::shell::DataModule& data, const lark::Settings& settings);
 
 }  // namespace lark::reports

@@ -5,12 +5,12 @@
 // restriction and the company's currency symbol as they are when chosen.
 
 namespace lark::shell {
-class TfrmMain;
+class MainWindow;
 class DataModule;
 }  // namespace lark::shell
 
 namespace lark::reports {
 
-void installListCommands(lark::shell::TfrmMain& main, lark::shell::DataModule& data);
+void installListCommands(lark::shell::MainWindow& main, lark::shell::DataModule& data);
 
 }  // namespace lark::reports

@@ -1,17 +1,17 @@
 #include "reports/payslip/forms/PayslipCommands.h"
 
-#include "payroll/forms/SelYearRun.h"
+#include "payroll/forms/RunChooser.h"
 #include "reports/payslip/forms/ShowPayslips.h"
 #include "shell/Session.h"
-#include "shell/forms/Main.h"
+#include "shell/forms/MainWindow.h"
 
 #include <utility>
 
 namespace lark::reports {
 
-void installPayslipCommands(lark::shell::TfrmMain& main, lark::shell::DataModule& data)
+void installPayslipCommands(lark::shell::MainWindow& main, lark::shell::DataModule& data)
 {
-    shell::TfrmMain* mainWindow = &main;
+    shell::MainWindow* mainWindow = &main;
     shell::DataModule* module = &data;
     // The standard payslip and the customers' layouts on it, one menu item each.
     const std::pair<const char*, payslip::PayslipVariant> items[] = {
@@ -23,7 +23,7 @@ void installPayslipCommands(lark::shell::TfrmMain& main, lark::shell::DataModule
     for (const auto& [item, variant] : items) {
         main.setCommand(QString::fromLatin1(item), [mainWindow, module, variant = variant] {
             const payroll::rPaySelDepSec choice =
-                payroll::TfrmSelYearRunDepSec::choose(module->pay(), mainWindow, QStringLiteral("Payslips"));
+                payroll::RunDepartmentChooser::choose(module->pay(), mainWindow, QStringLiteral("Payslips"));
             if (choice.run.cancelled())
                 return;
             const Settings settings;

@@ -8,12 +8,12 @@
 // and the screen's font ratio as they are when chosen.
 
 namespace lark::shell {
-class TfrmMain;
+class MainWindow;
 class DataModule;
 }  // namespace lark::shell
 
 namespace lark::reports {
 
-void installPayslipCommands(lark::shell::TfrmMain& main, lark::shell::DataModule& data);
+void installPayslipCommands(lark::shell::MainWindow& main, lark::shell::DataModule& data);
 
 }  // namespace lark::reports

@@ -10,7 +10,7 @@
 #include "reports/forms/ReportPreview.h"
 #include "reports/payslip/PayslipData.h"
 #include "reports/payslip/PayslipMail.h"
-#include "reports/payslip/forms/payslipOp.h"
+#include "reports/payslip/forms/PayslipOptionsWindow.h"
 #include "reports/print/ReportPrinter.h"
 
 #include <QApplication>
@@ -45,7 +45,7 @@ bool writeUtf8(const QString& text, const QString& path, QString* error)
 // The preview's CSV and text exports carry whole payslips: the CSV one row
 // per printed line with the employee's number and name, the text every
 // payslip with its boxes.
-void useSlipExports(ReportPreview& preview, const TPayslipRep& report)
+void useSlipExports(ReportPreview& preview, const PayslipReport& report)
 {
     if (auto* csv = preview.findChild<QToolButton*>(QStringLiteral("btnExportCsv"))) {
         csv->disconnect();
@@ -101,7 +101,7 @@ std::unique_ptr<mail::MailSender> settingsSender(const Settings& settings)
 std::optional<PayslipOptions> payslipOptions(const Settings& settings, int empNo, bool showOptions, QWidget* parent,
                                              PayslipVariant variant, const QDate& payDate)
 {
-    TfrmPayslipOp dialog(settings, parent);
+    PayslipOptionsWindow dialog(settings, parent);
     dialog.setPayDate(payDate);
     if (empNo != -1)
         dialog.setEmployee(empNo);
@@ -119,13 +119,13 @@ bool previewPayslips(const PayslipContext& ctx, const Settings& settings, const 
                      const PayslipOptions& asked, bool quietWhenEmpty, QWidget* parent)
 {
     const PayslipOptions options = optionsFor(ctx.variant, asked);
-    std::unique_ptr<TPayslipRep> report;
+    std::unique_ptr<PayslipReport> report;
     PayslipPages pages;
     try {
         PayslipRun run = loadPayslipRun(*ctx.db, request, options.firstEmployee(), options.lastEmployee(),
                                         options.leaveWholeYear);
         const QString leaveProblem = run.leaveProblem;
-        report = std::make_unique<TPayslipRep>(std::move(run), options, ctx.currency, ctx.fontRatio, ctx.variant);
+        report = std::make_unique<PayslipReport>(std::move(run), options, ctx.currency, ctx.fontRatio, ctx.variant);
         if (!leaveProblem.isEmpty() && !report->slips().empty())
             prompter().warning(leaveLeftOutText(leaveProblem));
         if (report->slips().empty()) {
@@ -148,7 +148,7 @@ bool previewPayslips(const PayslipContext& ctx, const Settings& settings, const 
         preview->setWindowFlag(Qt::Window, true);
         preview->setAttribute(Qt::WA_DeleteOnClose, true);
         preview->setWindowModality(Qt::ApplicationModal);
-        preview->setWindowTitle(TPayslipRep::reportTitle() + QStringLiteral(" - ") + report->processCaption());
+        preview->setWindowTitle(PayslipReport::reportTitle() + QStringLiteral(" - ") + report->processCaption());
         if (ctx.printer)
             preview->setPrinter(ctx.printer);
         preview->setPrinterSetting(settings.get(Keys::DefaultPrinter));
@@ -214,7 +214,7 @@ bool printRunPayslips(const PayslipContext& ctx, const Settings& settings, const
     const PayslipOptions options = optionsFor(ctx.variant, asked);
     PayslipRun run = loadPayslipRun(*ctx.db, request, options.firstEmployee(), options.lastEmployee(),
                                     options.leaveWholeYear);
-    const TPayslipRep report(std::move(run), options, ctx.currency, ctx.fontRatio, ctx.variant);
+    const PayslipReport report(std::move(run), options, ctx.currency, ctx.fontRatio, ctx.variant);
     if (report.slips().empty())
         return false;
     const PayslipPages pages = report.build();

@@ -1,0 +1,168 @@
+#include "payroll/forms/RunChooser.h"
+
+#include "core/Prompter.h"
+#include "payroll/PayrollCalendar.h"
+#include "payroll/RunSelection.h"
+#include "payroll/forms/FormSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace lark::payroll {
+
+RunChooser::RunChooser(db::Database& db, QWidget* parent, const QString& caption)
+    : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("frmSelYearRun"));
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("Select Payroll Run") : caption);
+
+    m_frq = new QComboBox(this);
+    m_frq->setObjectName(QStringLiteral("cmbFrq"));
+    fillFrequencies(m_frq);
+    m_year = new QComboBox(this);
+    m_year->setObjectName(QStringLiteral("cmbYear"));
+    fillYears(m_year, QDate::currentDate().year());
+    m_run = new QComboBox(this);
+    m_run->setObjectName(QStringLiteral("cmbRun"));
+    m_run->setMinimumContentsLength(6);
+
+    m_form = new QFormLayout;
+    m_form->addRow(QStringLiteral("Frequency"), m_frq);
+    m_form->addRow(QStringLiteral("Year"), m_year);
+    m_form->addRow(QStringLiteral("Run"), m_run);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(m_form);
+    layout->addLayout(okCancelRow(this));
+
+    connect(m_frq, &QComboBox::currentIndexChanged, this, &RunChooser::fillRuns);
+    connect(m_year, &QComboBox::currentIndexChanged, this, &RunChooser::fillRuns);
+}
+
+void RunChooser::fillRuns()
+{
+    m_run->clear();
+    const auto f = frequencyFromCode(m_frq->currentData().toString());
+    const int year = m_year->currentData().toInt();
+    if (!f || year == 0)
+        return;
+    try {
+        for (int r : PayrunRepository(m_db).processedRunNumbers(*f, year))
+            m_run->addItem(QString::number(r), r);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+    }
+    m_run->setCurrentIndex(-1);
+}
+
+void RunChooser::accept()
+{
+    if (m_frq->currentIndex() < 0) {
+        prompter().error(QStringLiteral("Select Payroll Frequency !"));
+        return;
+    }
+    if (m_year->currentIndex() < 0) {
+        prompter().error(QStringLiteral("Select Payroll Year !"));
+        return;
+    }
+    if (m_run->currentIndex() < 0) {
+        prompter().error(QStringLiteral("Select Payroll Run !"));
+        return;
+    }
+    QDialog::accept();
+}
+
+rPaySel RunChooser::selection() const
+{
+    if (result() != QDialog::Accepted)
+        return {};
+    return {m_frq->currentData().toString(), m_year->currentData().toInt(), m_run->currentData().toInt()};
+}
+
+rPaySel RunChooser::choose(db::Database& db, QWidget* parent, const QString& caption)
+{
+    RunChooser dlg(db, parent, caption);
+    dlg.exec();
+    return dlg.selection();
+}
+
+// ---------------------------------------------------------------- with department and section
+
+namespace {
+
+// A list with its "All" box: ticking "All" disables the list; a list with
+// nothing in it keeps "All" ticked.
+void pairWithAll(QComboBox* list, QCheckBox* all)
+{
+    all->setChecked(true);
+    list->setEnabled(false);
+    all->setEnabled(list->count() > 0);
+    QObject::connect(all, &QCheckBox::toggled, list, [list](bool on) {
+        list->setEnabled(!on);
+        if (!on && list->currentIndex() < 0)
+            list->setCurrentIndex(0);
+    });
+}
+
+QWidget* row(QWidget* parent, QComboBox* list, QCheckBox* all)
+{
+    auto* w = new QWidget(parent);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(list, 1);
+    l->addWidget(all);
+    return w;
+}
+
+}  // namespace
+
+RunDepartmentChooser::RunDepartmentChooser(db::Database& db, QWidget* parent, const QString& caption)
+    : RunChooser(db, parent, caption)
+{
+    setObjectName(QStringLiteral("frmSelYearRunDepSec"));
+    m_dep = new QComboBox(this);
+    m_dep->setObjectName(QStringLiteral("cmbDep"));
+    m_allDep = new QCheckBox(QStringLiteral("All"), this);
+    m_allDep->setObjectName(QStringLiteral("chkAllDep"));
+    m_sec = new QComboBox(this);
+    m_sec->setObjectName(QStringLiteral("cmbSec"));
+    m_allSec = new QCheckBox(QStringLiteral("All"), this);
+    m_allSec->setObjectName(QStringLiteral("chkAllSec"));
+    try {
+        for (const NamedId& d : listDepartments(db))
+            m_dep->addItem(d.name, d.id);
+        for (const NamedId& s : listSections(db))
+            m_sec->addItem(s.name, s.id);
+    } catch (const db::DbError& e) {
+        prompter().error(e.message());
+    }
+    m_dep->setCurrentIndex(-1);
+    m_sec->setCurrentIndex(-1);
+    pairWithAll(m_dep, m_allDep);
+    pairWithAll(m_sec, m_allSec);
+    form()->addRow(QStringLiteral("Department"), row(this, m_dep, m_allDep));
+    form()->addRow(QStringLiteral("Section"), row(this, m_sec, m_allSec));
+}
+
+rPaySelDepSec RunDepartmentChooser::selectionDepSec() const
+{
+    rPaySelDepSec s;
+    s.run = selection();
+    s.allDepartments = m_allDep->isChecked() || m_dep->currentIndex() < 0;
+    s.depId = s.allDepartments ? 0 : m_dep->currentData().toInt();
+    s.allSections = m_allSec->isChecked() || m_sec->currentIndex() < 0;
+    s.secId = s.allSections ? 0 : m_sec->currentData().toInt();
+    return s;
+}
+
+rPaySelDepSec RunDepartmentChooser::choose(db::Database& db, QWidget* parent, const QString& caption)
+{
+    RunDepartmentChooser dlg(db, parent, caption);
+    dlg.exec();
+    return dlg.selectionDepSec();
+}
+
+}  // namespace lark::payroll
