@@ -24,6 +24,7 @@
 //   report negative-leave --to D [--department ID] --pdf FILE [--force]
 #include "CommandLine.h"
 #include "core/Format.h"
+#include "records/Company.h"
 #include "database/SchemaManager.h"
 #include "attendance/Clockings.h"
 #include "core/Settings.h"
@@ -303,8 +304,7 @@ int leaveReportCommand(const QStringList& words, const db::ConnectionSpec& compa
         throw Usage("report " + name.toStdString() + " needs --from, --to and --pdf");
     checkOutputFile(*pdf, force);
     auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
-    const QString companyName =
-        db->scalar(QStringLiteral("select CmpName from tblCmp order by CmpId")).toString().trimmed();
+    const QString companyName = records::CompanyRepository(*db).name();
     const QDate today = QDate::currentDate();
     reports::PageModel model;
     if (name == u"leave-statement") {

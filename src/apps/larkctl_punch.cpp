@@ -15,6 +15,7 @@
 //       the printed punch cards ("Print All Punch Cards", or one employee's)
 #include "CommandLine.h"
 #include "attendance/Clockings.h"
+#include "records/Company.h"
 #include "core/Format.h"
 #include "core/IniFile.h"
 #include "database/DataSources.h"
@@ -176,7 +177,7 @@ int print(db::Database& db, QStringList words)
     if (lines.empty())
         throw Refused(QStringLiteral("There are no punch card rows between %1 and %2.")
                           .arg(Format::date(*from), Format::date(*to)));
-    const QString company = db.scalar(QStringLiteral("select CmpName from tblCmp order by CmpId")).toString().trimmed();
+    const QString company = records::CompanyRepository(db).name();
     const reports::PageModel model =
         buildPunchCardReport(company, lines, PunchCards(db).holidays(*from, *to), *from, *to, QDate::currentDate());
     QString error;

@@ -10,6 +10,7 @@
 // file and ends: scripts and tests see from it that a start from larkmain
 // opened the company without a log-in.
 #include "addins/common/LoginHandover.h"
+#include "records/Company.h"
 #include "attendance/Clockings.h"
 #include "attendance/TimeSpaceClient.h"
 #include "core/ProgramFolder.h"
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
     QString companyName;
     try {
         pay = db::openDatabase(companyLocation(company), db::DatabaseKind::Payroll);
-        companyName = pay->scalar(QStringLiteral("select CmpName from tblCmp order by CmpId")).toString().trimmed();
+        companyName = records::CompanyRepository(*pay).name();
     } catch (const db::DbError& e) {
         prompter().error(QStringLiteral("Error Opening Database [") + args.at(0) + QStringLiteral("] !") +
                          QStringLiteral("\r\r") + e.message());

@@ -168,4 +168,9 @@ void FieldLedgerRepository::setGlac(int fieldId, const QString& glac)
     m_db.exec(QStringLiteral("update tblFields set Glac = ? where FieldId = ?"), {g.isEmpty() ? QVariant() : QVariant(g), fieldId});
 }
 
+QString CompanyRepository::name()
+{
+    return m_db.scalar(QStringLiteral("select CmpName from tblCmp order by CmpId")).toString().trimmed();
+}
+
 }  // namespace lark::records

@@ -33,6 +33,8 @@ public:
     // Writes the row, creating it when there is none. Throws RecordError
     // when the company name is empty.
     void save(const CompanyRecord& r);
+    // The company's name, trimmed; empty when there is no company row.
+    QString name();
 
 private:
     db::Database& m_db;

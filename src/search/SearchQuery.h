@@ -128,4 +128,12 @@ private:
 // compares with (PostgreSQL has its own). Safe to call more than once.
 void prepareConnection(db::Database& db);
 
+// The statement the employee windows search with, the one the leave
+// program's copy dialog searches with, and their key.
+inline constexpr const char* kEmployeeSelect =
+    "Select Name, Surname, EmpNo, DOE, DOT, Tel, Mobile, email, Locality from tblEmp";
+inline constexpr const char* kCopyLeaveEmployeeSelect =
+    "Select Name, Surname, Tel, Mobile, email, Locality, Empno, DOT from tblEmp";
+inline constexpr const char* kEmployeeKey = "empno";
+
 }  // namespace lark::search

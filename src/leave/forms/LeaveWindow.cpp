@@ -818,7 +818,7 @@ void LeaveWindow::copyLeave()
         return;
     }
     CopyLeaveDialog dialog(m_db, *row, m_empNo, m_writer.get(), [this](QWidget* owner) {
-        return m_search(owner, QStringLiteral("Select Name, Surname, Tel, Mobile, email, Locality, Empno, DOT from tblEmp"),
+        return m_search(owner, QLatin1String(search::kCopyLeaveEmployeeSelect),
                         QLatin1String(search::kEmployeeKey));
     }, this);
     dialog.exec();

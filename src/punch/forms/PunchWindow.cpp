@@ -1,4 +1,5 @@
 #include "punch/forms/PunchWindow.h"
+#include "records/Company.h"
 
 #include "core/forms/DateBox.h"
 
@@ -873,8 +874,7 @@ void PunchWindow::printCard(bool all)
     if (!periodSet() || (!all && !m_employee))
         return;
     try {
-        const QString company =
-            m_db.scalar(QStringLiteral("select CmpName from tblCmp order by CmpId")).toString().trimmed();
+        const QString company = records::CompanyRepository(m_db).name();
         const std::vector<CardLine> lines = loadPunchCardLines(m_db, m_from->date(), m_to->date(), all ? -1 : m_empNo);
         if (lines.empty()) {
             prompter().information(QStringLiteral("There are no punch card rows between %1 and %2.")

@@ -105,10 +105,6 @@ QVariant SearchEmployee(QWidget* owner, db::Database& db, const QString& select,
 // The program's search window (made when there is none yet).
 SearchWindow& searchWindow(QWidget* owner = nullptr);
 
-// The statement the employee windows search with, and their key.
-inline constexpr const char* kEmployeeSelect =
-    "Select Name, Surname, EmpNo, DOE, DOT, Tel, Mobile, email, Locality from tblEmp";
-inline constexpr const char* kEmployeeKey = "empno";
 
 // A window that picks an employee takes this: (owner, select, key) -> the
 // chosen employee number, or -1. `database` gives the open company's
