@@ -7,6 +7,7 @@
 // With LARK_START_CHECK naming a file, clockcard starts with nobody at the
 // screen (messages go to standard error, questions are answered No), writes
 // its window's title to that file once the window is open, and ends.
+#include "addins/common/Companions.h"
 #include "attendance/Clockings.h"
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
@@ -25,21 +26,6 @@
 #include <QTimer>
 
 using namespace lark;
-
-namespace {
-
-db::ConnectionSpec companyLocation(const QString& company)
-{
-    db::DataSourceRegistry sources;
-    if (sources.exists(company))
-        return db::ConnectionText::resolve(db::ConnectionText::forDataSource(company), sources);
-    QString path = company;
-    if (QFileInfo(path).isRelative())
-        path = ProgramFolder::path() + u'/' + path;
-    return db::ConnectionText::resolve(db::ConnectionText::forFile(path), sources);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -62,7 +48,7 @@ int main(int argc, char** argv)
     company.remove(u'"');
     std::unique_ptr<db::Database> pay;
     try {
-        pay = db::openDatabase(companyLocation(company), db::DatabaseKind::Payroll);
+        pay = db::openDatabase(addins::companionCompanyLocation(company), db::DatabaseKind::Payroll);
     } catch (const db::DbError& e) {
         prompter().error(QStringLiteral("Error Opening Database ") + args.at(0) + QStringLiteral(" !!!") +
                          QStringLiteral("\r\r") + e.message());

@@ -9,6 +9,7 @@
 // once its window is open, writes the window's title and the user to that
 // file and ends: scripts and tests see from it that a start from larkmain
 // opened the company without a log-in.
+#include "addins/common/Companions.h"
 #include "addins/common/LoginHandover.h"
 #include "records/Company.h"
 #include "attendance/Clockings.h"
@@ -30,21 +31,6 @@
 #include <QTimer>
 
 using namespace lark;
-
-namespace {
-
-db::ConnectionSpec companyLocation(const QString& company)
-{
-    db::DataSourceRegistry sources;
-    if (sources.exists(company))
-        return db::ConnectionText::resolve(db::ConnectionText::forDataSource(company), sources);
-    QString path = company;
-    if (QFileInfo(path).isRelative())
-        path = ProgramFolder::path() + u'/' + path;
-    return db::ConnectionText::resolve(db::ConnectionText::forFile(path), sources);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -72,7 +58,7 @@ int main(int argc, char** argv)
     std::unique_ptr<db::Database> pay;
     QString companyName;
     try {
-        pay = db::openDatabase(companyLocation(company), db::DatabaseKind::Payroll);
+        pay = db::openDatabase(addins::companionCompanyLocation(company), db::DatabaseKind::Payroll);
         companyName = records::CompanyRepository(*pay).name();
     } catch (const db::DbError& e) {
         prompter().error(QStringLiteral("Error Opening Database [") + args.at(0) + QStringLiteral("] !") +

@@ -291,6 +291,44 @@ private Q_SLOTS:
                  QStringLiteral("clerk"));
     }
 
+    // The punch-card and attendance programs may be named by a setting; a
+    // name that is a path or carries anything but a file name never starts.
+    void companionProgramNamedBySetting_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("own name") << "clockcard-site" << true;
+        QTest::newRow("a path") << "../clockcard-site" << false;
+        QTest::newRow("absolute") << "/bin/sh" << false;
+        QTest::newRow("with a space") << "clockcard site" << false;
+        QTest::newRow("shell text") << "x;rm -rf y" << false;
+    }
+    void companionProgramNamedBySetting()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, starts);
+        QTemporaryDir install, home, handovers;
+        const QString program = install.filePath(QStringLiteral("clockcard-site"));
+        writeFile(program, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > args.tmp\nmv args.tmp args.txt\n");
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile ini(home.filePath("larkset.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Programs]\nPunchCards=%1\n").arg(name).toUtf8());
+        ini.close();
+        CompanionLauncher launcher(install.path(), LoginHandover(handovers.path()));
+        launcher.takeProgramNames(Settings(home.filePath("larkset.ini")));
+        const QString problem = launcher.start(Companion::PunchCards, "ODBC DSN=ACME", home.path(), "clerk");
+        if (starts) {
+            QCOMPARE(problem, QString());
+            QTRY_VERIFY(QFile::exists(home.filePath("args.txt")));
+            QCOMPARE(QString::fromUtf8(readFile(home.filePath("args.txt"))).trimmed(), QStringLiteral("ACME"));
+        } else {
+            QVERIFY2(problem.contains(QStringLiteral("is not a file name")), qPrintable(problem));
+        }
+        QCOMPARE(companionProgramKey(Companion::Leave).has_value(), false);
+        QCOMPARE(QString::fromLatin1(companionProgramKey(Companion::TimeAndSpace)->def), QStringLiteral("LarkSpica"));
+    }
+
     void aMissingCompanionIsReported_data()
     {
         QTest::addColumn<int>("companion");

@@ -1,9 +1,12 @@
 #include "addins/common/Companions.h"
 
+#include "core/ProgramFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,6 +61,37 @@ const CompanionProgram& companionProgram(Companion c)
     return programs[int(c)];
 }
 
+std::optional<TextKey> companionProgramKey(Companion c)
+{
+    switch (c) {
+    case Companion::PunchCards: return TextKey{"Programs", "PunchCards", "clockcard"};
+    case Companion::TimeAndSpace: return TextKey{"Programs", "Attendance", "LarkSpica"};
+    case Companion::Leave:
+    case Companion::Euro: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void CompanionLauncher::setProgramName(Companion c, const QString& fileName) { m_names[c] = fileName; }
+
+void CompanionLauncher::takeProgramNames(const Settings& settings)
+{
+    for (Companion c : {Companion::PunchCards, Companion::TimeAndSpace})
+        if (const auto key = companionProgramKey(c))
+            setProgramName(c, settings.get(*key).trimmed());
+}
+
+db::ConnectionSpec companionCompanyLocation(const QString& argument)
+{
+    db::DataSourceRegistry sources;
+    if (sources.exists(argument))
+        return db::ConnectionText::resolve(db::ConnectionText::forDataSource(argument), sources);
+    QString path = argument;
+    if (QFileInfo(path).isRelative())
+        path = ProgramFolder::path() + u'/' + path;
+    return db::ConnectionText::resolve(db::ConnectionText::forFile(path), sources);
+}
+
 QString connectionValue(const QString& connectionText)
 {
     const qsizetype eq = connectionText.indexOf(u'=');
@@ -91,7 +125,14 @@ QString CompanionLauncher::start(Companion c, const QString& connectionText, con
                                  const QString& user)
 {
     const CompanionProgram& p = companionProgram(c);
-    const QString program = QDir(m_folder).filePath(QLatin1String(p.program));
+    const auto named = m_names.find(c);
+    const QString name = named != m_names.end() && !named->second.isEmpty() ? named->second : QLatin1String(p.program);
+    // A setting names a file of the installation folder, never a path or a command.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
+    if (!plain.match(name).hasMatch())
+        return QStringLiteral("The program name \"%1\" in larkset.ini is not a file name of the installation folder.")
+            .arg(name);
+    const QString program = QDir(m_folder).filePath(name);
     const QFileInfo info(program);
     if (!info.isFile() || !info.isExecutable())
         return QString::fromLatin1(p.missing);

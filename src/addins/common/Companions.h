@@ -13,8 +13,14 @@
 
 #include "addins/common/LoginHandover.h"
 
+#include "core/Settings.h"
+#include "database/DataSources.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <map>
+#include <optional>
 
 namespace lark::addins {
 
@@ -26,6 +32,16 @@ struct CompanionProgram {
     const char* missing;   // the message when it is not installed
 };
 const CompanionProgram& companionProgram(Companion c);
+
+// The larkset.ini setting that names the program of the punch-card
+// processor ([Programs] PunchCards, "clockcard") and of the attendance
+// interface ([Programs] Attendance, "LarkSpica"); none for the others.
+std::optional<TextKey> companionProgramKey(Companion c);
+
+// Where the company a companion program was started for is: its argument
+// names a data source, or else a database file (relative paths under the
+// program folder). Throws db::DbError as ConnectionText::resolve does.
+db::ConnectionSpec companionCompanyLocation(const QString& argument);
 
 // The value part of a connection text: what follows its first "=".
 QString connectionValue(const QString& connectionText);
@@ -42,8 +58,16 @@ public:
     // user (its missing message, or why it could not start).
     QString start(Companion c, const QString& connectionText, const QString& workingFolder, const QString& user);
 
+    // Starts the file `fileName` of the installation folder in place of the
+    // companion's own program (a setting); a name that is not a plain file
+    // name is refused when starting.
+    void setProgramName(Companion c, const QString& fileName);
+    // The programs named by the settings of companionProgramKey.
+    void takeProgramNames(const Settings& settings);
+
 private:
     QString m_folder;
+    std::map<Companion, QString> m_names;
     LoginHandover m_handover;
 };
 

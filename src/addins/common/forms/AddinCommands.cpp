@@ -45,8 +45,10 @@ void installAddinCommands(shell::MainWindow& main, shell::DataModule& data)
 
     for (Companion c : {Companion::Leave, Companion::PunchCards, Companion::TimeAndSpace, Companion::Euro}) {
         window->setCommand(QLatin1String(companionProgram(c).menuItem), [window, company, c] {
-            const QString problem = CompanionLauncher().start(c, company->connectionText(), ProgramFolder::path(),
-                                                              window->user().userName);
+            CompanionLauncher launcher;
+            launcher.takeProgramNames(Settings());
+            const QString problem =
+                launcher.start(c, company->connectionText(), ProgramFolder::path(), window->user().userName);
             if (!problem.isEmpty())
                 prompter().information(problem);
         });
