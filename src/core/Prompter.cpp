@@ -1,5 +1,7 @@
 #include "core/Prompter.h"
 
+#include "core/Errors.h"
+
 #include <cstdio>
 
 namespace lark {
@@ -27,6 +29,8 @@ Prompter* g_current = &g_default;
 }  // namespace
 
 Prompter& prompter() { return *g_current; }
+
+void showError(const std::exception& e, const QString& caption) { prompter().error(errorText(e), caption); }
 void setPrompter(Prompter* p) { g_current = p ? p : &g_default; }
 
 ScopedPrompter::ScopedPrompter(Prompter& p) : m_previous(g_current) { g_current = &p; }

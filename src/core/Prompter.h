@@ -57,6 +57,10 @@ public:
 // prompter that writes messages to standard error and answers every
 // question with No / Cancel is in place.
 Prompter& prompter();
+
+// Tells the user of a failure, as an error message: the text of one of the
+// suite's errors (Error::message()), or what() of any other exception.
+void showError(const std::exception& e, const QString& caption = {});
 void setPrompter(Prompter* p);  // nullptr restores the default
 
 // Installs a prompter for the lifetime of the guard, then puts back the one before.

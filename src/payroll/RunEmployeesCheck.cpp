@@ -71,7 +71,7 @@ int checkRunEmployees(db::Database& db, const RunContext& run)
             clearRunForEmployee(db, run, e.empNo);
             ++cleared;
         } catch (const db::DbError& err) {
-            prompter().error(err.message(), caption);
+            showError(err, caption);
         }
     }
     return cleared;

@@ -133,7 +133,7 @@ std::unique_ptr<db::ExclusiveLock> RunSession::lockRun()
         }
         return lock;
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return nullptr;
     }
 }
@@ -248,7 +248,7 @@ bool RunSession::saveLine(int empNo, const GridLine& line)
         m_db.exec(QStringLiteral("update tblRuns set Hrs = ?, Rate = ?, Amount = ?, myText = ? where TrId = ? and EmpNo = ?"),
                   {line.units, db::moneyValue(line.rate), db::moneyValue(line.amount), line.remarks, line.trId, empNo});
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     return processLocked(empNo, true);
@@ -302,7 +302,7 @@ bool changeRunLocked(db::Database& db, Frequency f, const std::function<bool()>&
             return true;
         prompter().error(failed);
     } catch (const db::LockBusy& busy) {
-        prompter().error(busy.message());
+        showError(busy);
     }
     return false;
 }

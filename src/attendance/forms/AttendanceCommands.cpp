@@ -57,7 +57,7 @@ records::EmployeeWindow::AttendanceActions installAttendanceCommands(shell::Main
             }
             work(*state->push);
         } catch (const Error& e) {
-            prompter().error(e.message());
+            showError(e);
         }
     };
     records::EmployeeWindow::AttendanceActions actions;

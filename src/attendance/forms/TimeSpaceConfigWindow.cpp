@@ -69,7 +69,7 @@ bool TimeSpaceConfigWindow::loadValues()
         m_dbPass->setText(s.dbPassword);
         return true;
     } catch (const Error& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
 }
@@ -86,7 +86,7 @@ void TimeSpaceConfigWindow::btnOKClick()
         saveTimeSpaceSettings(m_settings, m_secrets,
                               {m_appUser->text(), m_appPass->text(), m_dbUser->text(), m_dbPass->text()});
     } catch (const Error& e) {
-        prompter().error(e.message());  // the typed values stay for another try
+        showError(e);  // the typed values stay for another try
         return;
     }
     if (loadValues())

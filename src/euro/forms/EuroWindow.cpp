@@ -59,7 +59,7 @@ void EuroCompanyChooser::reload()
         for (const db::CompanyEntry& c : m_conversion.companies())
             m_list->addItem(c.name);
     } catch (const db::DbError& e) {
-        prompter().error(e.message(), windowTitle());
+        showError(e, windowTitle());
     }
     const auto found = m_list->findItems(current, Qt::MatchExactly);
     if (!found.isEmpty())

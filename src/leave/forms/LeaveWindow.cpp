@@ -354,7 +354,7 @@ void LeaveWindow::reloadEmployees()
                 current = m_employees->count() - 1;
         }
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     if (current < 0 && m_employees->count() > 0)
         current = 0;
@@ -473,10 +473,10 @@ void LeaveWindow::rowEdited(QTableWidgetItem* item)
         if (m_ledger.post(p, m_empNo, from(), to()) == LeaveLedger::PostResult::Stored && m_writer)
             m_writer->writeBack(p.trid, isNew);
     } catch (const LeaveError& e) {
-        prompter().error(e.message());
+        showError(e);
         return;
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return;
     }
     refresh();
@@ -499,7 +499,7 @@ void LeaveWindow::deleteRecord()
     try {
         m_ledger.remove(p->trid);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     refresh();
 }
@@ -512,7 +512,7 @@ void LeaveWindow::lockCurrent(bool locked)
     try {
         m_ledger.setLocked({p->trid}, locked);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     refresh();
 }
@@ -532,7 +532,7 @@ void LeaveWindow::lockAll(bool locked)
     try {
         m_ledger.setLocked(trids, locked);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     refresh();
 }
@@ -626,7 +626,7 @@ void LeaveWindow::showReport(const std::function<reports::PageModel()>& build)
     try {
         model = build();
     } catch (const Error& e) {
-        prompter().error(e.message());
+        showError(e);
         return;
     }
     m_reportHooks.show(model);
@@ -650,7 +650,7 @@ int LeaveWindow::chooseDepartment()
     try {
         deps = reports::leave::departments(m_db);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return kNoDepartmentChosen;
     }
     return m_reportHooks.chooseDepartment(deps);
@@ -715,7 +715,7 @@ void LeaveWindow::onLeaveReport(bool byEmployee)
         lines = byEmployee ? reports::leave::loadOnLeaveByEmployee(m_db, *d1, *d2)
                            : reports::leave::loadOnLeave(m_db, *d1, *d2);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return;
     }
     if (lines.empty()) {

@@ -83,7 +83,7 @@ void PublicHolidaysDialog::reload()
     try {
         list = m_holidays.ofYear(year());
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     m_grid->setRowCount(int(list.size()) + 1);  // a last empty row for a new holiday
     for (int r = 0; r < m_grid->rowCount(); ++r) {
@@ -113,10 +113,10 @@ void PublicHolidaysDialog::cellEdited(QTableWidgetItem* item)
     try {
         m_holidays.save(h, year());
     } catch (const LeaveError& e) {
-        prompter().error(e.message());
+        showError(e);
         return;
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return;
     }
     m_filling = true;
@@ -144,7 +144,7 @@ void PublicHolidaysDialog::deleteCurrent()
     try {
         m_holidays.remove(pubId);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     reload();
 }

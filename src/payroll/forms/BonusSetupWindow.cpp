@@ -81,7 +81,7 @@ BonusSetupWindow::BonusSetupWindow(db::Database& db, QWidget* parent) : QDialog(
     try {
         m_rows = BonusRepository(m_db).all();
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     showRows();
     connect(m_grid, &QTableWidget::cellChanged, this, &BonusSetupWindow::cellChanged);
@@ -197,7 +197,7 @@ void BonusSetupWindow::accept()
             m_grid->setCurrentCell(p.row, column);
         return;
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return;
     }
     QDialog::accept();

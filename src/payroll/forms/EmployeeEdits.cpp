@@ -44,7 +44,7 @@ std::optional<QString> EmployeeEditsDialog::employeeToOpen(db::Database& db, int
     try {
         name = employeeOnFile(db, empNo);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return std::nullopt;
     }
     if (!name) {

@@ -214,7 +214,7 @@ bool ExtraNiWindow::postRow()
         else
             m_repo.add(m_empNo, *m_run, r);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     reload(r.mon);
@@ -244,7 +244,7 @@ void ExtraNiWindow::deleteRow()
     try {
         m_repo.remove(m_empNo, m_run->year, m_run->runNo, original.toDate());
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     reload();
 }

@@ -48,7 +48,7 @@ FixedDataWindow::FixedDataWindow(db::Database& db, int empNo, QWidget* parent) :
         for (const auto& [code, desc] : FixedDataRepository(m_db).fields())
             m_field->addItem(desc, code);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
 
     auto* add = namedButton(this, "btnAdd", QStringLiteral("Add"));
@@ -95,7 +95,7 @@ bool FixedDataWindow::openEmployee(int empNo)
     try {
         rows = FixedDataRepository(m_db).rows(empNo);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     m_empNo = empNo;
@@ -210,7 +210,7 @@ bool FixedDataWindow::save()
     try {
         FixedDataRepository(m_db).save(m_rows, m_deleted);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     m_deleted.clear();

@@ -74,7 +74,7 @@ FringeBenefitsWindow::FringeBenefitsWindow(db::Database& db, int empNo, QWidget*
         for (const auto& [code, desc] : FringeBenefitRepository(m_db).categories())
             m_category->addItem(desc, code);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     m_desc = new QLineEdit(this);
     m_desc->setObjectName(QStringLiteral("edtDescription"));
@@ -157,7 +157,7 @@ bool FringeBenefitsWindow::openEmployee(int empNo)
             return false;
         rows = repo.rows(empNo);
     } catch (const db::DbError& err) {
-        prompter().error(err.message());
+        showError(err);
         return false;
     }
     m_empNo = empNo;
@@ -287,7 +287,7 @@ bool FringeBenefitsWindow::save()
         prompter().warning(QString::fromLatin1(kNoRunsToProcess), windowTitle());
         return false;
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     m_deleted.clear();
@@ -324,7 +324,7 @@ FringeBenefitsRunWindow::FringeBenefitsRunWindow(db::Database& db, int empNo, in
             fillRow(grid, r, b.category, b);
         }
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     heading->setText(QStringLiteral("Employee No. %1 - %2").arg(empNo).arg(name));
     auto* close = namedButton(this, "btnClose", QStringLiteral("Close"));

@@ -186,7 +186,7 @@ void NiRatesWindow::readRows(const QDate& select)
     try {
         m_rows = m_repo.all();
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         m_rows.clear();
     }
     int index = int(m_rows.size()) - 1;  // the latest row unless asked for another
@@ -317,7 +317,7 @@ bool NiRatesWindow::postEdits()
         refused(e);
         return false;
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     m_rows[size_t(m_index)] = *r;
@@ -357,7 +357,7 @@ bool NiRatesWindow::saveRenewal()
         refused(e);
         return false;
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     m_renewing = false;

@@ -204,7 +204,7 @@ void MondaysWithoutNiWindow::addTicked()
             item->setCheckState(Qt::Unchecked);
         }
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     reload();
 }
@@ -243,7 +243,7 @@ bool MondaysWithoutNiWindow::save()
             m_repo.update(r);
         tx.commit();
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     reload();
@@ -271,7 +271,7 @@ void MondaysWithoutNiWindow::deleteRow()
     try {
         m_repo.remove(date->data(kId).toInt());
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     reload();
 }

@@ -53,7 +53,7 @@ void RunChooser::fillRuns()
         for (int r : PayrunRepository(m_db).processedRunNumbers(*f, year))
             m_run->addItem(QString::number(r), r);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     m_run->setCurrentIndex(-1);
 }
@@ -137,7 +137,7 @@ RunDepartmentChooser::RunDepartmentChooser(db::Database& db, QWidget* parent, co
         for (const NamedId& s : listSections(db))
             m_sec->addItem(s.name, s.id);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     m_dep->setCurrentIndex(-1);
     m_sec->setCurrentIndex(-1);

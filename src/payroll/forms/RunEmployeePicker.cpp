@@ -56,7 +56,7 @@ void RunEmployeePicker::refresh()
             m_list->setItem(r, 2, new QTableWidgetItem(e.surname));
         }
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     if (m_list->rowCount() > 0)
         m_list->setCurrentCell(0, 0);

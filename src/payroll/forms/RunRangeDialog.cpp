@@ -62,7 +62,7 @@ void RunRangeDialog::fillRuns()
             m_to->addItem(QString::number(r), r);
         }
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     m_from->setCurrentIndex(m_from->count() > 0 ? 0 : -1);
     m_to->setCurrentIndex(m_to->count() - 1);

@@ -106,7 +106,7 @@ void RunSettingsWindow::load()
         try {
             rows = runSettings(m_db, m_empNo, m_year->currentText().toInt());
         } catch (const db::DbError& e) {
-            prompter().error(e.message());
+            showError(e);
             return;
         }
     }
@@ -157,7 +157,7 @@ bool RunSettingsWindow::save()
     try {
         saveRunFlags(m_db, m_rows);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     m_dirty = false;

@@ -213,7 +213,7 @@ void TaxBandsWindow::readDates(const QDate& select)
     try {
         m_dates = m_repo.dates(m_type);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         m_dates.clear();
     }
     int index = m_dates.indexOf(select);
@@ -250,7 +250,7 @@ void TaxBandsWindow::showBands()
         try {
             m_bands = m_repo.bands(m_type, date);
         } catch (const db::DbError& e) {
-            prompter().error(e.message());
+            showError(e);
         }
     }
     if (!m_renewing)
@@ -338,7 +338,7 @@ void TaxBandsWindow::cellChanged(int row, int column)
         m_grid->setCurrentCell(row, column);
         return;
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     showBands();
 }
@@ -351,7 +351,7 @@ void TaxBandsWindow::addBand()
     try {
         m_fresh.insert(m_repo.add(m_repo.nextBand(m_type, date)));
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return;
     }
     showBands();
@@ -371,7 +371,7 @@ void TaxBandsWindow::deleteBand()
     try {
         m_repo.remove(id);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return;
     }
     readDates(date);
@@ -414,11 +414,11 @@ bool TaxBandsWindow::saveRenewal()
         first.eDate = *date;
         m_fresh.insert(m_repo.add(first));
     } catch (const InvalidRate& e) {
-        prompter().error(e.message());  // a date out of range: the typing stays
+        showError(e);  // a date out of range: the typing stays
         m_date->setFocus();
         return false;
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     m_renewing = false;

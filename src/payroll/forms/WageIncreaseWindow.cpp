@@ -179,7 +179,7 @@ void WageIncreaseWindow::loadFilters()
                 box->addItem(r.name, r.id);
         }
     } catch (const db::DbError& e) {
-        prompter().error(e.message(), windowTitle());
+        showError(e, windowTitle());
     }
 }
 
@@ -225,7 +225,7 @@ void WageIncreaseWindow::refreshList()
         try {
             m_rows = WageIncrease(m_db).employees(f);
         } catch (const db::DbError& e) {
-            prompter().error(e.message(), windowTitle());
+            showError(e, windowTitle());
         }
     }
     showRows();

@@ -122,7 +122,7 @@ void YearInitWizard::offerPeriodsDone()
     try {
         exists = PayrunRepository(*m_db).yearHasRuns(m_year);
     } catch (const db::DbError& e) {
-        prompter().error(e.message(), windowTitle());
+        showError(e, windowTitle());
         return;
     }
     if (exists &&

@@ -478,7 +478,7 @@ void PunchWindow::refresh()
         fillGrid();
         showSummary();
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     m_create->setText(m_rows.empty() ? QStringLiteral("Create Punch Card") : QStringLiteral("Re-Set Punch Card"));
     m_apply->setEnabled(false);
@@ -599,9 +599,9 @@ void PunchWindow::createCard()
             m_cards.reset(m_empNo, from, to, m_settings.rowsPerDay);
         }
     } catch (const PunchError& e) {
-        prompter().error(e.message());
+        showError(e);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     refresh();
 }
@@ -626,7 +626,7 @@ void PunchWindow::processCard()
     try {
         m_cards.process(m_empNo, m_from->date(), m_to->date(), rounding());
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     refresh();
 }
@@ -662,7 +662,7 @@ void PunchWindow::insertRow(const QString& type)
     try {
         m_cards.save(r);
     } catch (const Error& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     refresh();
 }
@@ -689,7 +689,7 @@ void PunchWindow::deleteCurrentRow()
     try {
         m_cards.remove(r->id, m_empNo, m_from->date(), m_to->date(), m_settings.rowsPerDay);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     refresh();
 }
@@ -752,7 +752,7 @@ void PunchWindow::cellChanged(int row, int column)
     try {
         m_cards.save(r);
     } catch (const Error& e) {
-        prompter().error(e.message());
+        showError(e);
         fillGrid();
         return;
     }
@@ -846,7 +846,7 @@ void PunchWindow::postAllocation()
         if (!m_allocations.save(*m_allocation, m_from->date(), m_to->date()))
             prompter().error(kAlreadyTaken);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return;
     }
     closeAllocation();
@@ -885,7 +885,7 @@ void PunchWindow::printCard(bool all)
                                                      m_from->date(), m_to->date(), QDate::currentDate()),
                                 this);
     } catch (const Error& e) {
-        prompter().error(e.message());
+        showError(e);
     }
 }
 

@@ -83,7 +83,7 @@ BadgeNumbersWindow::BadgeNumbersWindow(db::Database& db, EmployeeSearchFn search
             m_empNo = *f;
         showEmployee();
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
 }
 
@@ -132,7 +132,7 @@ bool BadgeNumbersWindow::moveTo(int empNo)
         m_empNo = empNo;
         showEmployee();
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     return true;
@@ -180,10 +180,10 @@ bool BadgeNumbersWindow::post()
     try {
         m_repo.setBadgeNo(m_empNo, m_badge->text());
     } catch (const RecordError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     m_editing = false;

@@ -100,7 +100,7 @@ CompanyWindow::CompanyWindow(db::Database& db, QWidget* parent) : QDialog(parent
     try {
         load();
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     resize(760, 420);
 }
@@ -169,9 +169,9 @@ bool CompanyWindow::post()
         m_stored = m_repo.load();
         return true;
     } catch (const RecordError& e) {
-        prompter().error(e.message());
+        showError(e);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     return false;
 }

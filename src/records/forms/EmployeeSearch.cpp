@@ -61,7 +61,7 @@ void EmployeePickDialog::refresh()
     try {
         rows = EmployeeRepository(m_db).find(m_filter->text());
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     m_list->setRowCount(int(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {

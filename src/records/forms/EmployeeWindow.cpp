@@ -217,7 +217,7 @@ EmployeeWindow::EmployeeWindow(db::Database& db, bool salaryRestricted, bool dir
     try {
         loadLookups();
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
 }
 
@@ -1060,7 +1060,7 @@ void EmployeeWindow::reloadLookupsKeeping()
     try {
         loadLookups();
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return;  // the lists were left as they were
     }
     bool lost = false;
@@ -1105,7 +1105,7 @@ bool EmployeeWindow::prepare(EmpMode mode, int empNo)
             loadEmployee(chosen);
         }
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     applyMode();
@@ -1515,10 +1515,10 @@ bool EmployeeWindow::postSalaries()
             throw RecordError(problem);
         m_repo.saveSalaries(m_empNo, m_rights, rows);
     } catch (const RecordError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     // The rows are stored: read them back as they now stand.
@@ -1527,7 +1527,7 @@ bool EmployeeWindow::postSalaries()
         for (const SalaryRow& s : m_repo.salaryHistory(m_empNo))
             m_salaries.push_back({s, Format::date(s.eDate), s.aSal ? money2(*s.aSal) : QString(), false});
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     showSalaries();
     return true;
@@ -1631,7 +1631,7 @@ bool EmployeeWindow::moveTo(int empNo)
             return false;
         loadEmployee(empNo);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     return true;
@@ -1970,7 +1970,7 @@ void EmployeeWindow::pageChanging(int index)
             try {
                 loadEmployee(m_empNo);  // posting reloads; without changes read it afresh
             } catch (const db::DbError& e) {
-                prompter().error(e.message());
+                showError(e);
             }
         }
     }
@@ -2011,7 +2011,7 @@ void EmployeeWindow::loadPage(QWidget* page)
         else
             return;
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return;
     }
     m_pagesLoaded.insert(page);
@@ -2112,10 +2112,10 @@ bool EmployeeWindow::btnNoteSaveClick()
         setNoteEditing(0);
         rebuildNotes(id);
     } catch (const RecordError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     return true;
@@ -2128,7 +2128,7 @@ void EmployeeWindow::btnNoteCancelClick()
     try {
         rebuildNotes(keep);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
 }
 
@@ -2148,7 +2148,7 @@ void EmployeeWindow::btnNoteDeleteClick()
         m_hr.deleteNote(m_noteId);
         rebuildNotes();
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
 }
 
@@ -2163,7 +2163,7 @@ void EmployeeWindow::btnNotePrintClick()
         const QString company = CompanyRepository(m_db).load().cmpName;
         m_viewer(buildNoteReport(rows, company, QDateTime::currentDateTime()));
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
 }
 
@@ -2238,7 +2238,7 @@ void EmployeeWindow::btnTrainDeleteClick()
         m_hr.deleteTraining(m_training[size_t(r)].id);
         loadTraining();
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
 }
 
@@ -2299,7 +2299,7 @@ bool EmployeeWindow::btnAddInfoSaveClick()
     try {
         m_hr.saveAdditionalInfo(a);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     setAddInfoDirty(false);
@@ -2311,7 +2311,7 @@ void EmployeeWindow::btnAddInfoCancelClick()
     try {
         loadAddInfo();
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
 }
 

@@ -354,9 +354,9 @@ bool RecordGrid::postEdit()
         reload(key);
         return true;
     } catch (const RecordError& e) {
-        prompter().error(e.message());
+        showError(e);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     return false;
 }
@@ -385,9 +385,9 @@ void RecordGrid::deleteCurrent()
         reload();
         setCurrentIndex(qMin(at, int(m_rows.size()) - 1));
     } catch (const RecordError& e) {
-        prompter().error(e.message());
+        showError(e);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
 }
 

@@ -41,7 +41,7 @@ OrgCodesWindow::OrgCodesWindow(db::Database& db, OrgCodeRepository::Kind kind, Q
     try {
         m_grid->reload();
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     resize(460, 380);
 }

@@ -151,10 +151,10 @@ bool TrainingWindow::btnSaveClick()
         m_entry.id = id;
         m_id->setText(QString::number(id));
     } catch (const RecordError& e) {
-        prompter().error(e.message());  // what was typed stays
+        showError(e);  // what was typed stays
         return false;
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     m_closing = true;

@@ -133,7 +133,7 @@ CompanyChooser::CompanyChooser(CompanySelection& logic, QWidget* parent) : QDial
             try {
                 m_logic.registerCompanyDataSource(m_cfgDsn->text());
             } catch (const db::DbError& e) {
-                prompter().error(e.message());
+                showError(e);
             }
         }
     });
@@ -292,7 +292,7 @@ bool CompanyChooser::saveConfig(const QString& selectAfter)
     try {
         m_logic.save(oldName, newName, dsn, pass);
     } catch (const db::DbError& err) {
-        prompter().error(err.message());
+        showError(err);
         return false;
     }
     // The panel now shows the row as saved.

@@ -126,7 +126,7 @@ bool LoginDialog::passwordAccepted(const QString& user, const QString& password)
     try {
         r = m_accounts.checkPassword(user, password);
     } catch (const std::exception& e) {
-        prompter().error(QString::fromUtf8(e.what()));
+        showError(e);
         return false;
     }
     if (r.outcome == LoginOutcome::NoFingerprintReader)
@@ -181,7 +181,7 @@ void LoginDialog::btnChangePassClick()
     try {
         m_accounts.setPassword(m_changingUser, m_pass->text());
     } catch (const std::exception& e) {
-        prompter().error(QString::fromUtf8(e.what()));
+        showError(e);
         return;
     }
     setVerifyShown(false);

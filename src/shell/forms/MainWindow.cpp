@@ -364,7 +364,7 @@ void MainWindow::setCommand(const QString& name, std::function<void()> command)
         try {
             command();
         } catch (const db::DbError& e) {
-            prompter().error(e.message());
+            showError(e);
         }
         showCurrentRuns();
     });
@@ -443,7 +443,7 @@ void MainWindow::registerMenuItems()
     try {
         shell::registerMenuItems(m_ctx.data->pay(), menuEntries());
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
 }
 
@@ -464,7 +464,7 @@ void MainWindow::companyOpened()
     try {
         fixBonusRates(pay);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     // Show steps.
     m_version->setText(versionText(QDate::currentDate()));
@@ -473,7 +473,7 @@ void MainWindow::companyOpened()
     try {
         m_status1->setText(readCompanyHeading(pay).name);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     if (!m_firstShowDone) {
         m_firstShowDone = true;
@@ -496,7 +496,7 @@ void MainWindow::activated()
         m_currency.apply(readCompanyHeading(m_ctx.data->pay()).eurState.value_or(-1));
         showCurrentRuns();
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
 }
 
@@ -565,7 +565,7 @@ bool MainWindow::logIn(bool untilSuccess)
         try {
             r = m_ctx.login->logIn(m_ctx.data->pay());
         } catch (const db::DbError& e) {
-            prompter().error(e.message());
+            showError(e);
         }
         if (r) {
             m_user = *r;

@@ -132,7 +132,7 @@ void UsersWindow::btnPostClick()
     try {
         m_accounts.save(m_editing, u, m_password->text().isEmpty() ? std::nullopt : std::optional(m_password->text()));
     } catch (const std::exception& e) {
-        prompter().error(QString::fromUtf8(e.what()));
+        showError(e);
         return;
     }
     refresh();
@@ -201,7 +201,7 @@ void MenuSecurityWindow::btnPostClick()
         saveMenuSecurity(m_db, rows);
         m_rows = rows;
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
 }
 

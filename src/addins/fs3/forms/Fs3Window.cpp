@@ -133,7 +133,7 @@ bool Fs3Window::lookUpEmployee()
         if (ok)
             name = employeeName(m_db, n);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     }
     m_name->setText(name.value_or(QString()));

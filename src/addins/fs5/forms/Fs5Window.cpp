@@ -216,7 +216,7 @@ void Fs5Window::monthChosen()
         m_warned = !warnings.isEmpty();
         setStatus(m_warned);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     showFigures();
 }
@@ -273,7 +273,7 @@ void Fs5Window::postPayment()
     try {
         m_compiler.savePayment(m_year->currentData().toInt(), m_month->currentData().toInt(), p);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     showFigures();
 }
@@ -293,7 +293,7 @@ void Fs5Window::print()
         showReport(buildBreakdownReport(m_compiler.breakdown(year, month, ranges), year, month,
                                         QDateTime::currentDateTime()));
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     } catch (const std::exception& e) {
         prompter().error(QString::fromLocal8Bit(e.what()));
     }

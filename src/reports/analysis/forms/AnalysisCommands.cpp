@@ -22,7 +22,7 @@ void installAnalysisCommands(lark::shell::MainWindow& main, lark::shell::DataMod
                                        analysis::analysisHeading(module->pay(), window->currency().primary), *options,
                                        window);
             } catch (const db::DbError& e) {
-                prompter().error(e.message());
+                showError(e);
             }
         });
     }

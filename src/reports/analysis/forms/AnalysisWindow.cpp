@@ -59,7 +59,7 @@ std::optional<AnalysisOptions> chooseAnalysis(db::Database& db, const AnalysisRe
     try {
         choices = lists::readFilterChoices(db);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return std::nullopt;
     }
     payroll::RunRangeDialog dlg(db, parent, QStringLiteral("Select Payroll Runs"), request.frequency, request.year);
@@ -104,11 +104,11 @@ std::optional<PageModel> makeAnalysis(db::Database& db, const AnalysisOptions& o
         }
         return buildAnalysisReport(data, heading);
     } catch (const AnalysisError& e) {
-        prompter().error(e.message());
+        showError(e);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     } catch (const ReportError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
     return std::nullopt;
 }

@@ -67,10 +67,10 @@ bool BirthdaysWindow::btnPrintClick()
         heading.printedOn = m_printedOn.isValid() ? m_printedOn : QDate::currentDate();
         model = buildBirthdaysReport(loadBirthdays(m_db, month), month, year, heading);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     } catch (const ReportError& e) {
-        prompter().error(QString::fromUtf8(e.what()));
+        showError(e);
         return false;
     }
     m_preview = showPreview(std::move(model), this);

@@ -197,7 +197,7 @@ void EmployeeListWindow::fillLookups()
         fill(m_dep, choices.departments);
         fill(m_sec, choices.sections);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
     }
 }
 
@@ -299,10 +299,10 @@ bool EmployeeListWindow::btnPrintClick()
         heading.printedOn = m_printedOn.isValid() ? m_printedOn : QDate::currentDate();
         model = buildEmpListReport(rows, *o, heading);
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     } catch (const ReportError& e) {
-        prompter().error(QString::fromUtf8(e.what()));
+        showError(e);
         return false;
     }
     m_preview = showPreview(std::move(model), this);

@@ -135,10 +135,10 @@ bool previewPayslips(const PayslipContext& ctx, const Settings& settings, const 
         }
         pages = report->build();
     } catch (const db::DbError& e) {
-        prompter().error(e.message());
+        showError(e);
         return false;
     } catch (const ReportError& e) {
-        prompter().error(QString::fromUtf8(e.what()));
+        showError(e);
         return false;
     }
 
@@ -251,7 +251,7 @@ int ShowEmployeePayslips(const PayslipContext& ctx, int empNo, const QString& fr
             if (printRunPayslips(ctx, settings, request, *options))
                 ++shown;
         } catch (const db::DbError& e) {
-            prompter().error(e.message());
+            showError(e);
             return shown;
         } catch (const ReportError& e) {
             prompter().error(QString::fromUtf8(e.what()) +
