@@ -442,4 +442,35 @@ std::vector<LookupRow> EmployeeRepository::departments()
     return lookup(m_db, QStringLiteral("select DepId, Department from tblDep order by Department, DepId"));
 }
 
+void copyBasicDetails(EmployeeRecord& into, const EmployeeRecord& from, const AccessRights& rights)
+{
+    into.name = from.name;
+    into.surname = from.surname;
+    into.address = from.address;
+    into.street = from.street;
+    into.locality = from.locality;
+    into.country = from.country;
+    into.postCode = from.postCode;
+    into.tel = from.tel;
+    into.mobile = from.mobile;
+    into.email = from.email;
+    into.sex = from.sex;
+    into.status = from.status;
+    into.hName = from.hName;
+    into.mSurname = from.mSurname;
+    into.hid = from.hid;
+    into.workBookNo = from.workBookNo;
+    if (!rights.directCreditRestricted) {
+        into.bank = from.bank;
+        into.bankAcName = from.bankAcName;
+        into.bankAcNo = from.bankAcNo;
+    }
+    into.depId = from.depId;
+    into.secId = from.secId;
+    into.empPos = from.empPos;
+    into.dob = from.dob;
+    into.niNo = from.niNo;
+    into.isDirector = from.isDirector;
+}
+
 }  // namespace lark::records

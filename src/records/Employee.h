@@ -66,6 +66,12 @@ QString employeeProblem(const EmployeeRecord& r, bool inserting);
 // padded, the previous tax rounded to whole units.
 void normalise(EmployeeRecord& r);
 
+// Copies the basic details of another employee with the same ID card onto a
+// new row: names, address and contact, sex and civil status, spouse, work
+// book, department, section, position, date of birth, N.I. number and the
+// director tick; the bank details too unless the user may not change them.
+void copyBasicDetails(EmployeeRecord& into, const EmployeeRecord& from, const AccessRights& rights);
+
 // One row of the salary history. A row without a date or an amount is never
 // stored.
 struct SalaryRow {

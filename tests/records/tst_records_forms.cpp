@@ -10,6 +10,7 @@
 #include "records/forms/CompanyWindow.h"
 #include "records/forms/EmployeeWindow.h"
 #include "records/forms/FieldsGlAccountsWindow.h"
+#include "records/forms/PersonnelPages.h"
 #include "records/reports/repHRNote.h"
 #include "records/forms/FormKit.h"
 #include "records/forms/OrgCodesWindows.h"
@@ -41,6 +42,9 @@
 
 using namespace lark;
 using namespace lark::records;
+using lark::test::click;
+using lark::test::enterBox;
+using lark::test::leaveBox;
 using lark::test::screenshotFolder;
 
 namespace {
@@ -128,6 +132,10 @@ class TestRecordForms : public QObject {
         Q_EMIT c->activated(i);
     }
     QStringList shownTexts() const { return m_script.texts(); }
+    void showPage(QWidget* w, const char* page)
+    {
+        child<QTabWidget>(w, "pcEmps")->setCurrentWidget(child<QWidget>(w, page));
+    }
 
     void seedEmployee(int empNo, const QString& name, const QString& surname, const char* salary)
     {
@@ -169,16 +177,16 @@ private Q_SLOTS:
         QVERIFY(!child<QPushButton>(&w, "btnFringe")->isEnabled());
 
         type(&w, "edtEmpNo", "42");
-        w.empNoExit();
+        leaveBox(&w, "edtEmpNo");
         type(&w, "edtName", "Maria");
         type(&w, "edtSurname", "Borg");
         type(&w, "edtIDno", "123-456 (m)");
-        w.IDnoExit();
+        leaveBox(&w, "edtIDno");
         QCOMPARE(edit(&w, "edtIDno")->text(), QStringLiteral("123456M"));
         choose(&w, "cmbStatus", "Single");
         choose(&w, "cmbSex", "Female");
         type(&w, "edtNINo", "A123456");
-        w.NINoExit();
+        leaveBox(&w, "edtNINo");
         QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tsEmployment"));
         choose(&w, "cmbTypId", "Full-Time");
         choose(&w, "cmbFRQ", "Monthly");
@@ -264,7 +272,7 @@ private Q_SLOTS:
         EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Insert));
         type(&w, "edtEmpNo", typed);
-        w.empNoExit();
+        leaveBox(&w, "edtEmpNo");
         if (message.isEmpty()) {
             QVERIFY(m_script.shown().empty());
         } else {
@@ -287,7 +295,7 @@ private Q_SLOTS:
         type(&w, "edtEmpNo", "4");
         type(&w, "edtIDno", "0123456 m");
         m_script.answer(Answer::Yes).answer(Answer::Yes);
-        w.IDnoExit();
+        leaveBox(&w, "edtIDno");
         QCOMPARE(m_script.texts(),
                  (QStringList{"ID Card No. 0123456M is already used for Employee: 3 ~ Ġorġ Pace !\r\rDo you still wish "
                               "to use this ID Card No.?",
@@ -301,17 +309,17 @@ private Q_SLOTS:
 
         // The birth year: 1956 matches the card, 2001 does not.
         m_script.clear();
-        w.DOBExit();
+        leaveBox(&w, "dteDOB");
         QVERIFY(m_script.shown().empty());
         type(&w, "dteDOB", "03/04/2001");
-        w.DOBExit();
+        leaveBox(&w, "dteDOB");
         QCOMPARE(m_script.texts(), QStringList{"Warning! Date of Birth does not match ID Card !"});
 
         // No keeps the focus on the card and copies nothing.
         m_script.clear();
         type(&w, "edtName", "Other");
         m_script.answer(Answer::No);
-        w.IDnoExit();
+        leaveBox(&w, "edtIDno");
         QCOMPARE(m_script.texts().size(), 1);
         QCOMPARE(edit(&w, "edtName")->text(), QStringLiteral("Other"));
     }
@@ -348,7 +356,8 @@ private Q_SLOTS:
         QVERIFY(!child<QPushButton>(&w, "btnFind")->isEnabled());
         QVERIFY(!w.moveTo(21));
 
-        w.btnChangeSalClick();
+        showPage(&w, "tsSalHist");
+        click(&w, "btnChangeSal");
         QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tsSalHist"));
         auto* grid = child<QTableWidget>(&w, "grdSalaries");
         QCOMPARE(grid->rowCount(), 2);
@@ -373,7 +382,8 @@ private Q_SLOTS:
         EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 20));
         w.show();
-        w.btnChangeSalClick();
+        showPage(&w, "tsSalHist");
+        click(&w, "btnChangeSal");
         type(&w, "edtSalAmount", "14000");
         m_script.answer(Answer::Ok);  // Retry
         w.btnOKClick();
@@ -399,7 +409,8 @@ private Q_SLOTS:
         EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 20));
         w.show();
-        w.btnChangeSalClick();
+        showPage(&w, "tsSalHist");
+        click(&w, "btnChangeSal");
         type(&w, "dteEDate", Format::date(QDate::currentDate()));
         type(&w, "edtSalAmount", "18200");
         child<QTabWidget>(&w, "pcEmps")->setCurrentWidget(child<QWidget>(&w, "tsEmployment"));
@@ -543,12 +554,12 @@ private Q_SLOTS:
         QVERIFY(child<DateBox>(&w, "dteDOT")->isEnabled());   // empty: open
 
         type(&w, "dteDOT", "07/01/2024");
-        w.DOTExit();
+        leaveBox(&w, "dteDOT");
         QCOMPARE(m_script.texts(), QStringList{QLatin1String(kInvalidDotsMessage)});
         m_script.clear();
         type(&w, "dteDOT", "15/03/2024");
         m_script.answer(Answer::Yes).answer(Answer::No);
-        w.DOTExit();
+        leaveBox(&w, "dteDOT");
         QCOMPARE(m_script.texts().size(), 2);
         QVERIFY(m_script.texts()[0].startsWith("Termination Date already Processed and Finalised!\r\rThis may cause"));
         QVERIFY(m_script.texts()[1].contains("Filing a past date will be permanent"));
@@ -556,7 +567,7 @@ private Q_SLOTS:
         m_script.clear();
         type(&w, "dteDOT", "15/03/2024");
         m_script.answer(Answer::Yes).answer(Answer::Yes);
-        w.DOTExit();
+        leaveBox(&w, "dteDOT");
         QCOMPARE(child<DateBox>(&w, "dteDOT")->date(), QDate(2024, 3, 15));
         QCOMPARE(edit(&w, "edtName")->styleSheet().contains("background-color"), true);
         w.btnOKClick();
@@ -567,7 +578,7 @@ private Q_SLOTS:
         QVERIFY(again.prepare(EmpMode::Edit, 40));
         QVERIFY(!child<DateBox>(&again, "dteDOT")->isEnabled());
         m_script.clear();
-        again.DOTEnter();
+        enterBox(&again, "dteDOT");
         QCOMPARE(m_script.texts(), QStringList{"Changing of Termination Date is not recommended unless really needed !"});
     }
 
@@ -581,16 +592,16 @@ private Q_SLOTS:
         EmployeeWindow w(*m_db, false, false);
         QVERIFY(w.prepare(EmpMode::Edit, 41));
         QVERIFY(child<DateBox>(&w, "dteDOE")->isEnabled());
-        w.DOEEnter();
+        enterBox(&w, "dteDOE");
         QCOMPARE(m_script.lastText(), QStringLiteral("Changing of Engagement Date is not recommended unless really needed !"));
         type(&w, "dteDOE", "01/02/2024");
         m_script.answer(Answer::No);
-        w.DOEExit();
+        leaveBox(&w, "dteDOE");
         QCOMPARE(m_script.lastText(), QStringLiteral("Engagement Date Already Processed !\r\rAre You Sure?"));
         QVERIFY(child<DateBox>(&w, "dteDOE")->text().isEmpty());
         type(&w, "dteDOE", "01/04/2024");
         m_script.clear();
-        w.DOEExit();
+        leaveBox(&w, "dteDOE");
         QVERIFY(m_script.shown().empty());
     }
 
@@ -613,8 +624,8 @@ private Q_SLOTS:
         QVERIFY(!child<QCheckBox>(&w, "chkEnforceNIC")->isChecked());
         auto* enforce = child<QCheckBox>(&w, "chkEnforcePTT");
         QVERIFY(enforce->isEnabled());
-        enforce->setChecked(true);
-        w.enforcePTTClick();
+        enforce->click();
+        QVERIFY(enforce->isChecked());
         QVERIFY(m_script.lastText().startsWith("This option should ONLY be used under the Guidelines  of"));
         QVERIFY(stressed("lblTaxRate") && !stressed("lblTaxStat"));
         child<QTabWidget>(&w, "pcEmps")->setCurrentWidget(child<QWidget>(&w, "tsEmployment"));
@@ -662,7 +673,8 @@ private Q_SLOTS:
         QVERIFY(w.prepare(EmpMode::Edit, 20));
         w.show();
         type(&w, "edtTel", "21234567");
-        w.btnChangeSalClick();
+        showPage(&w, "tsSalHist");
+        click(&w, "btnChangeSal");
         type(&w, "dteEDate", "01/07/2024");
         type(&w, "edtSalAmount", "13000");
         m_script.answer(save ? Answer::Yes : Answer::No);
@@ -698,10 +710,10 @@ private Q_SLOTS:
         auto* tree = child<QTreeWidget>(&w, "tvNotes");
         QCOMPARE(tree->topLevelItemCount(), 1);
 
-        w.btnNotePrintClick();
+        click(&w, "btnNotePrint");
         QCOMPARE(m_script.lastText(), QStringLiteral("No Note selected !"));
 
-        w.btnNoteAddClick();
+        click(&w, "btnNoteAdd");
         QVERIFY(!child<QPushButton>(&w, "btnCancel")->isEnabled());
         QVERIFY(!child<QPushButton>(&w, "btnNoteAdd")->isEnabled());
         QVERIFY(child<QPushButton>(&w, "btnNoteSave")->isEnabled());
@@ -716,8 +728,9 @@ private Q_SLOTS:
         f.write("%PDF-1.4\n");
         f.close();
         m_script.answerText(letter);
-        w.btnDocPathClick();
-        QVERIFY(w.btnNoteSaveClick());
+        click(&w, "btnDocPath");
+        click(&w, "btnNoteSave");
+        QVERIFY(!child<QPushButton>(&w, "btnNoteSave")->isEnabled());
         QVERIFY(child<QPushButton>(&w, "btnCancel")->isEnabled());
         QCOMPARE(tree->topLevelItemCount(), 2);
         QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Warnings"));
@@ -727,10 +740,10 @@ private Q_SLOTS:
         QCOMPARE(tree->currentItem()->text(0), QString::number(newId));
         w.grab().save(screenshotFolder() + "/employee-notes.png");
 
-        w.btnViewDocClick();
+        click(&w, "btnViewDoc");
         QCOMPARE(opened, QStringList{QFileInfo(letter).canonicalFilePath()});
 
-        w.btnNotePrintClick();
+        click(&w, "btnNotePrint");
         QCOMPARE(printed.pageCount(), 1);
         QVERIFY(printed.findText("[ Warnings Note ]"));
         QVERIFY(printed.findText("Paul Zammit"));
@@ -742,7 +755,7 @@ private Q_SLOTS:
         QVERIFY2(reports::writePdf(printed, pdf, &error), qPrintable(error));
 
         m_script.answer(Answer::Yes);
-        w.btnNoteDeleteClick();
+        click(&w, "btnNoteDelete");
         QCOMPARE(m_script.lastText(), QStringLiteral("Confirm Delete ?"));
         QVERIFY(!hr.note(newId));
         QCOMPARE(tree->topLevelItemCount(), 1);
@@ -846,7 +859,7 @@ private Q_SLOTS:
         w.grab().save(screenshotFolder() + "/employee-training.png");
         grid->setCurrentCell(1, 0);
         m_script.answer(Answer::Yes);
-        w.btnTrainDeleteClick();
+        click(&w, "btnTrainDelete");
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(hr.training(20).front().trnCode, QStringLiteral("FA1"));
     }
@@ -1097,7 +1110,7 @@ private Q_SLOTS:
             QVERIFY(!w.findChild<QAction*>(QLatin1String(item))->isEnabled());
         if (badge) {
             type(&w, "edtBadgeNo", "42");
-            w.badgeNoExit();
+            leaveBox(&w, "edtBadgeNo");
             QCOMPARE(edit(&w, "edtBadgeNo")->text(), QStringLiteral("000042"));
         }
     }

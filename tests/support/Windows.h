@@ -4,6 +4,7 @@
 // test's work is queued before the call that opens it).
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -33,6 +34,18 @@ T* child(QWidget& w, const char* name)
 }
 
 inline void click(QWidget* w, const char* button) { child<QPushButton>(w, button)->click(); }
+
+// Leaving a box as a user does (Tab or a click elsewhere): its
+// editingFinished, whatever has the focus in a headless run.
+inline void leaveBox(QWidget* w, const char* box) { Q_EMIT child<QLineEdit>(w, box)->editingFinished(); }
+
+// Entering a box by Tab (focus that comes back after a message box is not an
+// entry, and a headless run may give no focus at all).
+inline void enterBox(QWidget* w, const char* box)
+{
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(child<QWidget>(w, box), &in);
+}
 
 // The order Tab visits the controls of `names` in `window` (each that takes
 // focus by Tab, once, in the window's focus chain); compare it with `names`

@@ -28,48 +28,45 @@
 // grdCert and grdSkills are RecordGrids. Buttons: nav (the navigator),
 // btnFind, btnFringe, btnFixedData, btnPayAnal, btnPayslips, btnOK,
 // btnCancel, btnSections, btnDepts. Menu mnuTS ("Time && Space").
+//
+// Each page is a class of its own over the one EmployeeModel (mode, rights,
+// the row as stored, pending changes); the window holds the header, the
+// buttons, moving between employees, saving, and the rules that reach
+// across pages (the number and ID card checks, copying basic details).
 
-#include "database/Database.h"
-#include "records/Employee.h"
-#include "records/Personnel.h"
+#include "records/forms/EmployeeModel.h"
 #include "records/forms/EmployeeSearch.h"
 #include "reports/PageModel.h"
 
 #include <QDialog>
 
 #include <functional>
-#include <map>
-#include <set>
+#include <memory>
+#include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QPushButton;
-class QSpinBox;
 class QTabWidget;
-class QTableWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QVBoxLayout;
 
 namespace lark::shell {
 struct UserRights;
 }
 
-namespace lark {
-class DateBox;
-}
-
 namespace lark::records {
 
-using lark::DateBox;
 class DbNavigator;
-class RecordGrid;
-
-enum class EmpMode { Insert, Edit, View };
+class EmployeeFields;
+class EmployeePage;
+class PersonalPage;
+class EmploymentPage;
+class SalaryHistoryPage;
+class DirectCreditsPage;
+class AdditionalInfoPage;
+class NotesPage;
+class TrainingPage;
+class RecordGridPage;
 
 class EmployeeWindow : public QDialog {
     Q_OBJECT
@@ -103,10 +100,10 @@ public:
     };
     void setAttendanceActions(AttendanceActions actions);
     // Shows a built report (the note print); by default in the preview.
-    void setReportViewer(std::function<void(reports::PageModel)> viewer) { m_viewer = std::move(viewer); }
+    void setReportViewer(std::function<void(reports::PageModel)> viewer);
     // Opens a document of a note; by default the desktop's opener. Returns
     // false when nothing could open it.
-    void setDocumentOpener(std::function<bool(const QString& path)> opener) { m_opener = std::move(opener); }
+    void setDocumentOpener(std::function<bool(const QString& path)> opener);
 
     // Prepares the window for the mode (employee number -1: in edit and view
     // modes the search picks one). False when there is nothing to show (the
@@ -115,10 +112,10 @@ public:
     // prepare(), then shown modally unless already on screen.
     void showEmployee(EmpMode mode, int empNo = -1);
 
-    EmpMode mode() const { return m_mode; }
-    int currentEmpNo() const { return m_empNo; }
+    EmpMode mode() const { return m_model.mode(); }
+    int currentEmpNo() const { return m_model.empNo(); }
     // Unsaved changes of the master row or the salary history.
-    bool employeeChanged() const { return m_dirty || salariesChanged(); }
+    bool employeeChanged() const;
     bool salariesChanged() const;
     // Stores the changed salary rows alone; false (the user told) when
     // they cannot be stored.
@@ -131,190 +128,70 @@ public Q_SLOTS:
     void btnOKClick();
     void btnCancelClick();
     void btnFindClick();
-    void btnChangeSalClick();
     void navFirst();
     void navPrior();
     void navNext();
     void navLast();
-    // Field exits and entries, as the window runs them.
-    void empNoExit();
-    void IDnoExit();
-    void DOBExit();
-    void DOEEnter();
-    void DOEExit();
-    void DOTEnter();
-    void DOTExit();
-    void badgeNoExit();
-    void NINoExit();
-    void salaryEnter();
-    void enforcePTTClick();
-    // Notes.
-    void btnNoteAddClick();
-    void btnNoteEditClick();
-    bool btnNoteSaveClick();
-    void btnNoteCancelClick();
-    void btnNoteDeleteClick();
-    void btnNotePrintClick();
-    void btnViewDocClick();
-    void btnDocPathClick();
-    // Training.
-    void btnTrainAddClick();
-    void btnTrainEditClick();
-    void btnTrainDeleteClick();
-    void btnCourseCodesClick();
-    // Additional information.
-    bool btnAddInfoSaveClick();
-    void btnAddInfoCancelClick();
 
 protected:
     void done(int r) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct SalaryLine {
-        SalaryRow row;
-        QString dateText, amountText;
-        bool changed = false;
-    };
-
     void build();
-    QWidget* buildPersonal();
-    QWidget* buildEmployment();
-    QWidget* buildSalaryHistory();
-    QWidget* buildDirectCredits();
-    QWidget* buildAddInfo();
-    QWidget* buildNotes();
-    QWidget* buildTraining();
-    QWidget* buildCert();
-    QWidget* buildSkills();
-    QLineEdit* line(const QString& name, int maxLength, QWidget* parent);
-    QLineEdit* amountBox(const QString& name, QWidget* parent);
-    QComboBox* list(const QString& name, const QStringList& items, QWidget* parent);
-    QCheckBox* tick(const QString& name, const QString& caption, QWidget* parent);
-    DateBox* dateBox(const QString& name, QWidget* parent);
+    QWidget* buildMenu();
+    QWidget* buildHeader();
+    void buildPages();
+    void buildButtons(QVBoxLayout* outer);
 
-    void applyRights();
     void applyMode();
-    void loadLookups();
-    // Reads the lists again after a maintenance window, keeping the selections.
-    void reloadLookupsKeeping();
     void loadEmployee(int empNo);
     void newEmployee();
     void showRecord(const EmployeeRecord& r);
-    // The row as typed; false with the message shown when a box does not
-    // hold a valid date or amount.
+    // The row as typed; false (with the message shown and the focus on the
+    // box unless quiet) when a box does not hold a valid date or amount.
     bool formRecord(EmployeeRecord& r, bool quiet = false);
     bool postEmployee();
     void discardChanges();
     void closeWindow(int result);
-    void markDirty();
     void updateControls();
-    void applyEmphasis(bool userChange);
-    void showDerivedPay();
     void colourTerminated(bool terminated);
-    void enableDateBoxes();
     int typedEmpNo() const;
-    void copyBasicDetails(int fromEmpNo);
+    bool pagesEditing() const;
 
-    void showSalaries();
-    void salaryRowChosen();
-    void salaryTyped();
-    std::vector<SalaryRow> salaryChanges(QString* problem) const;
+    // Field rules that reach across pages.
+    void empNoLeft();
+    void idCardLeft();
+    void copyBasicDetailsFrom(int empNo);
 
     void pageChanging(int index);
-    void loadPage(QWidget* page);
-    bool hrEditing() const;
+    void loadPage(EmployeePage* page);
 
-    void rebuildNotes(int selectId = 0);
-    void showNote(int id);
-    void setNoteEditing(int how);  // 0 browse, 1 adding, 2 editing
-    void loadTraining(int keepId = 0);
-    void loadAddInfo();
-    void setAddInfoDirty(bool on);
-
-    db::Database& m_db;
-    EmployeeRepository m_repo;
-    PersonnelRepository m_hr;
-    AccessRights m_rights;
+    EmployeeModel m_model;
     EmployeeSearchFn m_search;
-    std::function<void(reports::PageModel)> m_viewer;
-    std::function<bool(const QString&)> m_opener;
     PayrollWindows m_payroll;
     QString m_attendType;
     AttendanceActions m_attendance;
-
-    EmpMode m_mode = EmpMode::View;
-    int m_empNo = -1;
-    EmployeeRecord m_record;  // as stored (or the blank new row)
-    QDate m_finalisedUpTo;
-    bool m_dirty = false;
-    bool m_loading = false;
     bool m_closing = false;
     int m_page = 0;
-    std::set<QWidget*> m_pagesLoaded;
-    std::vector<SalaryLine> m_salaries;
-    std::vector<LookupRow> m_types;
+    std::vector<EmployeePage*> m_pagesLoaded;
 
-    // Notes page.
-    std::vector<Note> m_notes;
-    int m_noteId = 0;
-    int m_noteEditing = 0;
-    // Training page.
-    std::vector<TrainingEntry> m_training;
-    bool m_addInfoDirty = false;
-
-    // Widgets.
     QMenuBar* m_menu = nullptr;
     QTabWidget* m_pages = nullptr;
-    QWidget* m_tsPersonal = nullptr;
-    QWidget* m_tsEmployment = nullptr;
-    QWidget* m_tsSalHist = nullptr;
-    QWidget* m_tsDirect = nullptr;
-    QWidget* m_tsAddInfo = nullptr;
-    QWidget* m_tsNotes = nullptr;
-    QWidget* m_tsTraining = nullptr;
-    QWidget* m_tsCert = nullptr;
-    QWidget* m_tsSkills = nullptr;
-    std::map<QString, QLineEdit*> m_text;  // text boxes of the master row, by column
-    std::map<QString, QLineEdit*> m_money;
-    std::map<QString, DateBox*> m_dates;
-    std::map<QString, QCheckBox*> m_ticks;
+    std::unique_ptr<EmployeeFields> m_header;  // Name and Surname
     QLineEdit* m_empNoBox = nullptr;
-    QComboBox *m_sex = nullptr, *m_status = nullptr, *m_typ = nullptr, *m_sec = nullptr, *m_dep = nullptr;
-    QComboBox *m_frq = nullptr, *m_taxStat = nullptr, *m_terms = nullptr;
-    QSpinBox *m_taxRate = nullptr, *m_arrearsRate = nullptr;
-    QDoubleSpinBox* m_weekHours = nullptr;
-    QLabel *m_lblTaxStat = nullptr, *m_lblPrevEmol = nullptr, *m_lblPrevTax = nullptr, *m_lblTaxRate = nullptr;
-    QWidget* m_salaryPanel = nullptr;
-    QWidget* m_salaryBoxes = nullptr;
-    QLabel* m_salaryCover = nullptr;
-    QLineEdit *m_aSal = nullptr, *m_annSal = nullptr, *m_monthly = nullptr, *m_weekly = nullptr, *m_hourly = nullptr;
-    QWidget* m_badgePanel = nullptr;
-    QTableWidget* m_salGrid = nullptr;
-    DateBox* m_salDate = nullptr;
-    QLineEdit* m_salAmount = nullptr;
-    QPushButton* m_changeSal = nullptr;
-    std::map<QString, QLineEdit*> m_addInfo;
-    QPushButton *m_addInfoSave = nullptr, *m_addInfoCancel = nullptr;
-    QTreeWidget* m_noteTree = nullptr;
-    QComboBox* m_noteType = nullptr;
-    DateBox* m_noteDate = nullptr;
-    QLineEdit* m_noteLines[4] = {};
-    QLineEdit* m_docPath = nullptr;
-    QPushButton *m_docPick = nullptr, *m_noteAdd = nullptr, *m_noteEdit = nullptr, *m_noteSave = nullptr;
-    QPushButton *m_noteCancel = nullptr, *m_noteDelete = nullptr, *m_notePrint = nullptr, *m_viewDoc = nullptr;
-    QTableWidget* m_trainGrid = nullptr;
-    QPushButton *m_trainAdd = nullptr, *m_trainEdit = nullptr, *m_trainDelete = nullptr, *m_courses = nullptr;
-    RecordGrid* m_cert = nullptr;
-    RecordGrid* m_skills = nullptr;
+    PersonalPage* m_personal = nullptr;
+    EmploymentPage* m_employment = nullptr;
+    SalaryHistoryPage* m_salaries = nullptr;
+    DirectCreditsPage* m_direct = nullptr;
+    AdditionalInfoPage* m_addInfo = nullptr;
+    NotesPage* m_notes = nullptr;
+    TrainingPage* m_training = nullptr;
+    RecordGridPage* m_cert = nullptr;
+    RecordGridPage* m_skills = nullptr;
+    std::vector<EmployeePage*> m_allPages;  // in tab order
     DbNavigator* m_nav = nullptr;
     QPushButton *m_find = nullptr, *m_fringe = nullptr, *m_fixed = nullptr, *m_payAnal = nullptr, *m_payslips = nullptr;
-    QPushButton *m_ok = nullptr, *m_cancel = nullptr, *m_btnSections = nullptr, *m_btnDepts = nullptr;
+    QPushButton *m_ok = nullptr, *m_cancel = nullptr;
 };
-
-// Opens a note's document: only an existing regular file that is not
-// executable, through `opener`. Returns the message to show, empty when it
-// was opened ("Error Loading File. Error #2\r\rFile not Found !", ...).
-QString openNoteDocument(const QString& path, const std::function<bool(const QString&)>& opener);
 
 }  // namespace lark::records

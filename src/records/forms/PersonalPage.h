@@ -1,0 +1,42 @@
+#pragma once
+// The employee window's "Personal Details" page (tsPersonal): identity,
+// spouse, address and contact.
+
+#include "records/forms/EmployeePage.h"
+
+namespace lark::records {
+
+class PersonalPage : public EmployeePage {
+    Q_OBJECT
+public:
+    explicit PersonalPage(EmployeeModel& model);
+
+    void showRecord(const EmployeeRecord& r) override;
+    bool readRecord(EmployeeRecord& r, FieldProblem& problem) const override;
+    void applyMode() override;
+
+    QLineEdit* idCardBox() const { return m_fields.textBox(QStringLiteral("IDno")); }
+    // Leaving the date of birth: a warning when its year is not the one
+    // the ID card number carries.
+    void checkBirthDate();
+
+Q_SIGNALS:
+    // The ID card box was left (the window checks the number is not another
+    // employee's); the N.I. number box was left.
+    void idCardLeft();
+    void niNumberLeft();
+
+private:
+    QComboBox* m_sex = nullptr;
+    QComboBox* m_status = nullptr;
+};
+
+// "Direct Credits Setup" (tsDirectCredits): the bank code, account name and
+// number, read only under the direct-credit restriction.
+class DirectCreditsPage : public EmployeePage {
+    Q_OBJECT
+public:
+    explicit DirectCreditsPage(EmployeeModel& model);
+};
+
+}  // namespace lark::records
