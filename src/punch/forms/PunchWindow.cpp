@@ -7,6 +7,7 @@
 #include "core/Prompter.h"
 #include "leave/forms/PublicHolidaysDialog.h"
 #include "punch/PullDatabase.h"
+#include "punch/forms/OvertimePanel.h"
 #include "reports/punch/PunchReport.h"
 #include "reports/forms/ReportPreview.h"
 
@@ -91,7 +92,6 @@ PunchWindow::PunchWindow(db::Database& db, IniFile& ini, ClockingsOpener clocks,
       m_ini(ini),
       m_openClocks(std::move(clocks)),
       m_cards(db),
-      m_allocations(db),
       m_settings(PunchSettings::read(ini))
 {
     setObjectName(QStringLiteral("frmPunch"));
@@ -378,30 +378,9 @@ QWidget* PunchWindow::buildSummary()
     g->addWidget(m_allocate, 0, col, 2, 1);
     h->addWidget(summary);
 
-    m_allocPanel = new QGroupBox(QStringLiteral("Overtime"), panel);
-    m_allocPanel->setObjectName(QStringLiteral("pnlAllocate"));
-    auto* ga = new QGridLayout(m_allocPanel);
-    const std::pair<const char*, const char*> bands[] = {
-        {"edtOt1", "O/T 1.0"}, {"edtOt15", "O/T 1.5"}, {"edtOt20", "O/T 2.0"}, {"edtOt30", "O/T 3.0"}, {"edtOtLm", "O/T ??"}};
-    for (int i = 0; i < 5; ++i) {
-        ga->addWidget(new QLabel(QLatin1String(bands[i].second), m_allocPanel), 0, i, Qt::AlignCenter);
-        m_ot[i] = new QLineEdit(m_allocPanel);
-        m_ot[i]->setObjectName(QLatin1String(bands[i].first));
-        m_ot[i]->setMaximumWidth(60);
-        m_ot[i]->setAlignment(Qt::AlignRight);
-        QLineEdit* box = m_ot[i];
-        connect(box, &QLineEdit::textEdited, this, [this, box] { allocationEdited(box); });
-        ga->addWidget(m_ot[i], 1, i);
-    }
-    auto* post = new QPushButton(QStringLiteral("Post"), m_allocPanel);
-    post->setObjectName(QStringLiteral("btnPostOT"));
-    connect(post, &QPushButton::clicked, this, &PunchWindow::postAllocation);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_allocPanel);
-    cancel->setObjectName(QStringLiteral("btnCancelOT"));
-    connect(cancel, &QPushButton::clicked, this, &PunchWindow::cancelAllocation);
-    ga->addWidget(post, 0, 5);
-    ga->addWidget(cancel, 1, 5);
-    m_allocPanel->hide();
+    m_allocPanel = new OvertimePanel(m_db, [this] { return std::pair{m_from->date(), m_to->date()}; }, panel);
+    connect(m_allocPanel, &OvertimePanel::closed, this,
+            [this] { m_allocate->setText(QStringLiteral("Allocate O/T >>")); });
     h->addWidget(m_allocPanel);
     h->addStretch(1);
     return panel;
@@ -429,7 +408,8 @@ void PunchWindow::showEvent(QShowEvent* e)
 void PunchWindow::selectEmployee(int empNo)
 {
     m_empNo = empNo;
-    closeAllocation();
+    if (m_allocPanel)
+        m_allocPanel->close();
     refresh();
 }
 
@@ -782,91 +762,11 @@ void PunchWindow::rowsPerDayEdited()
 void PunchWindow::toggleAllocation()
 {
     if (m_allocPanel->isVisible()) {
-        closeAllocation();
+        m_allocPanel->close();
         return;
     }
-    if (!m_employee || !m_run)
-        return;
-    try {
-        m_allocation = m_allocations.open(*m_run, m_empNo, m_from->date(), m_to->date());
-    } catch (const db::DbError& e) {
-        prompter().error(QStringLiteral("Cannot Initialize OT Group !\r\r") + e.message());
-        closeAllocation();
-        return;
-    }
-    const double values[] = {m_allocation->ot1, m_allocation->ot15, m_allocation->ot20, m_allocation->ot30,
-                             m_allocation->otLm};
-    for (int i = 0; i < 5; ++i)
-        m_ot[i]->setText(hoursText(values[i]));
-    m_allocationAllowed = false;
-    m_allocPanel->show();
-    m_allocate->setText(QStringLiteral("Allocate O/T <<"));
-}
-
-void PunchWindow::allocationEdited(QLineEdit* box)
-{
-    if (!m_allocation || m_allocationAllowed)
-        return;
-    auto restore = [&] {
-        const double values[] = {m_allocation->ot1, m_allocation->ot15, m_allocation->ot20, m_allocation->ot30,
-                                 m_allocation->otLm};
-        for (int i = 0; i < 5; ++i)
-            if (m_ot[i] == box)
-                box->setText(hoursText(values[i]));
-    };
-    if (m_allocation->taken) {
-        prompter().error(kAlreadyTaken);
-        restore();
-        return;
-    }
-    const QString mismatch = periodMismatchQuestion(*m_allocation, m_from->date(), m_to->date());
-    if (!mismatch.isEmpty() && !prompter().confirm(mismatch, MessageKind::Warning)) {
-        restore();
-        return;
-    }
-    m_allocationAllowed = true;
-}
-
-void PunchWindow::postAllocation()
-{
-    if (!m_allocation)
-        return;
-    double* bands[] = {&m_allocation->ot1, &m_allocation->ot15, &m_allocation->ot20, &m_allocation->ot30,
-                       &m_allocation->otLm};
-    for (int i = 0; i < 5; ++i) {
-        bool ok = false;
-        const double v = m_ot[i]->text().trimmed().isEmpty() ? 0.0 : m_ot[i]->text().trimmed().toDouble(&ok);
-        if (!ok && !m_ot[i]->text().trimmed().isEmpty()) {
-            prompter().error(QStringLiteral("'%1' is not a number of hours.").arg(m_ot[i]->text()));
-            return;
-        }
-        *bands[i] = round4(v);
-    }
-    try {
-        if (!m_allocations.save(*m_allocation, m_from->date(), m_to->date()))
-            prompter().error(kAlreadyTaken);
-    } catch (const db::DbError& e) {
-        showError(e);
-        return;
-    }
-    closeAllocation();
-}
-
-void PunchWindow::cancelAllocation()
-{
-    if (!prompter().confirm(QStringLiteral("This will cancel your Overtime Edits. Continue ?")))
-        return;
-    closeAllocation();
-}
-
-void PunchWindow::closeAllocation()
-{
-    m_allocation.reset();
-    m_allocationAllowed = false;
-    if (m_allocPanel)
-        m_allocPanel->hide();
-    if (m_allocate)
-        m_allocate->setText(QStringLiteral("Allocate O/T >>"));
+    if (m_employee && m_run && m_allocPanel->open(*m_run, m_empNo))
+        m_allocate->setText(QStringLiteral("Allocate O/T <<"));
 }
 
 void PunchWindow::printCard(bool all)

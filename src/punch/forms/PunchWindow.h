@@ -2,7 +2,7 @@
 // clockcard's window, "Punch Card Processor (v3.2.5)": the employee bar, the
 // four steps (the card's period and its creation, processing, inserting rows,
 // confirming), the card's grid, the logged-hours summary with the overtime
-// allocation, and the menu (printing, public holidays, the attendance
+// allocation (OvertimePanel), and the menu (printing, public holidays, the attendance
 // database copy). Everything it reads and writes goes through PunchCards and
 // OvertimeAllocations; questions through the Prompter.
 //
@@ -40,6 +40,8 @@ class DateBox;
 
 namespace lark::punch {
 
+class OvertimePanel;
+
 class PunchWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -70,8 +72,6 @@ public:
     void setCurrentType(const QString& type);
     void markCurrent(bool confirmed);
     void toggleAllocation();
-    void postAllocation();
-    void cancelAllocation();
     void printCard(bool all);
     void printScreen();
     void publicHolidays();
@@ -90,8 +90,6 @@ private:
     void moveEmployee(int index);
     void cellChanged(int row, int column);
     void rowsPerDayEdited();
-    void allocationEdited(QLineEdit* box);
-    void closeAllocation();
     Rounding rounding();
     int currentRowIndex() const;
     std::optional<PunchRow> currentRow() const;
@@ -102,7 +100,6 @@ private:
     ClockingsOpener m_openClocks;
     EmployeeSearch m_search;
     PunchCards m_cards;
-    OvertimeAllocations m_allocations;
     PunchSettings m_settings;
 
     std::vector<int> m_employees;
@@ -113,8 +110,6 @@ private:
     QSet<QDate> m_holidays;
     bool m_userDates = false;  // From and To are the user's from now on
     bool m_filling = false;
-    std::optional<Allocation> m_allocation;
-    bool m_allocationAllowed = false;  // the first band edit was let through
 
     QLineEdit* m_empNoBox = nullptr;
     QLabel* m_name = nullptr;
@@ -144,8 +139,7 @@ private:
     QLabel* m_expected = nullptr;
     QLabel* m_diff = nullptr;
     QPushButton* m_allocate = nullptr;
-    QGroupBox* m_allocPanel = nullptr;
-    QLineEdit* m_ot[5] = {};
+    OvertimePanel* m_allocPanel = nullptr;
 };
 
 inline const QString kPunchWindowTitle = QStringLiteral("Punch Card Processor (v3.2.5)");
