@@ -89,7 +89,54 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
     auto* central = new QWidget(this);
     setCentralWidget(central);
     auto* main = new QHBoxLayout(central);
+    main->addLayout(buildEmployeeList(central));
+    auto* right = new QVBoxLayout;
+    right->addLayout(buildSelection(central));
+    right->addWidget(buildStatement(central), 1);
+    right->addLayout(buildButtons(central));
+    main->addLayout(right, 1);
+    buildGridMenu();
+    buildAttendanceLink();
+    buildMenus();
 
+    // The attendance product's commands show only where it is in use; a
+    // linked clockings database takes "Copy Leave" away except in the
+    // demonstration edition.
+    const bool spica = m_settings.get(Keys::AttendType).trimmed().compare(u"spica", Qt::CaseInsensitive) == 0;
+    m_viewMenu->menuAction()->setVisible(spica);
+    m_nightShift->setVisible(spica);
+    m_live->setVisible(spica);
+    const bool copyAllowed = m_settings.get(Keys::LeaveLink).trimmed().isEmpty() ||
+                             m_settings.get(Keys::LeaveAppType).trimmed().toLower() == u"tandemo";
+    m_copyButton->setEnabled(copyAllowed);
+    m_copyAction->setEnabled(copyAllowed);
+
+    connect(m_employees, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (m_filling || row < 0)
+            return;
+        m_empNo = m_employees->item(row)->data(Qt::UserRole).toInt();
+        refresh();
+    });
+    // A period is taken once both boxes hold dates (a bad date is told as
+    // the box is left, and the statement keeps its period).
+    auto dateChanged = [this] {
+        if (!m_filling && m_from->date().isValid() && m_to->date().isValid())
+            setPeriod(m_from->date(), m_to->date());
+    };
+    for (DateBox* box : {m_from, m_to}) {
+        connect(box, &QLineEdit::editingFinished, this, dateChanged);
+        connect(box, &DateBox::picked, this, dateChanged);
+    }
+    connect(m_grid, &QTableWidget::itemChanged, this, &LeaveWindow::rowEdited);
+    connect(m_grid, &QTableWidget::currentCellChanged, this, &LeaveWindow::currentRowChanged);
+
+    const int year = QDate::currentDate().year();
+    resize(1280, 640);
+    setPeriod(QDate(year, 1, 1), QDate(year, 12, 31));
+}
+
+QLayout* LeaveWindow::buildEmployeeList(QWidget* central)
+{
     auto* left = new QVBoxLayout;
     m_employees = new QListWidget(central);
     m_employees->setObjectName(QStringLiteral("grdEmp"));
@@ -116,9 +163,12 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
     connect(moveButtons[2], &QToolButton::clicked, this, &LeaveWindow::nextEmployee);
     connect(moveButtons[3], &QToolButton::clicked, this, &LeaveWindow::lastEmployee);
     connect(searchButton, &QPushButton::clicked, this, &LeaveWindow::searchEmployee);
-    main->addLayout(left);
+    return left;
 
-    auto* right = new QVBoxLayout;
+}
+
+QLayout* LeaveWindow::buildSelection(QWidget* central)
+{
     auto* top = new QHBoxLayout;
     auto* selected = new QGroupBox(QStringLiteral("Selected Employee"), central);
     auto* sl = new QHBoxLayout(selected);
@@ -131,6 +181,7 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
     m_nameBox->setReadOnly(true);
     auto* refreshButton = new QPushButton(QStringLiteral("Refresh"), selected);
     refreshButton->setObjectName(QStringLiteral("btnRefresh"));
+    connect(refreshButton, &QPushButton::clicked, this, &LeaveWindow::refreshFromTimeSpace);
     sl->addWidget(m_empNoBox);
     sl->addWidget(m_nameBox);
     sl->addWidget(refreshButton);
@@ -150,8 +201,12 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
     dl->addWidget(new QLabel(QStringLiteral("To"), dates));
     dl->addWidget(m_to);
     top->addWidget(dates, 1);
-    right->addLayout(top);
+    return top;
 
+}
+
+QWidget* LeaveWindow::buildStatement(QWidget* central)
+{
     auto* statement = new QGroupBox(QStringLiteral("Leave Statement"), central);
     auto* stl = new QVBoxLayout(statement);
     m_bf = balanceRow(QStringLiteral("grdBF"), statement);
@@ -180,8 +235,12 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
     m_lock->setStyleSheet(QStringLiteral("color: darkred; font-weight: bold;"));
     m_lock->hide();
     stl->addWidget(m_lock);
-    right->addWidget(statement, 1);
+    return statement;
 
+}
+
+QLayout* LeaveWindow::buildButtons(QWidget* central)
+{
     auto* buttons = new QHBoxLayout;
     auto* printButton = new QPushButton(QStringLiteral("Print Leave Statement"), central);
     printButton->setObjectName(QStringLiteral("btnPrint"));
@@ -206,9 +265,14 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
     buttons->addWidget(printButton);
     buttons->addWidget(deleteButton);
     buttons->addWidget(closeButton);
-    right->addLayout(buttons);
-    main->addLayout(right, 1);
 
+    connect(deleteButton, &QPushButton::clicked, this, &LeaveWindow::deleteRecord);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    return buttons;
+}
+
+void LeaveWindow::buildGridMenu()
+{
     m_lockOne = new QAction(QStringLiteral("Lock Transaction to T&&A"), m_grid);
     m_lockOne->setObjectName(QStringLiteral("mnuLock"));
     auto* lockAllAction = new QAction(QStringLiteral("Lock All Transactions to T&&A"), m_grid);
@@ -220,7 +284,10 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
     connect(m_unlockOne, &QAction::triggered, this, [this] { lockCurrent(false); });
     connect(lockAllAction, &QAction::triggered, this, [this] { lockAll(true); });
     connect(unlockAllAction, &QAction::triggered, this, [this] { lockAll(false); });
+}
 
+void LeaveWindow::buildAttendanceLink()
+{
     m_tsWindow = new TimeSpaceLeaveWindow(m_settings, this);
     m_tsWindow->hide();
     connect(m_tsWindow, &TimeSpaceLeaveWindow::fetchRequested, this, [this] {
@@ -237,46 +304,6 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
             m_liveTimer->stop();
     });
     m_pump = [] { QCoreApplication::processEvents(); };
-
-    buildMenus();
-
-    // The attendance product's commands show only where it is in use; a
-    // linked clockings database takes "Copy Leave" away except in the
-    // demonstration edition.
-    const bool spica = m_settings.get(Keys::AttendType).trimmed().compare(u"spica", Qt::CaseInsensitive) == 0;
-    m_viewMenu->menuAction()->setVisible(spica);
-    m_nightShift->setVisible(spica);
-    m_live->setVisible(spica);
-    const bool copyAllowed = m_settings.get(Keys::LeaveLink).trimmed().isEmpty() ||
-                             m_settings.get(Keys::LeaveAppType).trimmed().toLower() == u"tandemo";
-    m_copyButton->setEnabled(copyAllowed);
-    m_copyAction->setEnabled(copyAllowed);
-
-    connect(refreshButton, &QPushButton::clicked, this, &LeaveWindow::refreshFromTimeSpace);
-    connect(deleteButton, &QPushButton::clicked, this, &LeaveWindow::deleteRecord);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_employees, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (m_filling || row < 0)
-            return;
-        m_empNo = m_employees->item(row)->data(Qt::UserRole).toInt();
-        refresh();
-    });
-    // A period is taken once both boxes hold dates (a bad date is told as
-    // the box is left, and the statement keeps its period).
-    auto dateChanged = [this] {
-        if (!m_filling && m_from->date().isValid() && m_to->date().isValid())
-            setPeriod(m_from->date(), m_to->date());
-    };
-    for (DateBox* box : {m_from, m_to}) {
-        connect(box, &QLineEdit::editingFinished, this, dateChanged);
-        connect(box, &DateBox::picked, this, dateChanged);
-    }
-    connect(m_grid, &QTableWidget::itemChanged, this, &LeaveWindow::rowEdited);
-    connect(m_grid, &QTableWidget::currentCellChanged, this, &LeaveWindow::currentRowChanged);
-
-    const int year = QDate::currentDate().year();
-    resize(1280, 640);
-    setPeriod(QDate(year, 1, 1), QDate(year, 12, 31));
 }
 
 void LeaveWindow::buildMenus()

@@ -22,6 +22,7 @@ class QPushButton;
 class QTimer;
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QTableWidget;
@@ -123,6 +124,14 @@ public Q_SLOTS:
     void onLeaveReport(bool byEmployee);
 
 private:
+    QLayout* buildEmployeeList(QWidget* central);
+    QLayout* buildSelection(QWidget* central);
+    QWidget* buildStatement(QWidget* central);
+    QLayout* buildButtons(QWidget* central);
+    // The statement's menu: locking rows to the attendance product.
+    void buildGridMenu();
+    // The attendance product's leave window and the "Live" timer.
+    void buildAttendanceLink();
     void buildMenus();
     void reloadEmployees();
     void fillStatement(const Statement& s);
