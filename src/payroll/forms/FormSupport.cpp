@@ -38,28 +38,6 @@ void fillFrequencies(QComboBox* box)
     box->setCurrentIndex(-1);
 }
 
-QHBoxLayout* okCancelRow(QDialog* dialog)
-{
-    auto* ok = namedButton(dialog, "btnOK", QStringLiteral("OK"));
-    ok->setDefault(true);
-    auto* cancel = namedButton(dialog, "btnCancel", QStringLiteral("Cancel"));
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
-}
-
-QPushButton* namedButton(QWidget* parent, const char* objectName, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(objectName));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QValidator::State AmountValidator::validate(QString& input, int&) const
 {
     const QString t = input.trimmed();

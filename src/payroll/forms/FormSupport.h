@@ -1,10 +1,11 @@
 #pragma once
 // Small pieces the payroll windows share: amounts as text, the year and
-// frequency lists, named buttons, and a grid delegate that can refuse an
+// frequency lists, and a grid delegate that can refuse an
 // edit before it starts and checks what is typed.
 
 #include "core/Money.h"
 #include "core/Prompter.h"
+#include "core/forms/ButtonRows.h"
 #include "payroll/DefaultRateFiles.h"
 
 #include <QComboBox>
@@ -61,10 +62,8 @@ auto readWindowDefaults(const QString& fileName, const QString& failure, Parse p
     return std::move(parsed.value);
 }
 
-QPushButton* namedButton(QWidget* parent, const char* objectName, const QString& caption);
-// The "OK" (default, btnOK) and "Cancel" (btnCancel) row at the foot of a
-// dialog, right-aligned: OK calls the dialog's accept(), Cancel reject().
-QHBoxLayout* okCancelRow(QDialog* dialog);
+using lark::namedButton;
+using lark::okCancelRow;
 
 // Accepts amounts as Money::parse does (sign, grouping, four decimals).
 class AmountValidator : public QValidator {

@@ -133,26 +133,34 @@ std::vector<AnalysisHeading> readHeadings(db::Database& db)
     return out;
 }
 
-AnalysisData loadAnalysis(db::Database& db, const AnalysisOptions& o)
-{
-    if (const QString p = selectionProblem(o); !p.isEmpty())
-        throw std::invalid_argument(p.toStdString());
-    AnalysisData data;
-    data.options = o;
-    data.first = readRunEnd(db, o.frequency, o.year, o.firstRun, true);
-    data.last = readRunEnd(db, o.frequency, o.year, o.lastRun, false);
+namespace {
 
+// One summed run line: an employee's amount and hours of one analysis code
+// in one run, with the group and set-up the run had.
+struct AnalysisLine {
+    int empNo;
+    QString name;
+    QString group;
+    int groupId;
+    int runNo;
+    QString status, taxStatus, code;
+    Money amount;
+    double hours;
+};
+
+using RunKey = QPair<int, int>;  // employee, run
+
+// One line per employee (per run for the employee report), group and
+// analysis code; the run lines of the chosen frequency only. The run set-up
+// is joined on "+tr.RunNo" and the like: with plain columns SQLite carries
+// the run range over to the set-up table and scans the range's set-ups for
+// every run line instead of looking up its one row.
+std::vector<AnalysisLine> readAnalysisLines(db::Database& db, const AnalysisOptions& o)
+{
     const bool bySection = o.kind == AnalysisKind::Section;
-    const bool perRun = o.kind == AnalysisKind::Employee;
     const QString groupTable = bySection ? QStringLiteral("tblSection") : QStringLiteral("tblDep");
     const QString groupId = bySection ? QStringLiteral("SecId") : QStringLiteral("DepId");
     const QString groupName = bySection ? QStringLiteral("Section") : QStringLiteral("Department");
-
-    // One line per employee (per run for the employee report), group and
-    // analysis code; the run lines of the chosen frequency only. The run
-    // set-up is joined on "+tr.RunNo" and the like: with plain columns
-    // SQLite carries the run range over to the set-up table and scans the
-    // range's set-ups for every run line instead of looking up its one row.
     QString sql = QStringLiteral(
                       "select tr.EmpNo, te.Name, te.Surname, g.%2, tre.%1, tr.RunNo, tre.Status, tre.TaxStat, "
                       "upper(tf.DepAnal), sum(tr.Amount), sum(tr.Hrs) "
@@ -166,7 +174,7 @@ AnalysisData loadAnalysis(db::Database& db, const AnalysisOptions& o)
                       "and tf.DepAnal is not null and tf.DepAnal <> '' ")
                       .arg(groupId, groupName, groupTable);
     QVariantList values{o.year, o.firstRun, o.lastRun, o.frequency};
-    if (perRun) {
+    if (o.kind == AnalysisKind::Employee) {
         sql += QStringLiteral("and tr.EmpNo = ? ");
         values << o.empNo;
     } else {
@@ -183,72 +191,61 @@ AnalysisData loadAnalysis(db::Database& db, const AnalysisOptions& o)
     for (const QVariant& v : values)
         q.bind(v);
     q.exec();
+    std::vector<AnalysisLine> lines;
+    while (q.next())
+        lines.push_back({q.value(0).toInt(),
+                         (q.value(1).toString() + u' ' + q.value(2).toString()).trimmed(),
+                         q.value(3).toString(),
+                         q.value(4).isNull() ? -1 : q.value(4).toInt(),
+                         q.value(5).toInt(),
+                         q.value(6).toString(),
+                         q.value(7).toString(),
+                         q.value(8).toString().trimmed(),
+                         Money::fromRaw(q.value(9).toLongLong()),
+                         q.value(10).toDouble()});
+    return lines;
+}
 
-    struct Line {
-        int empNo;
-        QString name;
-        QString group;
-        int groupId;
-        int runNo;
-        QString status, taxStatus, code;
-        Money amount;
-        double hours;
-    };
-    std::vector<Line> lines;
-    QStringList codesUsed;
-    while (q.next()) {
-        Line l{q.value(0).toInt(),
-               (q.value(1).toString() + u' ' + q.value(2).toString()).trimmed(),
-               q.value(3).toString(),
-               q.value(4).isNull() ? -1 : q.value(4).toInt(),
-               q.value(5).toInt(),
-               q.value(6).toString(),
-               q.value(7).toString(),
-               q.value(8).toString().trimmed(),
-               Money::fromRaw(q.value(9).toLongLong()),
-               q.value(10).toDouble()};
-        if (!codesUsed.contains(l.code))
-            codesUsed << l.code;
-        lines.push_back(std::move(l));
-    }
-    data.columns = planColumns(readHeadings(db), codesUsed, o.kind, o.showOtHours);
-    if (perRun) {
-        db::Query e = db.query(QStringLiteral("select Name, Surname from tblEmp where EmpNo = ?"));
-        e.bind(o.empNo).exec();
-        if (e.next())
-            data.employeeName = (e.value(0).toString() + u' ' + e.value(1).toString()).trimmed();
-    }
-    if (lines.empty())
-        return data;
+// The employer's contributions, by employee, run and department of the run's
+// set-up (none recorded: the employee's, whatever his department). Kept by
+// employee and run, each with the department it was paid under, so that
+// closing a row looks up its own runs only.
+QHash<RunKey, std::vector<std::pair<int, Money>>> readEmployerNi(db::Database& db, const AnalysisOptions& o)
+{
+    QHash<RunKey, std::vector<std::pair<int, Money>>> out;
+    db::Query n = db.query(QStringLiteral(
+        "select n.EmpNo, n.RunNo, s.DepId, sum(n.EmployersRate) from tblRunsNi n "
+        "left join tblRunsEmpSet s on (s.RunYear = +n.RYear and s.RunNo = +n.RunNo and s.EmpNo = +n.EmpNo) "
+        "where n.RYear = ? and n.RunNo between ? and ? group by n.EmpNo, n.RunNo, s.DepId"));
+    n.bind(o.year).bind(o.firstRun).bind(o.lastRun).exec();
+    while (n.next())
+        out[{n.value(0).toInt(), n.value(1).toInt()}].emplace_back(n.value(2).isNull() ? -1 : n.value(2).toInt(),
+                                                                   Money::fromRaw(n.value(3).toLongLong()));
+    return out;
+}
 
-    // The employer's contributions, by employee, run and department of the
-    // run's set-up (none recorded: the employee's, whatever his department).
-    // Kept by employee and run, each with the department it was paid under,
-    // so that closing a row looks up its own runs only.
-    QHash<QPair<int, int>, std::vector<std::pair<int, Money>>> employerNi;
-    if (!bySection) {
-        db::Query n = db.query(QStringLiteral(
-            "select n.EmpNo, n.RunNo, s.DepId, sum(n.EmployersRate) from tblRunsNi n "
-            "left join tblRunsEmpSet s on (s.RunYear = +n.RYear and s.RunNo = +n.RunNo and s.EmpNo = +n.EmpNo) "
-            "where n.RYear = ? and n.RunNo between ? and ? group by n.EmpNo, n.RunNo, s.DepId"));
-        n.bind(o.year).bind(o.firstRun).bind(o.lastRun).exec();
-        while (n.next())
-            employerNi[{n.value(0).toInt(), n.value(1).toInt()}].emplace_back(
-                n.value(2).isNull() ? -1 : n.value(2).toInt(), Money::fromRaw(n.value(3).toLongLong()));
-    }
-    // Non-cash fringe benefits by employee and run.
-    QHash<QPair<int, int>, Money> benefits;
-    {
-        db::Query b = db.query(QStringLiteral("select EmpNo, RunNo, sum(Amount) from tblRunsFBV where RYear = ? "
-                                              "and RunNo between ? and ? and PayType = 'Non-Cash' group by EmpNo, RunNo"));
-        b.bind(o.year).bind(o.firstRun).bind(o.lastRun).exec();
-        while (b.next())
-            benefits[{b.value(0).toInt(), b.value(1).toInt()}] += Money::fromRaw(b.value(2).toLongLong());
-    }
+// Non-cash fringe benefits by employee and run.
+QHash<RunKey, Money> readNonCashBenefits(db::Database& db, const AnalysisOptions& o)
+{
+    QHash<RunKey, Money> out;
+    db::Query b = db.query(QStringLiteral("select EmpNo, RunNo, sum(Amount) from tblRunsFBV where RYear = ? "
+                                          "and RunNo between ? and ? and PayType = 'Non-Cash' group by EmpNo, RunNo"));
+    b.bind(o.year).bind(o.firstRun).bind(o.lastRun).exec();
+    while (b.next())
+        out[{b.value(0).toInt(), b.value(1).toInt()}] += Money::fromRaw(b.value(2).toLongLong());
+    return out;
+}
 
-    // Rows: one per employee and group (per run for the employee report).
+// Rows: one per employee and group (per run for the employee report), each
+// amount under its column, with the employer's contributions and benefits
+// of the row's runs and the wage summary's totals.
+void buildRows(AnalysisData& data, std::vector<AnalysisLine> lines,
+               const QHash<RunKey, std::vector<std::pair<int, Money>>>& employerNi, const QHash<RunKey, Money>& benefits)
+{
+    const AnalysisOptions& o = data.options;
+    const bool perRun = o.kind == AnalysisKind::Employee;
     // Lines come unordered; sort by group, employee, run.
-    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+    std::sort(lines.begin(), lines.end(), [](const AnalysisLine& a, const AnalysisLine& b) {
         const int g = QString::compare(a.group, b.group, Qt::CaseInsensitive);
         if (g != 0)
             return g < 0;
@@ -283,7 +280,7 @@ AnalysisData loadAnalysis(db::Database& db, const AnalysisOptions& o)
                 data.totals.employerContributions += eni;
         }
     };
-    for (const Line& l : lines) {
+    for (const AnalysisLine& l : lines) {
         const bool sameRow = row && row->empNo == l.empNo && row->groupId == l.groupId && row->group == l.group &&
                              (!perRun || (row->runNo == l.runNo && row->status == l.status && row->taxStatus == l.taxStatus));
         if (!sameRow) {
@@ -316,6 +313,36 @@ AnalysisData loadAnalysis(db::Database& db, const AnalysisOptions& o)
         }
     }
     closeRow();
+}
+
+}  // namespace
+
+AnalysisData loadAnalysis(db::Database& db, const AnalysisOptions& o)
+{
+    if (const QString p = selectionProblem(o); !p.isEmpty())
+        throw std::invalid_argument(p.toStdString());
+    AnalysisData data;
+    data.options = o;
+    data.first = readRunEnd(db, o.frequency, o.year, o.firstRun, true);
+    data.last = readRunEnd(db, o.frequency, o.year, o.lastRun, false);
+
+    std::vector<AnalysisLine> lines = readAnalysisLines(db, o);
+    QStringList codesUsed;
+    for (const AnalysisLine& l : lines)
+        if (!codesUsed.contains(l.code))
+            codesUsed << l.code;
+    data.columns = planColumns(readHeadings(db), codesUsed, o.kind, o.showOtHours);
+    if (o.kind == AnalysisKind::Employee) {
+        db::Query e = db.query(QStringLiteral("select Name, Surname from tblEmp where EmpNo = ?"));
+        e.bind(o.empNo).exec();
+        if (e.next())
+            data.employeeName = (e.value(0).toString() + u' ' + e.value(1).toString()).trimmed();
+    }
+    if (lines.empty())
+        return data;
+    const auto employerNi =
+        o.kind == AnalysisKind::Section ? QHash<RunKey, std::vector<std::pair<int, Money>>>{} : readEmployerNi(db, o);
+    buildRows(data, std::move(lines), employerNi, readNonCashBenefits(db, o));
     return data;
 }
 
@@ -342,6 +369,44 @@ QStringList wageSummaryLines(const AnalysisTotals& t, const QString& sym)
             QStringLiteral("_________________________________   (Authorised Signatory)")};
 }
 
+namespace {
+
+// Up to 19 columns of amounts across the page: a narrow face, and a smaller
+// size when the widest total (the grand totals, in bold) would not fit its
+// column.
+TextStyle amountStyle(const AnalysisData& d, qreal colWidth)
+{
+    TextStyle cell = TextStyle().withSize(6.5).withOverflow(Overflow::Elide);
+    cell.family = QStringLiteral("Liberation Sans");
+    std::vector<Money> grand(d.columns.size());
+    Money grandFbv;
+    for (const AnalysisRow& row : d.rows) {
+        for (std::size_t i = 0; i < grand.size() && i < row.values.size(); ++i)
+            grand[i] += row.values[i];
+        grandFbv += row.nonCashBenefits;
+    }
+    grand.push_back(grandFbv);
+    qreal widest = 0;
+    for (const Money& m : grand)
+        widest = std::max(widest, textWidth(amountText(m), cell.withBold()));
+    if (widest > colWidth - 3)
+        cell = cell.withSize(std::max(4.5, 6.5 * (colWidth - 3) / widest));
+    return cell;
+}
+
+// The column titles wrap at spaces; their size lets the longest word fit.
+qreal titleSizeFor(const std::vector<AnalysisColumn>& columns, const TextStyle& bold, qreal colWidth)
+{
+    qreal titleSize = 6;
+    for (const AnalysisColumn& col : columns)
+        for (const QString& word : col.caption.split(u' ', Qt::SkipEmptyParts))
+            if (const qreal w = textWidth(word, bold.withSize(titleSize)); w > colWidth - 3)
+                titleSize = std::max(4.5, titleSize * (colWidth - 3) / w);
+    return titleSize;
+}
+
+}  // namespace
+
 PageModel buildAnalysisReport(const AnalysisData& d, const lists::ListHeading& heading)
 {
     PageSetup setup;
@@ -361,35 +426,11 @@ PageModel buildAnalysisReport(const AnalysisData& d, const lists::ListHeading& h
     const int valueCount = int(d.columns.size()) + 1;  // and the non-cash benefits
     const qreal colWidth = std::min<qreal>(70, (width - noWidth - nameWidth) / valueCount);
     auto colLeft = [=](int i) { return noWidth + nameWidth + i * colWidth; };
-    // Up to 19 columns of amounts across the page: a narrow face, and a
-    // smaller size when the widest total (the grand totals, in bold) would
-    // not fit its column.
-    TextStyle cell = TextStyle().withSize(6.5).withOverflow(Overflow::Elide);
-    cell.family = QStringLiteral("Liberation Sans");
-    {
-        std::vector<Money> grand(d.columns.size());
-        Money grandFbv;
-        for (const AnalysisRow& row : d.rows) {
-            for (std::size_t i = 0; i < grand.size() && i < row.values.size(); ++i)
-                grand[i] += row.values[i];
-            grandFbv += row.nonCashBenefits;
-        }
-        grand.push_back(grandFbv);
-        qreal widest = 0;
-        for (const Money& m : grand)
-            widest = std::max(widest, textWidth(amountText(m), cell.withBold()));
-        if (widest > colWidth - 3)
-            cell = cell.withSize(std::max(4.5, 6.5 * (colWidth - 3) / widest));
-    }
+    const TextStyle cell = amountStyle(d, colWidth);
     const TextStyle cellRight = cell.right();
     const TextStyle bold = cell.withBold();
     const TextStyle boldRight = bold.right();
-    // The titles wrap at spaces; their size lets the longest word fit.
-    qreal titleSize = 6;
-    for (const AnalysisColumn& col : d.columns)
-        for (const QString& word : col.caption.split(u' ', Qt::SkipEmptyParts))
-            if (const qreal w = textWidth(word, bold.withSize(titleSize)); w > colWidth - 3)
-                titleSize = std::max(4.5, titleSize * (colWidth - 3) / w);
+    const qreal titleSize = titleSizeFor(d.columns, bold, colWidth);
 
     r.pageHeader = {58, [=, name = heading.companyName](BandContext& c) {
                         c.text({0, 0, c.width() * 0.6, 18}, name, TextStyle().withSize(11).withBold().withOverflow(Overflow::Elide));

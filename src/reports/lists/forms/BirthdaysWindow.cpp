@@ -1,5 +1,6 @@
 #include "reports/lists/forms/BirthdaysWindow.h"
 
+#include "core/forms/ButtonRows.h"
 #include "core/Prompter.h"
 #include "reports/BandedReport.h"
 #include "reports/forms/ReportPreview.h"
@@ -33,18 +34,7 @@ BirthdaysWindow::BirthdaysWindow(db::Database& db, QWidget* parent, const QDate&
     form->addRow(QStringLiteral("Year"), m_year);
     box->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* print = new QPushButton(QStringLiteral("Print"), this);
-    print->setObjectName(QStringLiteral("btnPrint"));
-    print->setDefault(true);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(print);
-    buttons->addWidget(close);
-    box->addLayout(buttons);
-    connect(print, &QPushButton::clicked, this, &BirthdaysWindow::btnPrintClick);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    box->addLayout(printCloseRow(this, [this] { btnPrintClick(); }));
 }
 
 bool BirthdaysWindow::btnPrintClick()

@@ -1,5 +1,6 @@
 #include "reports/lists/forms/EmployeeListWindow.h"
 
+#include "core/forms/ButtonRows.h"
 #include "core/Format.h"
 #include "core/Prompter.h"
 #include "core/forms/DateBox.h"
@@ -59,14 +60,8 @@ ReportPreview* showPreview(PageModel model, QWidget* parent)
     return p;
 }
 
-EmployeeListWindow::EmployeeListWindow(db::Database& db, ListUser user, QWidget* parent)
-    : QDialog(parent), m_db(db), m_user(std::move(user))
+QWidget* EmployeeListWindow::buildFilters()
 {
-    setObjectName(QStringLiteral("frmEmpList"));
-    setWindowTitle(QLatin1String(kEmpListCaption));
-
-    auto* box = new QVBoxLayout(this);
-
     // As at and the filters.
     auto* filters = new QGroupBox(QStringLiteral("Employees"), this);
     auto* grid = new QGridLayout(filters);
@@ -108,7 +103,18 @@ EmployeeListWindow::EmployeeListWindow(db::Database& db, ListUser user, QWidget*
     grid->addWidget(new QLabel(QStringLiteral("Engaged From"), filters), 4, 0);
     grid->addLayout(engaged, 4, 1);
     grid->addWidget(m_allEng, 4, 2);
-    box->addWidget(filters);
+    return filters;
+}
+
+EmployeeListWindow::EmployeeListWindow(db::Database& db, ListUser user, QWidget* parent)
+    : QDialog(parent), m_db(db), m_user(std::move(user))
+{
+    setObjectName(QStringLiteral("frmEmpList"));
+    setWindowTitle(QLatin1String(kEmpListCaption));
+
+    auto* box = new QVBoxLayout(this);
+
+    box->addWidget(buildFilters());
 
     auto* frqBox = new QGroupBox(QStringLiteral("Payroll Type"), this);
     auto* frqRow = new QHBoxLayout(frqBox);
@@ -157,19 +163,7 @@ EmployeeListWindow::EmployeeListWindow(db::Database& db, ListUser user, QWidget*
     types->addWidget(m_showEmail, 2, 1);
     box->addWidget(typeBox);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* print = new QPushButton(QStringLiteral("Print"), this);
-    print->setObjectName(QStringLiteral("btnPrint"));
-    print->setDefault(true);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(print);
-    buttons->addWidget(close);
-    box->addLayout(buttons);
-
-    connect(print, &QPushButton::clicked, this, &EmployeeListWindow::btnPrintClick);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    box->addLayout(printCloseRow(this, [this] { btnPrintClick(); }));
     auto follow = [](QCheckBox* all, QWidget* a, QWidget* b = nullptr) {
         auto apply = [all, a, b] {
             a->setEnabled(!all->isChecked());

@@ -56,6 +56,8 @@ public Q_SLOTS:
     bool btnPrintClick();
 
 private:
+    // "As at", the type, department, section and engagement filters.
+    QWidget* buildFilters();
     void fillLookups();
     void layoutChanged();
 

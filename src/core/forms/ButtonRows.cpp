@@ -1,0 +1,50 @@
+#include "core/forms/ButtonRows.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace lark {
+
+QPushButton* namedButton(QWidget* parent, const char* objectName, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setAutoDefault(false);
+    return b;
+}
+
+namespace {
+
+QHBoxLayout* row(QPushButton* first, QPushButton* second)
+{
+    auto* r = new QHBoxLayout;
+    r->addStretch();
+    r->addWidget(first);
+    r->addWidget(second);
+    return r;
+}
+
+}  // namespace
+
+QHBoxLayout* okCancelRow(QDialog* dialog)
+{
+    auto* ok = namedButton(dialog, "btnOK", QStringLiteral("OK"));
+    ok->setDefault(true);
+    auto* cancel = namedButton(dialog, "btnCancel", QStringLiteral("Cancel"));
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return row(ok, cancel);
+}
+
+QHBoxLayout* printCloseRow(QDialog* dialog, std::function<void()> print)
+{
+    auto* printButton = namedButton(dialog, "btnPrint", QStringLiteral("Print"));
+    printButton->setDefault(true);
+    auto* close = namedButton(dialog, "btnClose", QStringLiteral("Close"));
+    QObject::connect(printButton, &QPushButton::clicked, dialog, std::move(print));
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    return row(printButton, close);
+}
+
+}  // namespace lark
