@@ -172,6 +172,87 @@ EuroConversion::EuroConversion(db::Database& registry, db::DataSourceRegistry& s
 
 QList<db::CompanyEntry> EuroConversion::companies() const { return db::CompanyRegistry(m_registry).list(true); }
 
+std::optional<db::ConnectionSpec> EuroConversion::cloneDatabase(const db::ConnectionSpec& source, const QString& sourceName,
+                                                                 const QString& cloneName)
+{
+    Prompter& ask = prompter();
+    // Where the clone goes: the euro data source when there is one, else
+    // beside the lira database in a folder named after the euro data source
+    // (SQLite) or a database of the same name plus "_eur" (PostgreSQL).
+    const std::optional<db::DataSource> existingClone = m_sources.find(cloneName);
+    db::ConnectionSpec target = source;
+    if (existingClone) {
+        target = existingClone->location;
+    } else if (target.backend == db::Backend::SQLite) {
+        target.database.replace(u'/' + sourceName + u'/', u'/' + cloneName + u'/', Qt::CaseInsensitive);
+    } else {
+        target.database += QStringLiteral("_eur");
+    }
+    const QString p = source.describe();
+    const QString q = target.describe();
+    if (sameDatabase(source, target) || target.backend != source.backend) {
+        ask.error(copyFailedText(p, q), kCaption);
+        return std::nullopt;
+    }
+    const QString problem = source.backend == db::Backend::SQLite
+                                ? db::backupSqliteFile(source.database, target.database)
+                                : clonePostgres(source, target);
+    if (!problem.isEmpty()) {
+        ask.error(copyFailedText(p, q) + QStringLiteral("\r\r") + problem, kCaption);
+        return std::nullopt;
+    }
+    if (!existingClone) {
+        try {
+            m_sources.write({cloneName, target});
+        } catch (const db::DbError& e) {
+            ask.error(QStringLiteral("Could not create ODBC DSN. Please contact Corvane !") + QStringLiteral("\r\r") +
+                          e.message(),
+                      kCaption);
+            return std::nullopt;
+        }
+    }
+    ask.information(QStringLiteral("Database File Successfully Cloned !\r\rSource: ") + p + QStringLiteral("\r\r") +
+                        QStringLiteral("Destination:") + q + QStringLiteral("\r\r") +
+                        QStringLiteral("Click 'OK' to proceed with Data Conversion."),
+                    kCaption);
+    return target;
+}
+
+bool EuroConversion::convertTables(db::Database& clone, const QString& cloneText,
+                                   const std::function<void(int, int)>& progress, Outcome& outcome)
+{
+    Prompter& ask = prompter();
+    const auto& rules = conversionTable();
+    const int total = int(rules.size());
+    if (progress)
+        progress(0, total);
+    for (int i = 0; i < total; ++i) {
+        const QString statement = conversionStatement(rules[std::size_t(i)]);
+        try {
+            clone.exec(statement);
+        } catch (const db::DbError& e) {
+            outcome.failedTables << rules[std::size_t(i)].table;
+            ask.error(QStringLiteral("Error Converting ") + rules[std::size_t(i)].table + QStringLiteral(" !") +
+                          QStringLiteral("\r\r") + statement + QStringLiteral("\r\r") +
+                          QStringLiteral("Table conversion SKIPPED !") + QStringLiteral("\r\r") + e.message() +
+                          QStringLiteral("\r\r") + QStringLiteral("Please TAKE NOTE and contact Corvane !"),
+                      kCaption);
+        }
+        if (progress)
+            progress(i + 1, total);
+    }
+    if (!outcome.failedTables.isEmpty()) {
+        ask.error(QStringLiteral("The conversion is not complete: %1 of %2 tables could not be converted (%3).\r\r"
+                                 "The copy %4 is not marked as a euro database and no company was registered for it.")
+                      .arg(outcome.failedTables.size())
+                      .arg(total)
+                      .arg(outcome.failedTables.join(QStringLiteral(", ")), cloneText),
+                  kCaption);
+        return false;
+    }
+    return true;
+}
+
 Outcome EuroConversion::convert(const QString& name, const std::function<void(int, int)>& progress)
 {
     Outcome outcome;
@@ -224,51 +305,15 @@ Outcome EuroConversion::convert(const QString& name, const std::function<void(in
         }
     }
 
-    // Where the clone goes: the euro data source when there is one, else
-    // beside the lira database in a folder named after the euro data source
-    // (SQLite) or a database of the same name plus "_eur" (PostgreSQL).
-    const std::optional<db::DataSource> existingClone = m_sources.find(cloneName);
-    db::ConnectionSpec target = source->location;
-    if (existingClone) {
-        target = existingClone->location;
-    } else if (target.backend == db::Backend::SQLite) {
-        target.database.replace(u'/' + sourceName + u'/', u'/' + cloneName + u'/', Qt::CaseInsensitive);
-    } else {
-        target.database += QStringLiteral("_eur");
-    }
-    const QString p = source->location.describe();
-    const QString q = target.describe();
-    if (sameDatabase(source->location, target) || target.backend != source->location.backend) {
-        ask.error(copyFailedText(p, q), kCaption);
+    const std::optional<db::ConnectionSpec> target = cloneDatabase(source->location, sourceName, cloneName);
+    if (!target)
         return outcome;
-    }
-    const QString problem = source->location.backend == db::Backend::SQLite
-                                ? db::backupSqliteFile(source->location.database, target.database)
-                                : clonePostgres(source->location, target);
-    if (!problem.isEmpty()) {
-        ask.error(copyFailedText(p, q) + QStringLiteral("\r\r") + problem, kCaption);
-        return outcome;
-    }
-    if (!existingClone) {
-        try {
-            m_sources.write({cloneName, target});
-        } catch (const db::DbError& e) {
-            ask.error(QStringLiteral("Could not create ODBC DSN. Please contact Corvane !") + QStringLiteral("\r\r") +
-                          e.message(),
-                      kCaption);
-            return outcome;
-        }
-    }
-    ask.information(QStringLiteral("Database File Successfully Cloned !\r\rSource: ") + p + QStringLiteral("\r\r") +
-                        QStringLiteral("Destination:") + q + QStringLiteral("\r\r") +
-                        QStringLiteral("Click 'OK' to proceed with Data Conversion."),
-                    kCaption);
 
     // Only the clone's own connection ever runs the statements: when it
     // cannot be opened, nothing is converted.
     std::unique_ptr<db::Database> clone;
     try {
-        clone = db::openDatabase(target, db::DatabaseKind::Payroll);
+        clone = db::openDatabase(*target, db::DatabaseKind::Payroll);
     } catch (const db::DbError& e) {
         ask.error(QStringLiteral("Error opening New Database!\r\r") + e.message() + QStringLiteral("\r\r") +
                       QStringLiteral("Please contact Corvane !"),
@@ -277,32 +322,7 @@ Outcome EuroConversion::convert(const QString& name, const std::function<void(in
         return outcome;
     }
 
-    const auto& rules = conversionTable();
-    const int total = int(rules.size());
-    if (progress)
-        progress(0, total);
-    for (int i = 0; i < total; ++i) {
-        const QString statement = conversionStatement(rules[std::size_t(i)]);
-        try {
-            clone->exec(statement);
-        } catch (const db::DbError& e) {
-            outcome.failedTables << rules[std::size_t(i)].table;
-            ask.error(QStringLiteral("Error Converting ") + rules[std::size_t(i)].table + QStringLiteral(" !") +
-                          QStringLiteral("\r\r") + statement + QStringLiteral("\r\r") +
-                          QStringLiteral("Table conversion SKIPPED !") + QStringLiteral("\r\r") + e.message() +
-                          QStringLiteral("\r\r") + QStringLiteral("Please TAKE NOTE and contact Corvane !"),
-                      kCaption);
-        }
-        if (progress)
-            progress(i + 1, total);
-    }
-    if (!outcome.failedTables.isEmpty()) {
-        ask.error(QStringLiteral("The conversion is not complete: %1 of %2 tables could not be converted (%3).\r\r"
-                                 "The copy %4 is not marked as a euro database and no company was registered for it.")
-                      .arg(outcome.failedTables.size())
-                      .arg(total)
-                      .arg(outcome.failedTables.join(QStringLiteral(", ")), q),
-                  kCaption);
+    if (!convertTables(*clone, target->describe(), progress, outcome)) {
         outcome.result = Outcome::Result::Failed;
         return outcome;
     }

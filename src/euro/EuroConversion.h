@@ -79,6 +79,16 @@ public:
     Outcome convert(const QString& name, const std::function<void(int, int)>& progress = {});
 
 private:
+    // Copies the lira database to the euro one (the euro data source when
+    // there is one, else beside it, and writes that data source); nullopt
+    // with the user told when it cannot.
+    std::optional<db::ConnectionSpec> cloneDatabase(const db::ConnectionSpec& source, const QString& sourceName,
+                                                    const QString& cloneName);
+    // Runs the conversion statements on the copy; a table that fails is
+    // told, skipped and listed in `outcome`. False when any failed.
+    bool convertTables(db::Database& clone, const QString& cloneText, const std::function<void(int, int)>& progress,
+                       Outcome& outcome);
+
     db::Database& m_registry;
     db::DataSourceRegistry& m_sources;
 };

@@ -66,6 +66,60 @@ NiRatesWindow::NiRatesWindow(db::Database& db, QWidget* parent, bool loadDefault
         m_amounts[k]->setValidator(new AmountValidator(m_amounts[k]));
         connect(m_amounts[k], &QLineEdit::textEdited, this, [this, k] { fieldEdited(int(k) + 1); });
     }
+    QGridLayout* grid = buildRateGrid();
+
+    m_first = namedButton(this, "navFirst", QStringLiteral("|<"));
+    m_prior = namedButton(this, "navPrior", QStringLiteral("<"));
+    m_next = namedButton(this, "navNext", QStringLiteral(">"));
+    m_last = namedButton(this, "navLast", QStringLiteral(">|"));
+    for (QPushButton* b : {m_first, m_prior, m_next, m_last})
+        b->setFixedWidth(36);
+    m_position = new QLabel(this);
+    m_position->setObjectName(QStringLiteral("lblPosition"));
+    m_renew = namedButton(this, "btnRenew", QStringLiteral("Renew NI Rates"));
+    m_cancelRenewal = namedButton(this, "btnCancelRenewal", QStringLiteral("Cancel Renewal"));
+    m_loadDefaults = namedButton(this, "btnLoadDefaults", QStringLiteral("Load Defaults"));
+    m_close = namedButton(this, "btnClose", QStringLiteral("Close"));
+
+    auto* nav = new QHBoxLayout;
+    for (QPushButton* b : {m_first, m_prior, m_next, m_last})
+        nav->addWidget(b);
+    nav->addSpacing(12);
+    nav->addWidget(m_position);
+    nav->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_renew);
+    buttons->addWidget(m_cancelRenewal);
+    buttons->addWidget(m_loadDefaults);
+    m_year = new QSpinBox(this);
+    m_year->setObjectName(QStringLiteral("spnDefaultsYear"));
+    m_year->setRange(0, kLastRateYear);
+    m_year->setSpecialValueText(QStringLiteral("Installed"));
+    m_year->setValue(0);
+    buttons->addWidget(new QLabel(QStringLiteral("Defaults of"), this));
+    buttons->addWidget(m_year);
+    buttons->addStretch();
+    buttons->addWidget(m_close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(nav);
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    connect(m_first, &QPushButton::clicked, this, &NiRatesWindow::moveFirst);
+    connect(m_prior, &QPushButton::clicked, this, &NiRatesWindow::movePrior);
+    connect(m_next, &QPushButton::clicked, this, &NiRatesWindow::moveNext);
+    connect(m_last, &QPushButton::clicked, this, &NiRatesWindow::moveLast);
+    connect(m_renew, &QPushButton::clicked, this, &NiRatesWindow::renewOrSave);
+    connect(m_cancelRenewal, &QPushButton::clicked, this, &NiRatesWindow::cancelRenewal);
+    connect(m_loadDefaults, &QPushButton::clicked, this, &NiRatesWindow::loadDefaults);
+    connect(m_close, &QPushButton::clicked, this, &NiRatesWindow::reject);
+
+    readRows({});
+}
+
+QGridLayout* NiRatesWindow::buildRateGrid()
+{
     auto amount = [this](const char* column) { return m_amounts[size_t(columnIndex(column))]; };
 
     auto* grid = new QGridLayout;
@@ -120,55 +174,7 @@ NiRatesWindow::NiRatesWindow(db::Database& db, QWidget* parent, bool loadDefault
     grid->addWidget(amount("MatRate"), row, 2);
     grid->addWidget(new QLabel(QStringLiteral("of the employer's N.I."), this), row++, 3, 1, 2);
     grid->setColumnStretch(5, 1);
-
-    m_first = namedButton(this, "navFirst", QStringLiteral("|<"));
-    m_prior = namedButton(this, "navPrior", QStringLiteral("<"));
-    m_next = namedButton(this, "navNext", QStringLiteral(">"));
-    m_last = namedButton(this, "navLast", QStringLiteral(">|"));
-    for (QPushButton* b : {m_first, m_prior, m_next, m_last})
-        b->setFixedWidth(36);
-    m_position = new QLabel(this);
-    m_position->setObjectName(QStringLiteral("lblPosition"));
-    m_renew = namedButton(this, "btnRenew", QStringLiteral("Renew NI Rates"));
-    m_cancelRenewal = namedButton(this, "btnCancelRenewal", QStringLiteral("Cancel Renewal"));
-    m_loadDefaults = namedButton(this, "btnLoadDefaults", QStringLiteral("Load Defaults"));
-    m_close = namedButton(this, "btnClose", QStringLiteral("Close"));
-
-    auto* nav = new QHBoxLayout;
-    for (QPushButton* b : {m_first, m_prior, m_next, m_last})
-        nav->addWidget(b);
-    nav->addSpacing(12);
-    nav->addWidget(m_position);
-    nav->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_renew);
-    buttons->addWidget(m_cancelRenewal);
-    buttons->addWidget(m_loadDefaults);
-    m_year = new QSpinBox(this);
-    m_year->setObjectName(QStringLiteral("spnDefaultsYear"));
-    m_year->setRange(0, kLastRateYear);
-    m_year->setSpecialValueText(QStringLiteral("Installed"));
-    m_year->setValue(0);
-    buttons->addWidget(new QLabel(QStringLiteral("Defaults of"), this));
-    buttons->addWidget(m_year);
-    buttons->addStretch();
-    buttons->addWidget(m_close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(nav);
-    layout->addLayout(grid);
-    layout->addStretch();
-    layout->addLayout(buttons);
-
-    connect(m_first, &QPushButton::clicked, this, &NiRatesWindow::moveFirst);
-    connect(m_prior, &QPushButton::clicked, this, &NiRatesWindow::movePrior);
-    connect(m_next, &QPushButton::clicked, this, &NiRatesWindow::moveNext);
-    connect(m_last, &QPushButton::clicked, this, &NiRatesWindow::moveLast);
-    connect(m_renew, &QPushButton::clicked, this, &NiRatesWindow::renewOrSave);
-    connect(m_cancelRenewal, &QPushButton::clicked, this, &NiRatesWindow::cancelRenewal);
-    connect(m_loadDefaults, &QPushButton::clicked, this, &NiRatesWindow::loadDefaults);
-    connect(m_close, &QPushButton::clicked, this, &NiRatesWindow::reject);
-
-    readRows({});
+    return grid;
 }
 
 void NiRatesWindow::showEvent(QShowEvent* e)

@@ -30,6 +30,7 @@
 #include <set>
 #include <vector>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -67,6 +68,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The effective date and the rates laid out by category.
+    QGridLayout* buildRateGrid();
     void readRows(const QDate& select);
     bool moveTo(int index);
     void showRow();

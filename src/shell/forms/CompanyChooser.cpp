@@ -56,39 +56,7 @@ CompanyChooser::CompanyChooser(CompanySelection& logic, QWidget* parent) : QDial
     auto* configure = new QPushButton(QStringLiteral("Configure"), this);
     configure->setObjectName(QStringLiteral("btnConfigure"));
 
-    // The configuration panel, shown below the list on "Configure".
-    m_config = new QWidget(this);
-    m_config->setObjectName(QStringLiteral("pnlConfig"));
-    auto* form = new QFormLayout;
-    m_cfgName = new QLineEdit(m_config);
-    m_cfgName->setObjectName(QStringLiteral("edtCmpName"));
-    m_cfgName->setMaxLength(50);
-    m_cfgDsn = new QLineEdit(m_config);
-    m_cfgDsn->setObjectName(QStringLiteral("edtDsn"));
-    m_cfgDsn->setMaxLength(150);
-    m_cfgPass = new QLineEdit(m_config);
-    m_cfgPass->setObjectName(QStringLiteral("edtDbPass"));
-    m_cfgPass->setEchoMode(QLineEdit::Password);
-    m_cfgPass->setMaxLength(25);
-    form->addRow(QStringLiteral("Company Name"), m_cfgName);
-    form->addRow(QStringLiteral("ODBC DSN"), m_cfgDsn);
-    form->addRow(QStringLiteral("Database Security"), m_cfgPass);
-    auto* save = new QPushButton(QStringLiteral("Save"), m_config);
-    save->setObjectName(QStringLiteral("btnSave"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_config);
-    cancel->setObjectName(QStringLiteral("btnCancelCfg"));
-    auto* dbConn = new QPushButton(QStringLiteral("Database Connection"), m_config);
-    dbConn->setObjectName(QStringLiteral("btnDbConnection"));
-    auto* cfgButtons = new QHBoxLayout;
-    cfgButtons->addWidget(dbConn);
-    cfgButtons->addStretch();
-    cfgButtons->addWidget(save);
-    cfgButtons->addWidget(cancel);
-    auto* cfgBox = new QVBoxLayout(m_config);
-    cfgBox->setContentsMargins(0, 8, 0, 0);
-    cfgBox->addLayout(form);
-    cfgBox->addLayout(cfgButtons);
-    m_config->hide();
+    buildConfigPanel();
 
     auto* side = new QVBoxLayout;
     side->addWidget(m_enter);
@@ -121,6 +89,43 @@ CompanyChooser::CompanyChooser(CompanySelection& logic, QWidget* parent) : QDial
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(create, &QPushButton::clicked, this, &CompanyChooser::btnCreateClick);
     connect(configure, &QPushButton::clicked, this, &CompanyChooser::btnConfigureClick);
+    reopen(m_logic.lastCompany());
+}
+
+void CompanyChooser::buildConfigPanel()
+{
+    m_config = new QWidget(this);
+    m_config->setObjectName(QStringLiteral("pnlConfig"));
+    auto* form = new QFormLayout;
+    m_cfgName = new QLineEdit(m_config);
+    m_cfgName->setObjectName(QStringLiteral("edtCmpName"));
+    m_cfgName->setMaxLength(50);
+    m_cfgDsn = new QLineEdit(m_config);
+    m_cfgDsn->setObjectName(QStringLiteral("edtDsn"));
+    m_cfgDsn->setMaxLength(150);
+    m_cfgPass = new QLineEdit(m_config);
+    m_cfgPass->setObjectName(QStringLiteral("edtDbPass"));
+    m_cfgPass->setEchoMode(QLineEdit::Password);
+    m_cfgPass->setMaxLength(25);
+    form->addRow(QStringLiteral("Company Name"), m_cfgName);
+    form->addRow(QStringLiteral("ODBC DSN"), m_cfgDsn);
+    form->addRow(QStringLiteral("Database Security"), m_cfgPass);
+    auto* save = new QPushButton(QStringLiteral("Save"), m_config);
+    save->setObjectName(QStringLiteral("btnSave"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_config);
+    cancel->setObjectName(QStringLiteral("btnCancelCfg"));
+    auto* dbConn = new QPushButton(QStringLiteral("Database Connection"), m_config);
+    dbConn->setObjectName(QStringLiteral("btnDbConnection"));
+    auto* cfgButtons = new QHBoxLayout;
+    cfgButtons->addWidget(dbConn);
+    cfgButtons->addStretch();
+    cfgButtons->addWidget(save);
+    cfgButtons->addWidget(cancel);
+    auto* cfgBox = new QVBoxLayout(m_config);
+    cfgBox->setContentsMargins(0, 8, 0, 0);
+    cfgBox->addLayout(form);
+    cfgBox->addLayout(cfgButtons);
+    m_config->hide();
     connect(save, &QPushButton::clicked, this, [this] {
         if (saveConfig())
             showConfig(false);
@@ -137,8 +142,6 @@ CompanyChooser::CompanyChooser(CompanySelection& logic, QWidget* parent) : QDial
             }
         }
     });
-
-    reopen(m_logic.lastCompany());
 }
 
 QStringList CompanyChooser::entries() const

@@ -42,6 +42,8 @@ protected:
     void done(int result) override;
 
 private:
+    // The configuration panel (pnlConfig), shown below the list on "Configure".
+    void buildConfigPanel();
     void reopen(const QString& selectName);
     void selectionChanged();
     const db::CompanyEntry* current() const;
