@@ -97,6 +97,117 @@ QDate firstMonday(int year)
     return d;
 }
 
+struct OrgUnits {
+    std::vector<qint64> depIds, secIds;
+};
+
+OrgUnits insertOrgUnits(db::Database& db, int employees, DemoSummary& s)
+{
+    // Departments and sections: as many as the company's size warrants, at
+    // least two of each.
+    const int departments = employees >= 100 ? int(kDepartments.size()) : 2;
+    const int sections = employees >= 100 ? int(kSections.size()) : 2;
+    OrgUnits units;
+    for (int i = 0; i < departments; ++i)
+        units.depIds.push_back(db.insert(QStringLiteral("tblDep"),
+                                         {QStringLiteral("Department"), QStringLiteral("DepAbv"), QStringLiteral("Glac")},
+                                         {QString::fromLatin1(kDepartments[std::size_t(i)].name),
+                                          QString::fromLatin1(kDepartments[std::size_t(i)].abbreviation),
+                                          QStringLiteral("7%1000").arg(i + 1)},
+                                         QStringLiteral("DepId")));
+    for (int i = 0; i < sections; ++i)
+        units.secIds.push_back(db.insert(QStringLiteral("tblSection"), {QStringLiteral("Section"), QStringLiteral("SecAbv")},
+                                         {QString::fromLatin1(kSections[std::size_t(i)].name),
+                                          QString::fromLatin1(kSections[std::size_t(i)].abbreviation)},
+                                         QStringLiteral("SecId")));
+    s.departments = departments;
+    s.sections = sections;
+    return units;
+}
+
+// The statements adding an employee's fixed data, fringe benefits and
+// clocked hours.
+struct PayExtraQueries {
+    explicit PayExtraQueries(db::Database& db)
+        : fixed(db.query(QStringLiteral("insert into tblFixedData (EmpNo, FieldCode, Amount, isRate) values (?,?,?,?)"))),
+          fbv(db.query(QStringLiteral("insert into tblFBV (EmpNo, FbCat, FbDesc, Amount, Taxable, FbYear, FbRunNo, "
+                                      "PayType, Recurs) values (?,?,?,?,?,?,?,?,?)"))),
+          hours(db.query(QStringLiteral("insert into tbleHrs (RunYear, RunNo, RunFrq, Empno, Ot1, Ot15, Ot20, Ot30, "
+                                        "OtLm, Deduct, eUpdated, Planned) values (?,?,?,?,?,?,?,?,?,?,?,?)")))
+    {
+    }
+    db::Query fixed, fbv, hours;
+};
+
+// The planned hours of a run: its share of a 40-hour week (they feed the
+// attendance report only; the run takes the overtime columns).
+double plannedHours(const QString& frq)
+{
+    const double week = 40.0;
+    return frq == u"M" ? std::round(week * 52 / 12 * 100) / 100 : frq == u"F" ? week * 2 : frq == u"K" ? week * 4 : week;
+}
+
+void addPayExtras(Random& r, PayExtraQueries& q, int n, const QString& frq, int year, DemoSummary& s)
+{
+    // Fixed data: a shift allowance for some, a pre-tax deduction
+    // (a union fee) for others.
+    if (r.chance(20)) {
+        q.fixed.bind(n).bind(QStringLiteral("SA")).bind(Money::fromUnits(r.between(20, 80))).bind(false).exec();
+        ++s.fixedRows;
+    }
+    if (r.chance(10)) {
+        q.fixed.bind(n).bind(QStringLiteral("PTD")).bind(Money::fromUnits(r.between(2, 10))).bind(false).exec();
+        ++s.fixedRows;
+    }
+    // Fringe benefits: a company car (taxable, non-cash) and a telephone
+    // allowance (cash, not taxable), every run.
+    if (r.chance(10)) {
+        q.fbv.bind(n).bind(QStringLiteral("A")).bind(QStringLiteral("Company car")).bind(Money::fromUnits(r.between(80, 250)))
+            .bind(true).bind(0).bind(0).bind(QStringLiteral("Non-Cash")).bind(true).exec();
+        ++s.fringeRows;
+    }
+    if (r.chance(15)) {
+        q.fbv.bind(n).bind(QStringLiteral("C")).bind(QStringLiteral("Telephone allowance")).bind(Money::fromUnits(r.between(10, 40)))
+            .bind(false).bind(0).bind(0).bind(QStringLiteral("Cash")).bind(true).exec();
+        ++s.fringeRows;
+    }
+    // Overtime of the year's first run, as time and attendance brings it.
+    if (r.chance(25)) {
+        q.hours.bind(year).bind(1).bind(frq).bind(n).bind(0.0).bind(double(r.between(2, 12)))
+            .bind(r.chance(30) ? double(r.between(1, 4)) : 0.0).bind(0.0).bind(0.0).bind(0.0).bind(false)
+            .bind(plannedHours(frq)).exec();
+        ++s.overtimeRows;
+    }
+}
+
+void addLeave(Random& r, leave::LeaveLedger& ledger, int n, int year, DemoSummary& s)
+{
+    const QDate yearStart(year, 1, 1), yearEnd(year, 12, 31);
+    // The year's entitlement on 1 January (24 days of vacation and 15
+    // of sick leave, in hours of an 8-hour day), then the leave taken:
+    // vacation days and now and then a sick day, 8 hours each.
+    leave::Posting entitlement;
+    entitlement.oper = leave::kEntitlement;
+    entitlement.leaveDate = yearStart;
+    entitlement.amounts[0] = 192.0;
+    entitlement.amounts[1] = 120.0;
+    ledger.post(entitlement, n, yearStart, yearEnd);
+    ++s.leaveRows;
+    const int days = r.between(0, 4);
+    for (int d = 0; d < days; ++d) {
+        QDate day(year, r.between(1, 12), r.between(1, 28));
+        while (day.dayOfWeek() > 5)
+            day = day.addDays(1);
+        const bool sick = r.chance(20);
+        leave::Posting taken;
+        taken.oper = leave::kApplied;
+        taken.leaveDate = day;
+        taken.amounts[sick ? 1 : 0] = 8.0;  // stored negative, as leave taken is
+        ledger.post(taken, n, yearStart, yearEnd);
+        ++s.leaveRows;
+    }
+}
+
 }  // namespace
 
 DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
@@ -114,45 +225,17 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
     db.exec(QStringLiteral("update tblCmp set CmpName = ?, Address = ?, Location = ?, Eur_State = ?"),
             {QStringLiteral("Demo Trading Ltd"), QStringLiteral("12, Triq il-Kbira"), QStringLiteral("Birkirkara"), 2});
 
-    // Departments and sections: as many as the company's size warrants, at
-    // least two of each.
-    const int departments = options.employees >= 100 ? int(kDepartments.size()) : 2;
-    const int sections = options.employees >= 100 ? int(kSections.size()) : 2;
-    std::vector<qint64> depIds, secIds;
-    for (int i = 0; i < departments; ++i)
-        depIds.push_back(db.insert(QStringLiteral("tblDep"), {QStringLiteral("Department"), QStringLiteral("DepAbv"), QStringLiteral("Glac")},
-                                   {QString::fromLatin1(kDepartments[std::size_t(i)].name),
-                                    QString::fromLatin1(kDepartments[std::size_t(i)].abbreviation),
-                                    QStringLiteral("7%1000").arg(i + 1)},
-                                   QStringLiteral("DepId")));
-    for (int i = 0; i < sections; ++i)
-        secIds.push_back(db.insert(QStringLiteral("tblSection"), {QStringLiteral("Section"), QStringLiteral("SecAbv")},
-                                   {QString::fromLatin1(kSections[std::size_t(i)].name),
-                                    QString::fromLatin1(kSections[std::size_t(i)].abbreviation)},
-                                   QStringLiteral("SecId")));
-    s.departments = departments;
-    s.sections = sections;
+    const OrgUnits units = insertOrgUnits(db, options.employees, s);
+    const int departments = int(units.depIds.size()), sections = int(units.secIds.size());
 
     db::Query emp = db.query(QStringLiteral(
         "insert into tblEmp (EmpNo, IDno, Name, Surname, Status, Sex, address, Locality, Country, Email, DepId, SecId, "
         "EmpPos, DOB, DOE, ASal, TaxStat, TypId, TaxRate, weekhours, WeekDays, PayBon, PayNI, PayTax, FRQ, NINo) "
         "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     db::Query sal = db.query(QStringLiteral("insert into tblSalaries (EmpNo, ASal, EDate) values (?,?,?)"));
-    db::Query fixed = db.query(QStringLiteral("insert into tblFixedData (EmpNo, FieldCode, Amount, isRate) values (?,?,?,?)"));
-    db::Query fbv = db.query(QStringLiteral("insert into tblFBV (EmpNo, FbCat, FbDesc, Amount, Taxable, FbYear, FbRunNo, "
-                                            "PayType, Recurs) values (?,?,?,?,?,?,?,?,?)"));
+    PayExtraQueries extra{db};
     leave::LeaveLedger ledger(db);
-    const QDate yearStart(year, 1, 1), yearEnd(year, 12, 31);
 
-    // Overtime of the year's first run, as time and attendance brings it.
-    // The planned hours are the run's share of a 40-hour week (they feed the
-    // attendance report only; the run takes the overtime columns).
-    db::Query hours = db.query(QStringLiteral("insert into tbleHrs (RunYear, RunNo, RunFrq, Empno, Ot1, Ot15, Ot20, Ot30, "
-                                              "OtLm, Deduct, eUpdated, Planned) values (?,?,?,?,?,?,?,?,?,?,?,?)"));
-    auto plannedHours = [](const QString& frq) {
-        const double week = 40.0;
-        return frq == u"M" ? std::round(week * 52 / 12 * 100) / 100 : frq == u"F" ? week * 2 : frq == u"K" ? week * 4 : week;
-    };
     const QDate historyStart(year - options.historyYears, 1, 1);
     const int historyDays = int(historyStart.daysTo(QDate(year - 1, 12, 31)));
     for (int n = 1; n <= options.employees; ++n) {
@@ -189,8 +272,8 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
             .bind(QString::fromLatin1(r.pick(kLocalities)))
             .bind(QStringLiteral("Malta"))
             .bind(QStringLiteral("%1.%2%3@example.com").arg(name.toLower(), surname.toLower()).arg(n))
-            .bind(depIds[std::size_t(n % departments)])
-            .bind(secIds[std::size_t((n / departments) % sections)])
+            .bind(units.depIds[std::size_t(n % departments)])
+            .bind(units.secIds[std::size_t((n / departments) % sections)])
             .bind(QString::fromLatin1(r.pick(kPositions)))
             .bind(dob)
             .bind(doe);
@@ -215,57 +298,8 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
             sal.bind(n).bind(Money::fromUnits(amount)).bind(from).exec();
             ++s.salaryRows;
         }
-        // Fixed data: a shift allowance for some, a pre-tax deduction
-        // (a union fee) for others.
-        if (r.chance(20)) {
-            fixed.bind(n).bind(QStringLiteral("SA")).bind(Money::fromUnits(r.between(20, 80))).bind(false).exec();
-            ++s.fixedRows;
-        }
-        if (r.chance(10)) {
-            fixed.bind(n).bind(QStringLiteral("PTD")).bind(Money::fromUnits(r.between(2, 10))).bind(false).exec();
-            ++s.fixedRows;
-        }
-        // Fringe benefits: a company car (taxable, non-cash) and a telephone
-        // allowance (cash, not taxable), every run.
-        if (r.chance(10)) {
-            fbv.bind(n).bind(QStringLiteral("A")).bind(QStringLiteral("Company car")).bind(Money::fromUnits(r.between(80, 250)))
-                .bind(true).bind(0).bind(0).bind(QStringLiteral("Non-Cash")).bind(true).exec();
-            ++s.fringeRows;
-        }
-        if (r.chance(15)) {
-            fbv.bind(n).bind(QStringLiteral("C")).bind(QStringLiteral("Telephone allowance")).bind(Money::fromUnits(r.between(10, 40)))
-                .bind(false).bind(0).bind(0).bind(QStringLiteral("Cash")).bind(true).exec();
-            ++s.fringeRows;
-        }
-        if (r.chance(25)) {
-            hours.bind(year).bind(1).bind(frq).bind(n).bind(0.0).bind(double(r.between(2, 12)))
-                .bind(r.chance(30) ? double(r.between(1, 4)) : 0.0).bind(0.0).bind(0.0).bind(0.0).bind(false)
-                .bind(plannedHours(frq)).exec();
-            ++s.overtimeRows;
-        }
-        // The year's entitlement on 1 January (24 days of vacation and 15
-        // of sick leave, in hours of an 8-hour day), then the leave taken:
-        // vacation days and now and then a sick day, 8 hours each.
-        leave::Posting entitlement;
-        entitlement.oper = leave::kEntitlement;
-        entitlement.leaveDate = yearStart;
-        entitlement.amounts[0] = 192.0;
-        entitlement.amounts[1] = 120.0;
-        ledger.post(entitlement, n, yearStart, yearEnd);
-        ++s.leaveRows;
-        const int days = r.between(0, 4);
-        for (int d = 0; d < days; ++d) {
-            QDate day(year, r.between(1, 12), r.between(1, 28));
-            while (day.dayOfWeek() > 5)
-                day = day.addDays(1);
-            const bool sick = r.chance(20);
-            leave::Posting taken;
-            taken.oper = leave::kApplied;
-            taken.leaveDate = day;
-            taken.amounts[sick ? 1 : 0] = 8.0;  // stored negative, as leave taken is
-            ledger.post(taken, n, yearStart, yearEnd);
-            ++s.leaveRows;
-        }
+        addPayExtras(r, extra, n, frq, year, s);
+        addLeave(r, ledger, n, year, s);
     }
     tx.commit();
     s.employees = options.employees;

@@ -299,6 +299,66 @@ void usage()
                stderr);
 }
 
+// Runs one command of the command line; throws ctl::Usage for one that
+// cannot be run as given.
+int dispatch(const QString& command, const QStringList& words, const std::optional<QString>& company)
+{
+    Args args(words);
+    if (command == u"company")
+        return companyCommand(args);
+    if (command == u"db")
+        return dbCommand(args, company);
+    if (command == u"template" && !words.isEmpty() && words.first() == u"write-demo")
+        return ctl::demoTemplateCommand(words.mid(1));
+    if (command == u"template")
+        return templateCommand(args);
+    if (command == u"demo")
+        return ctl::demoCommand(words);
+    if (command == u"euro")
+        return ctl::euroCommand(words);
+    if (command == u"update")
+        return ctl::updateCommand(words);
+    static const QStringList ofCompany{"run",     "rates",   "year",  "fs5",   "fs3",        "fs7",
+                                       "credits", "cheques", "leave", "punch", "attendance", "report"};
+    if (!ofCompany.contains(command)) {
+        usage();
+        return 2;
+    }
+    if (!company)
+        throw ctl::Usage("name the company: --company CODE");
+    // The company's location, found when the command needs it.
+    const auto location = [code = *company] { return companySpec(code); };
+    if (command == u"run")
+        return ctl::runCommand(words, location());
+    if (command == u"rates")
+        return ctl::ratesCommand(words, location());
+    if (command == u"year")
+        return ctl::yearCommand(words, location());
+    if (command == u"fs5")
+        return ctl::fs5Command(words, location);
+    if (command == u"fs3")
+        return ctl::fs3Command(words, location);
+    if (command == u"fs7")
+        return ctl::fs7Command(words, location);
+    if (command == u"credits")
+        return ctl::creditsCommand(words, location);
+    if (command == u"cheques")
+        return ctl::chequesCommand(words, location);
+    if (command == u"leave")
+        return ctl::leaveCommand(words, location());
+    if (command == u"punch")
+        return ctl::punchCommand(words, location());
+    if (command == u"attendance")
+        return ctl::attendanceCommand(words, location());
+    // report
+    if (!words.isEmpty() && (words.first().startsWith(u"leave-") || words.first() == u"on-leave" ||
+                             words.first() == u"negative-leave"))
+        return ctl::leaveReportCommand(words, location());
+    if (!words.isEmpty() && words.first() == u"payslips")
+        return ctl::payslipsCommand(words.mid(1), location());
+    return ctl::reportCommand(words, location());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -345,83 +405,13 @@ int main(int argc, char** argv)
     if (words.isEmpty())
         return usageError(QStringLiteral("no command"));
     const QString command = words.takeFirst();
-    Args args(words);
     try {
-        if (command == u"company")
-            return companyCommand(args);
-        if (command == u"db")
-            return dbCommand(args, company);
-        if (command == u"template" && !words.isEmpty() && words.first() == u"write-demo")
-            return ctl::demoTemplateCommand(words.mid(1));
-        if (command == u"template")
-            return templateCommand(args);
-        if (command == u"demo")
-            return ctl::demoCommand(words);
-        if (command == u"euro")
-            return ctl::euroCommand(words);
-        if (command == u"update")
-            return ctl::updateCommand(words);
-        if (command == u"run") {
-            if (!company)
-                throw ctl::Usage("name the company: --company CODE");
-            return ctl::runCommand(words, companySpec(*company));
-        }
-        if (command == u"rates" || command == u"year") {
-            if (!company)
-                throw ctl::Usage("name the company: --company CODE");
-            const db::ConnectionSpec location = companySpec(*company);
-            return command == u"rates" ? ctl::ratesCommand(words, location) : ctl::yearCommand(words, location);
-        }
-        if (command == u"fs5") {
-            if (!company)
-                throw ctl::Usage("name the company: --company CODE");
-            return ctl::fs5Command(words, [&] { return companySpec(*company); });
-        }
-        if (command == u"fs3" || command == u"fs7") {
-            if (!company)
-                throw ctl::Usage("name the company: --company CODE");
-            return command == u"fs3" ? ctl::fs3Command(words, [&] { return companySpec(*company); })
-                                     : ctl::fs7Command(words, [&] { return companySpec(*company); });
-        }
-        if (command == u"credits" || command == u"cheques") {
-            if (!company)
-                throw ctl::Usage("name the company: --company CODE");
-            const auto location = [&] { return companySpec(*company); };
-            return command == u"credits" ? ctl::creditsCommand(words, location)
-                                         : ctl::chequesCommand(words, location);
-        }
-        if (command == u"leave") {
-            if (!company)
-                throw ctl::Usage("name the company: --company CODE");
-            return ctl::leaveCommand(words, companySpec(*company));
-        }
-        if (command == u"punch") {
-            if (!company)
-                throw ctl::Usage("name the company: --company CODE");
-            return ctl::punchCommand(words, companySpec(*company));
-        }
-        if (command == u"attendance") {
-            if (!company)
-                throw ctl::Usage("name the company: --company CODE");
-            return ctl::attendanceCommand(words, companySpec(*company));
-        }
-        if (command == u"report") {
-            if (!company)
-                throw ctl::Usage("name the company: --company CODE");
-            if (!words.isEmpty() && (words.first().startsWith(u"leave-") || words.first() == u"on-leave" ||
-                                         words.first() == u"negative-leave"))
-                return ctl::leaveReportCommand(words, companySpec(*company));
-            if (!words.isEmpty() && words.first() == u"payslips")
-                return ctl::payslipsCommand(words.mid(1), companySpec(*company));
-            return ctl::reportCommand(words, companySpec(*company));
-        }
-        usage();
-        return 2;
+        return dispatch(command, words, company);
     } catch (const ctl::Usage& e) {
         ctl::usageFailed(e);
         usage();
         return 2;
-    } catch (const db::DbError& e) {
+    } catch (const lark::Error& e) {
         std::fprintf(stderr, "larkctl: %s\n", qUtf8Printable(QString(e.message()).replace(u'\r', u'\n')));
         return 1;
     } catch (const std::exception& e) {
