@@ -20,7 +20,8 @@ std::optional<QString> employeeOnFile(db::Database& db, int empNo)
     q.bind(empNo).exec();
     if (!q.next())
         return std::nullopt;
-    return q.text(QStringLiteral("Name")) + QLatin1Char(' ') + q.text(QStringLiteral("Surname"));
+    return (q.text(QStringLiteral("Name")).trimmed() + QLatin1Char(' ') + q.text(QStringLiteral("Surname")).trimmed())
+        .trimmed();
 }
 
 }  // namespace lark::payroll

@@ -21,7 +21,8 @@ struct EmployeeBrief {
 // empty), by surname, name and number.
 std::vector<EmployeeBrief> employeesByName(db::Database& db, const QString& text);
 
-// "Name Surname" of an employee, or nullopt when he is not on file.
+// "Name Surname" of an employee (each part trimmed), or nullopt when he is
+// not on file: the one reader of an employee's name by number.
 std::optional<QString> employeeOnFile(db::Database& db, int empNo);
 
 }  // namespace lark::payroll

@@ -159,14 +159,4 @@ int employmentType(db::Database& db, int empNo, int year, int runNo)
     return master.isValid() ? master.toInt() : 0;
 }
 
-QString employeeName(db::Database& db, int empNo)
-{
-    db::Query q = db.query(QStringLiteral("select Name, Surname from tblEmp where EmpNo = ?"));
-    q.bind(empNo).exec();
-    if (!q.next())
-        return {};
-    return (q.text(QStringLiteral("Name")).trimmed() + QLatin1Char(' ') + q.text(QStringLiteral("Surname")).trimmed())
-        .trimmed();
-}
-
 }  // namespace lark::payroll

@@ -110,7 +110,4 @@ std::optional<PayrunRow> openRun(db::Database& db, Frequency f, int year, int ru
 // the master when the run has none yet; 0 when neither is found.
 int employmentType(db::Database& db, int empNo, int year, int runNo);
 
-// The name of an employee: "Name Surname", empty when not found.
-QString employeeName(db::Database& db, int empNo);
-
 }  // namespace lark::payroll

@@ -64,18 +64,6 @@ std::vector<PrintedStatement> printedStatements(db::Database& db, int year, int 
     return out;
 }
 
-std::optional<QString> employeeName(db::Database& db, int empNo)
-{
-    db::Query q = db.query(QStringLiteral("select Name, Surname from tblEmp where EmpNo = ?"));
-    q.bind(empNo).exec();
-    if (!q.next())
-        return std::nullopt;
-    const QString name = q.text(QStringLiteral("Name")).trimmed() + u' ' + q.text(QStringLiteral("Surname")).trimmed();
-    while (q.next()) {
-    }
-    return name.trimmed();
-}
-
 Money liriValue(Money m) { return roundUnitsHalfUp(m.mul(Money::fromRaw(4293))); }
 
 namespace {

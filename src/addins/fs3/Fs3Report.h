@@ -33,10 +33,6 @@ struct PrintedStatement {
 // (-1: all), ordered by the payee's surname and first name.
 std::vector<PrintedStatement> printedStatements(db::Database& db, int year, int from = -1, int to = -1);
 
-// The first name and surname of employee `empNo` joined by a blank, for
-// the window to show beside the number; nullopt when there is none.
-std::optional<QString> employeeName(db::Database& db, int empNo);
-
 // A figure in the pound of before the euro: `m` x 0.4293, whole units,
 // halves up.
 Money liriValue(Money m);

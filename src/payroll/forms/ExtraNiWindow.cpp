@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Prompter.h"
+#include "payroll/EmployeeLookup.h"
 #include "payroll/forms/FormSupport.h"
 
 #include <QGridLayout>
@@ -104,7 +105,7 @@ ExtraNiWindow::ExtraNiWindow(db::Database& db, Frequency f, int year, int runNo,
 
     m_empNoLabel->setText(QStringLiteral("Employee No.: %1").arg(empNo));
     try {
-        const QString name = employeeName(db, empNo);
+        const QString name = employeeOnFile(db, empNo).value_or(QString());
         m_validEmployee = empNo > 0 && !name.isEmpty();
         m_empName->setText(name);
         m_run = PayrunRepository(db).find(f, year, runNo);

@@ -1,6 +1,7 @@
 #include "reports/analysis/PayAnalysis.h"
 
 #include "core/Format.h"
+#include "payroll/EmployeeLookup.h"
 #include "reports/BandedReport.h"
 #include "reports/Render.h"
 #include "reports/lists/ListFrame.h"
@@ -333,10 +334,7 @@ AnalysisData loadAnalysis(db::Database& db, const AnalysisOptions& o)
             codesUsed << l.code;
     data.columns = planColumns(readHeadings(db), codesUsed, o.kind, o.showOtHours);
     if (o.kind == AnalysisKind::Employee) {
-        db::Query e = db.query(QStringLiteral("select Name, Surname from tblEmp where EmpNo = ?"));
-        e.bind(o.empNo).exec();
-        if (e.next())
-            data.employeeName = (e.value(0).toString() + u' ' + e.value(1).toString()).trimmed();
+        data.employeeName = payroll::employeeOnFile(db, o.empNo).value_or(QString());
     }
     if (lines.empty())
         return data;

@@ -2,6 +2,7 @@
 
 #include "addins/fs3/Fs3Report.h"
 #include "core/Prompter.h"
+#include "payroll/EmployeeLookup.h"
 #include "payroll/PayrollCalendar.h"
 #include "reports/forms/ReportPreview.h"
 #include "search/forms/SearchWindow.h"
@@ -131,7 +132,7 @@ bool Fs3Window::lookUpEmployee()
     std::optional<QString> name;
     try {
         if (ok)
-            name = employeeName(m_db, n);
+            name = payroll::employeeOnFile(m_db, n);
     } catch (const db::DbError& e) {
         showError(e);
         return false;
