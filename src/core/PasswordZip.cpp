@@ -116,7 +116,12 @@ std::optional<std::map<QString, QByteArray>> readArchive(const QString& archive,
         }
         QByteArray bytes(qsizetype(st.size), '\0');
         const zip_int64_t got = zip_fread(f, bytes.data(), st.size);
-        const bool good = got == zip_int64_t(st.size) && zip_fclose(f) == 0;
+        // Reading on to the end makes libzip check the entry's CRC: the
+        // old PKWARE encryption lets one wrong password in 256 past its
+        // header check, and only the CRC then tells its garbage from data.
+        char beyond = 0;
+        const bool atEnd = got == zip_int64_t(st.size) && zip_fread(f, &beyond, 1) == 0;
+        const bool good = zip_fclose(f) == 0 && atEnd;
         if (!good) {
             fail(error, QStringLiteral("Cannot read %1 from the archive (wrong password?)").arg(QString::fromUtf8(st.name)));
             return std::nullopt;
