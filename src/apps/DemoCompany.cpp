@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "leave/Ledger.h"
 #include "payroll/DefaultRateFiles.h"
+#include "payroll/EmploymentType.h"
 #include "payroll/PayrollCalendar.h"
 #include "payroll/PayrollEngine.h"
 #include "payroll/RateTables.h"
@@ -253,7 +254,7 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
         const QString frq = frequencyFor(r);
         const QDate dob = QDate(year - r.between(19, 62), 1, 1).addDays(r.between(0, 364));
         const QDate doe = historyStart.addDays(r.between(0, historyDays));
-        const int typId = r.chance(85) ? 1 : 2;
+        const int typId = int(r.chance(85) ? EmploymentType::FullTime : EmploymentType::PartTime);
         // The salary when engaged, in whole euro a year, and a raise on
         // every 1 January after.
         qint64 annual = r.between(13000, 42000);
@@ -285,7 +286,7 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
         emp.bind(Money::fromUnits(annual))
             .bind(taxStat)
             .bind(typId)
-            .bind(typId == 2 ? QVariant(10) : QVariant())  // part-timers: the fixed 10% of the part-time method
+            .bind(isPartTime(typId) ? QVariant(10) : QVariant())  // part-timers: the fixed 10% of the part-time method
             .bind(40.0)
             .bind(5)
             .bind(true)

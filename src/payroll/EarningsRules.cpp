@@ -2,6 +2,7 @@
 // days, commission, and the units that come from time and attendance.
 #include "payroll/Engine.h"
 
+#include "payroll/EmploymentType.h"
 namespace lark::payroll {
 namespace {
 
@@ -39,7 +40,7 @@ void basic(Work& w)
 {
     const Money rememberedRate = w.line.rate;
     const double rememberedUnits = w.line.units;
-    const bool reducedHours = w.in.params.typId == 5 && w.annualSalary.isZero();
+    const bool reducedHours = isReducedHours(w.in.params.typId) && w.annualSalary.isZero();
     double units = 0;
     Money total;
     Money rate = w.line.rate;

@@ -2,6 +2,7 @@
 // walks the days, and the "NI" line.
 #include "payroll/NiRules.h"
 
+#include "payroll/EmploymentType.h"
 #include "core/Format.h"
 
 #include <stdexcept>
@@ -133,11 +134,11 @@ NiLine niOfMonday(const NiRate& rates, const NiPerson& p, const QDate& day, Mone
             employee = r.nid.roundCents();
             employer = r.nide.roundCents();
         }
-        const bool student = p.typId == 3 || p.typId == 4;
+        const bool student = isStudent(p.typId);
         if (student)
             cat.clear();
         const Money weekly = annualWage.div(52).roundCents();
-        if (options.reducedHoursRule && p.typId == 5 && cat == kB && p.enforceNic)
+        if (options.reducedHoursRule && isReducedHours(p.typId) && cat == kB && p.enforceNic)
             employee = weekly.mul(r.nic.roundCents()).roundCents();  // the employer part stays NIBE
         employerShare = employer;
         if (cat.isEmpty()) {

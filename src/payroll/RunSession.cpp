@@ -1,5 +1,6 @@
 #include "payroll/RunSession.h"
 
+#include "payroll/EmploymentType.h"
 #include "core/Format.h"
 #include "core/Prompter.h"
 
@@ -7,18 +8,6 @@ namespace lark::payroll {
 namespace {
 
 QString yesNo(bool b) { return b ? QStringLiteral("Yes") : QStringLiteral("No"); }
-
-QString typeName(int typId)
-{
-    switch (typId) {
-    case 1: return QStringLiteral("Full-Time");
-    case 2: return QStringLiteral("Part-Time");
-    case 3: return QStringLiteral("Full-Time Student");
-    case 4: return QStringLiteral("Part-Time Student");
-    case 5: return QStringLiteral("Full-Time (Reduced)");
-    default: return QString::number(typId);
-    }
-}
 
 }  // namespace
 
@@ -266,7 +255,7 @@ EmployeeHeading RunSession::heading(int empNo)
         return h;
     h.title = QStringLiteral("Employee: (%1) %2 %3").arg(empNo).arg(q.text(QStringLiteral("Name")), q.text(QStringLiteral("Surname")));
     const int type = q.integer(QStringLiteral("TypId"));
-    h.type = typeName(type);
+    h.type = employmentTypeName(type);
     h.civilStatus = q.text(QStringLiteral("Status"));
     const bool fixed = !(type == 1 || type == 3 || type == 5) || q.boolean(QStringLiteral("EnforcePTT"));
     h.fssBand = fixed ? QStringLiteral("Fixed %1%").arg(q.integer(QStringLiteral("TaxRate"))) : q.text(QStringLiteral("TaxStat"));

@@ -1,6 +1,7 @@
 // Income tax ("FSS") and arrears tax ("ATAX").
 #include "payroll/TaxRules.h"
 
+#include "payroll/EmploymentType.h"
 #include "core/Format.h"
 #include "payroll/DefaultRateFiles.h"
 #include "payroll/PayrollCalendar.h"
@@ -9,7 +10,7 @@
 
 namespace lark::payroll {
 
-bool paysFixedRateTax(int typId, bool enforcePtt) { return typId == 2 || typId == 4 || enforcePtt; }
+bool paysFixedRateTax(int typId, bool enforcePtt) { return isPartTime(typId) || enforcePtt; }
 
 BandRate bandRateOn(const std::vector<TaxBand>& bands, const QString& bandType, Money income, const QDate& on)
 {

@@ -78,8 +78,8 @@ struct FssInputs {
     QDate from, to;
 };
 
-// Fixed-rate tax applies to types 2 ("Part-Time") and 4 ("Part-Time
-// Student") and to anyone with EnforcePTT.
+// Fixed-rate tax applies to part-timers ("Part-Time", "Part-Time Student")
+// and to anyone with EnforcePTT.
 bool paysFixedRateTax(int typId, bool enforcePtt);
 
 // The tax of one employee and run. `bands` holds the tax band rows (any

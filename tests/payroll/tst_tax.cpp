@@ -1,6 +1,7 @@
 // Income tax (FSS) and arrears tax: the calculation on its own, as tables of
 // cases on the published 2009 bands, and the lines the engine makes with
 // the whole payroll's rules.
+#include "payroll/EmploymentType.h"
 #include "payroll/NiRules.h"
 #include "payroll/PayrollTestSupport.h"
 #include "payroll/TaxRules.h"
@@ -304,6 +305,41 @@ private Q_SLOTS:
         QCOMPARE(r.fssPaidToDate, *Money::parse(paidToDate));
         QCOMPARE(r.prevRunsGross, m("2000") + r.prevEmpGross);
         QCOMPARE(r.fssDue, *Money::parse(due));
+    }
+
+    // The groups the rules test, by the ids of tblEmpType; ids outside the
+    // table belong to none.
+    void employmentTypes_data()
+    {
+        QTest::addColumn<int>("typId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fullTime");
+        QTest::addColumn<bool>("partTime");
+        QTest::addColumn<bool>("student");
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("1") << 1 << "Full-Time" << true << false << false << false;
+        QTest::newRow("2") << 2 << "Part-Time" << false << true << false << false;
+        QTest::newRow("3") << 3 << "Full-Time Student" << true << false << true << false;
+        QTest::newRow("4") << 4 << "Part-Time Student" << false << true << true << false;
+        QTest::newRow("5") << 5 << "Full-Time (Reduced)" << true << false << false << true;
+        QTest::newRow("0") << 0 << "0" << false << false << false << false;
+        QTest::newRow("6") << 6 << "6" << false << false << false << false;
+    }
+    void employmentTypes()
+    {
+        QFETCH(int, typId);
+        QFETCH(QString, name);
+        QFETCH(bool, fullTime);
+        QFETCH(bool, partTime);
+        QFETCH(bool, student);
+        QFETCH(bool, reduced);
+        QCOMPARE(employmentTypeName(typId), name);
+        QCOMPARE(isFullTime(typId), fullTime);
+        QCOMPARE(isPartTime(typId), partTime);
+        QCOMPARE(isStudent(typId), student);
+        QCOMPARE(isReducedHours(typId), reduced);
+        QCOMPARE(paysFixedRateTax(typId, false), partTime);
+        QVERIFY(paysFixedRateTax(typId, true));
     }
 
     void fixedRate_data()

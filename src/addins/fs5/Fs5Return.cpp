@@ -1,5 +1,6 @@
 #include "addins/fs5/Fs5Return.h"
 
+#include "payroll/EmploymentType.h"
 #include "core/Format.h"
 #include "payroll/NiRules.h"
 
@@ -33,9 +34,9 @@ enum class PayeeClass { None, FullTime, PartTime };
 // Counts: by employee type; amounts: by the type's abbreviation.
 PayeeClass countClass(int typId)
 {
-    if (typId == 1 || typId == 3 || typId == 5)
+    if (payroll::isFullTime(typId))
         return PayeeClass::FullTime;
-    if (typId == 2 || typId == 4)
+    if (payroll::isPartTime(typId))
         return PayeeClass::PartTime;
     return PayeeClass::None;
 }

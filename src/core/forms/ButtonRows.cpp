@@ -42,6 +42,9 @@ QHBoxLayout* printCloseRow(QDialog* dialog, std::function<void()> print)
     auto* printButton = namedButton(dialog, "btnPrint", QStringLiteral("Print"));
     printButton->setDefault(true);
     auto* close = namedButton(dialog, "btnClose", QStringLiteral("Close"));
+    // Enter on a focused Close closes: only Print elsewhere.
+    for (QPushButton* b : {printButton, close})
+        b->setAutoDefault(true);
     QObject::connect(printButton, &QPushButton::clicked, dialog, std::move(print));
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     return row(printButton, close);

@@ -22,7 +22,7 @@ QPushButton* namedButton(QWidget* parent, const char* objectName, const QString&
 QHBoxLayout* okCancelRow(QDialog* dialog);
 
 // "Print" (the default, btnPrint) running `print`, and "Close" (btnClose)
-// calling the dialog's reject().
+// calling the dialog's reject(); Enter on the focused Close closes.
 QHBoxLayout* printCloseRow(QDialog* dialog, std::function<void()> print);
 
 }  // namespace lark

@@ -1,5 +1,6 @@
 #include "payroll/forms/RunSettingsWindow.h"
 
+#include "payroll/EmploymentType.h"
 #include "core/Prompter.h"
 #include "payroll/forms/FixedDataWindow.h"
 #include "payroll/forms/FormSupport.h"
@@ -16,18 +17,6 @@
 namespace lark::payroll {
 namespace {
 enum Column { ColRun, ColBand, ColType, ColStatus, ColTax, ColNi, ColBonus, ColumnCount };
-}
-
-QString employmentTypeName(int typId)
-{
-    switch (typId) {
-    case 1: return QStringLiteral("Full-Time");
-    case 2: return QStringLiteral("Part-Time");
-    case 3: return QStringLiteral("Full-Time Student");
-    case 4: return QStringLiteral("Part-Time Student");
-    case 5: return QStringLiteral("Full-Time (Reduced)");
-    default: return QString::number(typId);
-    }
 }
 
 RunSettingsWindow::RunSettingsWindow(db::Database& db, QWidget* parent) : EmployeeEditsDialog(parent), m_db(db)

@@ -49,7 +49,5 @@ private:
     QTableWidget* m_grid;
 };
 
-// "Full-Time", "Part-Time", ... for an employment type (TypId).
-QString employmentTypeName(int typId);
 
 }  // namespace lark::payroll

@@ -1,5 +1,6 @@
 #include "reports/payslip/PayslipReport.h"
 
+#include "payroll/EmploymentType.h"
 #include "core/Format.h"
 #include "core/General.h"
 #include "mail/MailSender.h"
@@ -294,7 +295,7 @@ PrintedLine PayslipReport::printedLine(const SlipLine& l, const EmployeeSlip& e)
     p.description = myText ? l.myText : l.desc;
     bool showRate = !l.rate.isZero() && !l.amount.isZero() && l.code != u"OT";
     if (showRate && l.code == u"BASIC")
-        showRate = e.typId == 5 && e.salaryAtStart.isZero();
+        showRate = payroll::isReducedHours(e.typId) && e.salaryAtStart.isZero();
     if (m_variant == PayslipVariant::Brennan) {
         // A units column only: a month of the weekly hours on the basic
         // line, the line's units elsewhere, none on overtime.
