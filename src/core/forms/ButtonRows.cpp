@@ -14,19 +14,6 @@ QPushButton* namedButton(QWidget* parent, const char* objectName, const QString&
     return b;
 }
 
-namespace {
-
-QHBoxLayout* row(QPushButton* first, QPushButton* second)
-{
-    auto* r = new QHBoxLayout;
-    r->addStretch();
-    r->addWidget(first);
-    r->addWidget(second);
-    return r;
-}
-
-}  // namespace
-
 QHBoxLayout* okCancelRow(QDialog* dialog)
 {
     auto* ok = namedButton(dialog, "btnOK", QStringLiteral("OK"));
@@ -34,7 +21,7 @@ QHBoxLayout* okCancelRow(QDialog* dialog)
     auto* cancel = namedButton(dialog, "btnCancel", QStringLiteral("Cancel"));
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return row(ok, cancel);
+    return buttonRow({}, {ok, cancel});
 }
 
 QHBoxLayout* printCloseRow(QDialog* dialog, std::function<void()> print)
@@ -47,7 +34,18 @@ QHBoxLayout* printCloseRow(QDialog* dialog, std::function<void()> print)
         b->setAutoDefault(true);
     QObject::connect(printButton, &QPushButton::clicked, dialog, std::move(print));
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-    return row(printButton, close);
+    return buttonRow({}, {printButton, close});
+}
+
+QHBoxLayout* buttonRow(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right)
+{
+    auto* r = new QHBoxLayout;
+    for (QWidget* w : left)
+        r->addWidget(w);
+    r->addStretch();
+    for (QWidget* w : right)
+        r->addWidget(w);
+    return r;
 }
 
 }  // namespace lark

@@ -1,6 +1,7 @@
 #include "euro/forms/EuroWindow.h"
 
 #include "core/Prompter.h"
+#include "core/forms/ButtonRows.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -34,15 +35,11 @@ EuroCompanyChooser::EuroCompanyChooser(EuroConversion& conversion, QWidget* pare
     m_progress->setRange(0, 10);
     m_progress->setVisible(false);
     layout->addWidget(m_progress);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     m_update = new QPushButton(QStringLiteral("Update"), this);
     m_update->setObjectName(QStringLiteral("btnUpdate"));
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(m_update);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({}, {m_update, m_cancel}));
     resize(460, 360);
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });

@@ -1,5 +1,6 @@
 #include "leave/forms/CopyLeaveDialog.h"
 
+#include "core/forms/ButtonRows.h"
 #include "core/forms/DateBox.h"
 
 #include "core/Format.h"
@@ -85,15 +86,11 @@ CopyLeaveDialog::CopyLeaveDialog(db::Database& db, const Posting& source, int em
     }
     layout->addWidget(params);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     auto* copyButton = new QPushButton(QStringLiteral("Copy"), this);
     copyButton->setObjectName(QStringLiteral("btnCopy"));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(copyButton);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({}, {copyButton, cancel}));
 
     connect(m_all, &QCheckBox::toggled, this, [this, searchButton](bool all) {
         m_emp->setEnabled(!all);

@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Prompter.h"
+#include "core/forms/ButtonRows.h"
 #include "leave/Ledger.h"
 
 #include <QComboBox>
@@ -47,15 +48,11 @@ PublicHolidaysDialog::PublicHolidaysDialog(db::Database& db, QWidget* parent) : 
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(m_grid, 1);
-    auto* buttons = new QHBoxLayout;
     auto* del = new QPushButton(QStringLiteral("Delete"), this);
     del->setObjectName(QStringLiteral("btnDelete"));
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("btnClose"));
-    buttons->addStretch();
-    buttons->addWidget(del);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({}, {del, close}));
     resize(420, 420);
 
     connect(m_year, &QComboBox::currentIndexChanged, this, &PublicHolidaysDialog::reload);

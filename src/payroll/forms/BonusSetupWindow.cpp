@@ -66,16 +66,10 @@ BonusSetupWindow::BonusSetupWindow(db::Database& db, QWidget* parent) : QDialog(
 
     auto* payRow = new QFormLayout;
     payRow->addRow(QStringLiteral("Pay Every"), m_payEvery);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(load);
-    buttons->addWidget(m_year);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
     layout->addLayout(payRow);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({load, m_year}, {ok, cancel}));
     resize(640, 300);
 
     try {

@@ -69,15 +69,10 @@ ExtraNiWindow::ExtraNiWindow(db::Database& db, Frequency f, int year, int runNo,
     head->addWidget(m_runYear, 1, 0);
     head->addWidget(m_runNo, 1, 1);
     head->setColumnStretch(1, 1);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_insert, m_delete, m_post, m_cancel})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(m_close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addWidget(m_grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({m_insert, m_delete, m_post, m_cancel}, {m_close}));
     resize(520, 360);
 
     connect(m_insert, &QPushButton::clicked, this, &ExtraNiWindow::insertRow);

@@ -68,17 +68,11 @@ FixedDataWindow::FixedDataWindow(db::Database& db, int empNo, QWidget* parent) :
     editor->addRow(QStringLiteral("Field"), m_field);
     editor->addRow(QStringLiteral("Amount / Rate"), m_type);
     editor->addRow(QStringLiteral("Value"), m_value);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(add);
-    buttons->addWidget(del);
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
     layout->addLayout(editor);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({add, del}, {saveButton, close}));
     resize(520, 420);
 
     if (empNo > 0)

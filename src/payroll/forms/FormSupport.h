@@ -64,6 +64,7 @@ auto readWindowDefaults(const QString& fileName, const QString& failure, Parse p
 
 using lark::namedButton;
 using lark::okCancelRow;
+using lark::buttonRow;
 
 // Accepts amounts as Money::parse does (sign, grouping, four decimals).
 class AmountValidator : public QValidator {

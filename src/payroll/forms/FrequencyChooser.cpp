@@ -23,19 +23,9 @@ FrequencyChooser::FrequencyChooser(QWidget* parent) : QDialog(parent)
     m_list->setFixedHeight(m_list->sizeHintForRow(0) * 4 + 2 * m_list->frameWidth() + 4);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 
-    auto* ok = namedButton(this, "btnOK", QStringLiteral("OK"));
-    ok->setDefault(true);
-    auto* cancel = namedButton(this, "btnCancel", QStringLiteral("Cancel"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(this));
 }
 
 QString FrequencyChooser::frequencyCode() const

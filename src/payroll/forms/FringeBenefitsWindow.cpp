@@ -122,17 +122,11 @@ FringeBenefitsWindow::FringeBenefitsWindow(db::Database& db, int empNo, QWidget*
     panel->addRow(QString(), flags);
     panel->addRow(QStringLiteral("Year"), m_year);
     panel->addRow(QStringLiteral("RunNo."), m_runNo);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(add);
-    buttons->addWidget(del);
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
     layout->addLayout(panel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({add, del}, {saveButton, close}));
     resize(720, 480);
 
     if (empNo > 0)
@@ -329,14 +323,11 @@ FringeBenefitsRunWindow::FringeBenefitsRunWindow(db::Database& db, int empNo, in
     heading->setText(QStringLiteral("Employee No. %1 - %2").arg(empNo).arg(name));
     auto* close = namedButton(this, "btnClose", QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addWidget(run);
     layout->addWidget(grid, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({}, {close}));
     resize(720, 360);
 }
 

@@ -36,14 +36,11 @@ NiBreakdownWindow::NiBreakdownWindow(db::Database& db, int empNo, int year, int 
     m_grid->horizontalHeader()->setStretchLastSection(true);
     auto* close = namedButton(this, "btnClose", QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_employee);
     layout->addWidget(m_run);
     layout->addWidget(m_grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({}, {close}));
     resize(480, 420);
 
     QString name;

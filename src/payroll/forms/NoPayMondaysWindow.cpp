@@ -77,15 +77,10 @@ MondaysWithoutNiWindow::MondaysWithoutNiWindow(db::Database& db, Kind kind, Freq
         middle->addLayout(addSide);
         middle->addLayout(gridSide, 1);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_delete);
-    buttons->addWidget(m_save);
-    buttons->addStretch();
-    buttons->addWidget(m_close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_heading);
     layout->addLayout(middle);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({m_delete, m_save}, {m_close}));
     resize(560, 360);
 
     connect(m_add, &QPushButton::clicked, this, &MondaysWithoutNiWindow::addTicked);

@@ -32,14 +32,10 @@ RunEmployeePicker::RunEmployeePicker(db::Database& db, QWidget* parent) : QDialo
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
     connect(m_filter, &QLineEdit::textChanged, this, &RunEmployeePicker::refresh);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_filter);
     layout->addWidget(m_list);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({}, {ok, cancel}));
     resize(420, 420);
     refresh();
 }

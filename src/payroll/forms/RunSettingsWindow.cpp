@@ -53,15 +53,10 @@ RunSettingsWindow::RunSettingsWindow(db::Database& db, QWidget* parent) : Employ
 
     top->addWidget(new QLabel(QStringLiteral("Year"), this));
     top->addWidget(m_year);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(cancel);
-    buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({}, {saveButton, cancel, close}));
     resize(640, 420);
 }
 

@@ -125,14 +125,9 @@ TaxBandsWindow::TaxBandsWindow(db::Database& db, const QString& bandType, QWidge
     bandButtons->addWidget(m_add);
     bandButtons->addWidget(m_delete);
     bandButtons->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_renew);
-    buttons->addWidget(m_cancelRenewal);
-    buttons->addWidget(m_loadDefaults);
-    buttons->addWidget(new QLabel(QStringLiteral("Defaults of"), this));
-    buttons->addWidget(m_year);
-    buttons->addStretch();
-    buttons->addWidget(m_close);
+    QHBoxLayout* buttons =
+        buttonRow({m_renew, m_cancelRenewal, m_loadDefaults, new QLabel(QStringLiteral("Defaults of"), this), m_year},
+                  {m_close});
     auto* typeRow = new QHBoxLayout;
     typeRow->addWidget(new QLabel(QStringLiteral("Computation"), this));
     typeRow->addWidget(m_types);

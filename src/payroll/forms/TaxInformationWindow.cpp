@@ -23,12 +23,9 @@ TaxInformationWindow::TaxInformationWindow(db::Database& db, Frequency f, int ye
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto* close = namedButton(this, "btnClose", QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({}, {close}));
     resize(760, 520);
     try {
         m_calc = loadFssCalculation(db, f, year, runNo, empNo);

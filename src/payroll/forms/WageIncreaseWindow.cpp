@@ -140,15 +140,11 @@ WageIncreaseWindow::WageIncreaseWindow(db::Database& db, QWidget* parent) : QDia
     auto* close = namedButton(this, "btnClose", QStringLiteral("Close"));
     connect(ok, &QPushButton::clicked, this, &WageIncreaseWindow::btnOKClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({}, {ok, close}));
     resize(760, 520);
 
     loadFilters();

@@ -118,17 +118,13 @@ YearInitWindow::YearInitWindow(db::Database& db, QWidget* parent) : QDialog(pare
     auto* cancel = namedButton(this, "btnCancel", QStringLiteral("Cancel"));
     connect(ok, &QPushButton::clicked, this, &YearInitWindow::btnOKClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(freqBox);
     layout->addLayout(dates);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({}, {ok, cancel}));
 
     connect(m_year, &QComboBox::currentIndexChanged, this, &YearInitWindow::yearChanged);
     yearChanged();

@@ -62,9 +62,6 @@ YearInitWizard::YearInitWizard(db::Database& db, const QString& companyCode, QWi
 
     auto* close = namedButton(this, "btnClose", QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
 
     auto* note = new QLabel(QStringLiteral("Work through the steps in order. Each step opens its window; when it "
                                            "closes, confirm whether the step was successful."),
@@ -77,7 +74,7 @@ YearInitWizard::YearInitWizard(db::Database& db, const QString& companyCode, QWi
     layout->addSpacing(8);
     layout->addLayout(grid);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({}, {close}));
     setMinimumSize(440, 300);
     redraw();
 }

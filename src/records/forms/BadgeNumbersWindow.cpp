@@ -1,6 +1,7 @@
 #include "records/forms/BadgeNumbersWindow.h"
 
 #include "core/Prompter.h"
+#include "core/forms/ButtonRows.h"
 #include "records/Validators.h"
 #include "records/forms/FormKit.h"
 
@@ -45,15 +46,11 @@ BadgeNumbersWindow::BadgeNumbersWindow(db::Database& db, EmployeeSearchFn search
     form->addRow(QStringLiteral("Surname"), m_surname);
     form->addRow(QStringLiteral("Punch Card No."), m_badge);
     box->addLayout(form);
-    auto* buttons = new QHBoxLayout;
     auto* find = new QPushButton(QStringLiteral("Search"), this);
     find->setObjectName(QStringLiteral("btnSearch"));
-    buttons->addWidget(find);
-    buttons->addStretch();
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(close);
-    box->addLayout(buttons);
+    box->addLayout(buttonRow({find}, {close}));
 
     connect(m_nav, &DbNavigator::clicked, this, [this](DbNavigator::Button b) {
         switch (b) {

@@ -1,6 +1,7 @@
 #include "records/forms/CompanyWindow.h"
 
 #include "core/Prompter.h"
+#include "core/forms/ButtonRows.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -83,16 +84,12 @@ CompanyWindow::CompanyWindow(db::Database& db, QWidget* parent) : QDialog(parent
     left->addStretch();
     right->addStretch();
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    outer->addLayout(buttons);
+    outer->addLayout(buttonRow({}, {ok, cancel}));
     // Both buttons close; closing asks about pending changes.
     connect(ok, &QPushButton::clicked, this, [this] { close(); });
     connect(cancel, &QPushButton::clicked, this, [this] { close(); });

@@ -1,6 +1,7 @@
 #include "records/forms/TrainingWindow.h"
 
 #include "core/Prompter.h"
+#include "core/forms/ButtonRows.h"
 #include "records/forms/FormKit.h"
 
 #include <QComboBox>
@@ -40,16 +41,12 @@ TrainingWindow::TrainingWindow(db::Database& db, QWidget* parent) : QDialog(pare
     form->addRow(QStringLiteral("Remarks"), m_remarks);
     form->addRow(QStringLiteral("Sys. ID."), m_id);
     box->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     auto* save = new QPushButton(QStringLiteral("Save"), this);
     save->setObjectName(QStringLiteral("btnSave"));
     save->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
-    box->addLayout(buttons);
+    box->addLayout(buttonRow({}, {save, cancel}));
     connect(save, &QPushButton::clicked, this, &TrainingWindow::btnSaveClick);
     connect(cancel, &QPushButton::clicked, this, &TrainingWindow::btnCancelClick);
     resize(420, 240);

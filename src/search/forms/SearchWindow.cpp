@@ -1,6 +1,7 @@
 #include "search/forms/SearchWindow.h"
 
 #include "core/Prompter.h"
+#include "core/forms/ButtonRows.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -197,17 +198,9 @@ SearchWindow::SearchWindow(QWidget* parent) : QDialog(parent)
     m_grid->setPalette(pal);
     box->addWidget(m_grid, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setAutoDefault(false);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    box->addLayout(buttons);
+    auto* ok = namedButton(this, "btnOK", QStringLiteral("OK"));
+    auto* cancel = namedButton(this, "btnCancel", QStringLiteral("Cancel"));
+    box->addLayout(buttonRow({}, {ok, cancel}));
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

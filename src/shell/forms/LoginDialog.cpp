@@ -1,6 +1,7 @@
 #include "shell/forms/LoginDialog.h"
 
 #include "core/Prompter.h"
+#include "core/forms/ButtonRows.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,14 +55,9 @@ LoginDialog::LoginDialog(UserAccounts& accounts, QWidget* parent) : QDialog(pare
     grid->addWidget(m_pass, 1, 1);
     grid->addWidget(m_verifyLabel, 2, 0);
     grid->addWidget(m_verify, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_change);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
-    box->addLayout(buttons);
+    box->addLayout(buttonRow({m_change}, {m_ok, m_cancel}));
     setMinimumWidth(420);
     setVerifyShown(false);
 

@@ -1,6 +1,7 @@
 #include "shell/forms/ReadMeWindow.h"
 
 #include "core/ProgramFolder.h"
+#include "core/forms/ButtonRows.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -29,13 +30,9 @@ ReadMeWindow::ReadMeWindow(const QStringList& lines, QWidget* parent) : QDialog(
     m_close->setEnabled(false);
     connect(m_read, &QCheckBox::toggled, m_close, &QPushButton::setEnabled);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
-    auto* row = new QHBoxLayout;
-    row->addWidget(m_read);
-    row->addStretch();
-    row->addWidget(m_close);
     auto* box = new QVBoxLayout(this);
     box->addWidget(text);
-    box->addLayout(row);
+    box->addLayout(buttonRow({m_read}, {m_close}));
 }
 
 void ReadMeWindow::closeEvent(QCloseEvent* e)
@@ -86,13 +83,9 @@ PopupNoteWindow::PopupNoteWindow(Settings& settings, QWidget* parent) : QDialog(
         m_settings.set(Keys::PopupActive, m_dontShow->isChecked() ? 0 : 1);
         accept();
     });
-    auto* row = new QHBoxLayout;
-    row->addWidget(m_dontShow);
-    row->addStretch();
-    row->addWidget(close);
     auto* box = new QVBoxLayout(this);
     box->addWidget(picture);
-    box->addLayout(row);
+    box->addLayout(buttonRow({m_dontShow}, {close}));
 }
 
 }  // namespace lark::shell

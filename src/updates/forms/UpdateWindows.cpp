@@ -2,6 +2,7 @@
 
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
+#include "core/forms/ButtonRows.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -99,19 +100,16 @@ UpdateWindow::UpdateWindow(UpdatePlaces places, SecretStore& secrets, QWidget* p
     m_status->setObjectName(QStringLiteral("lstStatus"));
     inner->addWidget(m_status);
     layout->addWidget(group);
-    auto* row = new QHBoxLayout;
-    const auto button = [this, row](const char* name, const QString& text) {
+    const auto button = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
-        row->addWidget(b);
         return b;
     };
     QPushButton* setup = button("btnSetup", QStringLiteral("Setup"));
     m_checkNow = button("btnCheckNow", QStringLiteral("Check Now"));
     m_forced = button("btnForced", QStringLiteral("Forced Update"));
-    row->addStretch();
     QPushButton* close = button("btnClose", QStringLiteral("Close"));
-    layout->addLayout(row);
+    layout->addLayout(buttonRow({setup, m_checkNow, m_forced}, {close}));
     resize(560, 380);
     connect(setup, &QPushButton::clicked, this, [this] {
         UpdateSetupWindow w(m_places.iniPath, m_secrets, this);

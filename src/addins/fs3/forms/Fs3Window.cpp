@@ -2,6 +2,7 @@
 
 #include "addins/fs3/Fs3Report.h"
 #include "core/Prompter.h"
+#include "core/forms/ButtonRows.h"
 #include "payroll/EmployeeLookup.h"
 #include "payroll/PayrollCalendar.h"
 #include "reports/forms/ReportPreview.h"
@@ -73,14 +74,9 @@ Fs3Window::Fs3Window(db::Database& db, const QString& wildcard, QWidget* parent)
     grid->addWidget(m_all, 2, 1);
     grid->addWidget(m_range, 3, 1);
     grid->addWidget(m_ignorePt, 4, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_working);
-    buttons->addStretch();
-    buttons->addWidget(m_print);
-    buttons->addWidget(cancel);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
-    box->addLayout(buttons);
+    box->addLayout(buttonRow({m_working}, {m_print, cancel}));
 
     connect(m_year, &QComboBox::currentIndexChanged, this, [this](int i) { m_print->setEnabled(i >= 0); });
     connect(m_all, &QCheckBox::toggled, this, &Fs3Window::allToggled);

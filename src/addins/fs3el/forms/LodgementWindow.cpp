@@ -1,6 +1,7 @@
 #include "addins/fs3el/forms/LodgementWindow.h"
 
 #include "core/Prompter.h"
+#include "core/forms/ButtonRows.h"
 #include "payroll/PayrollCalendar.h"
 
 #include <QApplication>
@@ -124,15 +125,10 @@ LodgementWindow::LodgementWindow(db::Database& db, QWidget* parent) : QDialog(pa
     dest->addWidget(m_destination, 1);
     dest->addWidget(browse);
     grid->addLayout(dest, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_advanced);
-    buttons->addStretch();
-    buttons->addWidget(m_create);
-    buttons->addWidget(cancel);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(m_status);
-    box->addLayout(buttons);
+    box->addLayout(buttonRow({m_advanced}, {m_create, cancel}));
     box->addWidget(m_advancedBox);
 
     connect(m_year, &QComboBox::currentIndexChanged, this, [this](int i) { m_create->setEnabled(i >= 0); });

@@ -3,6 +3,7 @@
 #include "addins/fs5/Fs5Report.h"
 #include "core/Format.h"
 #include "core/Prompter.h"
+#include "core/forms/ButtonRows.h"
 #include "payroll/PayrollCalendar.h"
 #include "reports/forms/ReportPreview.h"
 
@@ -152,18 +153,13 @@ Fs5Window::Fs5Window(db::Database& db, const Settings& settings, QWidget* parent
     m_print->setEnabled(false);
     auto* close = new QPushButton(QStringLiteral("Cancel"), this);
     close->setObjectName(QStringLiteral("btnCancel"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_draft);
-    bottom->addStretch();
-    bottom->addWidget(m_print);
-    bottom->addWidget(close);
 
     auto* box = new QVBoxLayout(this);
     box->addLayout(top);
     box->addWidget(figures);
     box->addWidget(payment);
     box->addWidget(m_status);
-    box->addLayout(bottom);
+    box->addLayout(buttonRow({m_draft}, {m_print, close}));
 
     auto chosen = [this] {
         if (m_year->currentIndex() >= 0 && m_month->currentIndex() >= 0)

@@ -3,6 +3,7 @@
 #include "addins/common/AddinFrame.h"
 #include "addins/fs7/Fs7Report.h"
 #include "core/Prompter.h"
+#include "core/forms/ButtonRows.h"
 #include "payroll/PayrollCalendar.h"
 #include "reports/forms/ReportPreview.h"
 
@@ -36,13 +37,9 @@ Fs7Window::Fs7Window(db::Database& db, QWidget* parent) : QDialog(parent), m_db(
     top->addWidget(new QLabel(QStringLiteral("Year"), this));
     top->addWidget(m_year);
     top->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_print);
-    buttons->addWidget(cancel);
     auto* box = new QVBoxLayout(this);
     box->addLayout(top);
-    box->addLayout(buttons);
+    box->addLayout(buttonRow({}, {m_print, cancel}));
 
     connect(m_year, &QComboBox::currentIndexChanged, this, [this](int i) { m_print->setEnabled(i >= 0); });
     connect(m_print, &QPushButton::clicked, this, &Fs7Window::print);
