@@ -1,24 +1,17 @@
 #pragma once
-// Small helpers of the payroll tests: amounts and dates written as text,
-// and a fresh company database on a backend.
+// Small helpers of the payroll tests: amounts (support/MoneyLiteral.h) and
+// dates written as text, and a fresh company database on a backend.
 
 #include "core/Format.h"
 #include "core/Money.h"
 #include "database/SchemaManager.h"
+#include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 
 #include <QDate>
 #include <QTest>
 
 namespace lark::test {
-
-inline Money m(const char* text)
-{
-    const auto v = Money::parse(QString::fromLatin1(text));
-    if (!v)
-        qFatal("bad amount in a test: %s", text);
-    return *v;
-}
 
 inline QDate d(const char* text)
 {

@@ -3,6 +3,7 @@
 // engine against a company database.
 #include "database/SchemaManager.h"
 #include "payroll/PayrollEngine.h"
+#include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 
 #include <QTemporaryDir>
@@ -11,10 +12,9 @@
 using namespace lark;
 using namespace lark::payroll;
 using lark::test::TestDatabases;
+using lark::test::m;
 
 namespace {
-
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 FieldDef field(const char* code, int order, const char* oper = "+")
 {

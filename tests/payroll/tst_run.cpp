@@ -7,6 +7,7 @@
 #include "payroll/RunSession.h"
 #include "payroll/forms/RunWindow.h"
 #include "support/Larkctl.h"
+#include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 #include "support/Screenshots.h"
 #include "support/Windows.h"
@@ -27,10 +28,9 @@ using namespace lark::payroll;
 using lark::test::Larkctl;
 using lark::test::LarkctlResult;
 using lark::test::TestDatabases;
+using lark::test::m;
 
 namespace {
-
-Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 
 // A company with monthly runs for 2026 and `employees` monthly employees on
 // 20,800.00 a year (10.00 an hour at 40 hours).

@@ -16,6 +16,7 @@
 #include "records/forms/TrainingWindow.h"
 #include "records/forms/BadgeNumbersWindow.h"
 #include "reports/Render.h"
+#include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 #include "support/Screenshots.h"
 #include "support/Windows.h"
@@ -42,10 +43,9 @@
 using namespace lark;
 using namespace lark::records;
 using lark::test::screenshotFolder;
+using lark::test::m;
 
 namespace {
-
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 EmployeeRecord employee(int empNo, const QString& name, const QString& surname)
 {
