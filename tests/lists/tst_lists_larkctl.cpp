@@ -4,6 +4,7 @@
 // requests.
 #include "ListFixture.h"
 #include "support/Larkctl.h"
+#include "support/Pdf.h"
 #include "support/TestDatabases.h"
 
 #include "database/DataSources.h"
@@ -12,13 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace lark;
 using lark::test::Larkctl;
 using lark::test::LarkctlResult;
+using lark::test::pdfText;
 
 namespace {
 
@@ -28,15 +29,6 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The text of a PDF, as pdftotext lays it out.
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 }  // namespace

@@ -13,11 +13,10 @@
 #include "reports/Render.h"
 #include "reports/payslip/PayslipData.h"
 #include "reports/payslip/PayslipReport.h"
+#include "support/Pdf.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,19 +29,12 @@ using namespace lark::reports::payslip;
 using lark::test::m;
 using lark::test::PayslipFixture;
 using lark::test::TestDatabases;
+using lark::test::pdfPages;
+using lark::test::pdfPictures;
 
 namespace {
 
 QString amountOf(Money m) { return PayslipReport::amountText(m); }
-
-int pdfPages(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(60000);
-    const auto m = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
 
 std::vector<int> printedEmployees(const PayslipReport& r)
 {
@@ -796,10 +788,9 @@ private Q_SLOTS:
             QString error;
             QVERIFY2(writePdf(pages.model, path, &error), qPrintable(error));
             QCOMPARE(pdfPages(path), pages.model.pageCount());
-            QProcess png;
-            png.start("pdftoppm", {"-png", "-r", "70", path, QDir(dir).filePath(QString::fromLatin1(c.name))});
-            QVERIFY(png.waitForFinished(60000));
-            QCOMPARE(png.exitCode(), 0);
+            const auto png = pdfPictures(path, QDir(dir).filePath(QString::fromLatin1(c.name)), 70);
+            QVERIFY(png.has_value());
+            QCOMPARE(*png, 0);
         }
     }
 };

@@ -6,6 +6,7 @@
 #include "support/Files.h"
 #include "PayslipFixture.h"
 #include "support/Larkctl.h"
+#include "support/Pdf.h"
 
 #include "core/ProgramFolder.h"
 #include "database/DataSources.h"
@@ -14,8 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -25,6 +24,10 @@ using lark::test::PayslipFixture;
 using lark::test::TestDatabases;
 using lark::test::Larkctl;
 using lark::test::LarkctlResult;
+using lark::test::PdfText;
+using lark::test::pdfPages;
+using lark::test::pdfPictures;
+using lark::test::pdfText;
 
 using lark::test::sourceFile;
 
@@ -36,15 +39,6 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int pdfPages(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(60000);
-    const auto m = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 }  // namespace
@@ -133,9 +127,7 @@ private Q_SLOTS:
             QDir().mkpath(dir);
             QFile::remove(dir + "/larkctl-payslips.pdf");
             QVERIFY(QFile::copy(pdf, dir + "/larkctl-payslips.pdf"));
-            QProcess png;
-            png.start("pdftoppm", {"-png", "-r", "70", pdf, dir + "/larkctl-payslips"});
-            QVERIFY(png.waitForFinished(60000));
+            QVERIFY(pdfPictures(pdf, dir + "/larkctl-payslips", 70).has_value());
         }
     }
 
@@ -176,19 +168,14 @@ private Q_SLOTS:
         // The address is never printed by Brennan's layout.
         QVERIFY(!text.contains("Tal-Ħandaq"));
         if (name == "lombard") {  // the cheque is dated with --pay-date
-            QProcess p;
-            p.start("pdftotext", {pdf, "-"});
-            QVERIFY(p.waitForFinished(60000));
-            const QString pdfText = QString::fromUtf8(p.readAllStandardOutput());
-            QVERIFY2(pdfText.contains("27-Mar-2026"), qPrintable(pdfText.left(2000)));
-            QVERIFY(pdfText.contains("Thousands"));
+            const QString printed = pdfText(pdf, PdfText::ReadingOrder);
+            QVERIFY2(printed.contains("27-Mar-2026"), qPrintable(printed.left(2000)));
+            QVERIFY(printed.contains("Thousands"));
         }
         if (name != "standard") {  // kept to look at
             const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath("report-output");
             QDir().mkpath(dir);
-            QProcess png;
-            png.start("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", pdf, dir + "/larkctl-payslips-" + name});
-            QVERIFY(png.waitForFinished(60000));
+            QVERIFY(pdfPictures(pdf, dir + "/larkctl-payslips-" + name, 60, 1).has_value());
         }
     }
     void variantRefused_data()

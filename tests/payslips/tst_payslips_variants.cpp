@@ -13,9 +13,9 @@
 #include "reports/Render.h"
 #include "reports/payslip/PayslipData.h"
 #include "reports/payslip/PayslipReport.h"
+#include "support/Pdf.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +27,7 @@ using namespace lark::reports::payslip;
 using lark::test::m;
 using lark::test::PayslipFixture;
 using lark::test::TestDatabases;
+using lark::test::pdfPictures;
 
 Q_DECLARE_METATYPE(lark::reports::payslip::PayslipVariant)
 
@@ -465,10 +466,9 @@ private Q_SLOTS:
             const QString base = QDir(dir).filePath(QStringLiteral("payslips-") + variantName(v));
             QString error;
             QVERIFY2(writePdf(pages.model, base + ".pdf", &error), qPrintable(error));
-            QProcess png;
-            png.start("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", base + ".pdf", base});
-            QVERIFY(png.waitForFinished(60000));
-            QCOMPARE(png.exitCode(), 0);
+            const auto png = pdfPictures(base + ".pdf", base, 60, 1);
+            QVERIFY(png.has_value());
+            QCOMPARE(*png, 0);
         }
     }
 };

@@ -8,6 +8,7 @@
 #include "reports/DemoReport.h"
 #include "reports/Export.h"
 #include "reports/forms/ReportPreview.h"
+#include "support/Pdf.h"
 #include "support/Windows.h"
 
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -28,17 +27,9 @@
 using namespace lark;
 using namespace lark::reports;
 using lark::test::child;
+using lark::test::pdfPages;
 
 namespace {
-
-int pdfPages(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(60000);
-    const auto m = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
 
 QByteArray readFile(const QString& path)
 {
