@@ -30,16 +30,11 @@ using lark::test::pdfPictures;
 using lark::test::pdfText;
 
 using lark::test::sourceFile;
+using lark::test::readFile;
 
 namespace {
 
 QString source(const QString& relative) { return sourceFile(relative); }
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 }  // namespace
 
@@ -91,7 +86,7 @@ class TestPayslipsLarkctl : public QObject {
             QFAIL(qPrintable(QStringLiteral("The reference %1 is missing; write it with:\n  cd %2 && "
                                             "LARK_REGENERATE_GOLDEN=1 ctest -R tst_payslips_larkctl")
                                  .arg(path, QDir::currentPath())));
-        const QByteArray want = readAll(path);
+        const QByteArray want = readFile(path);
         if (got != want) {
             const QList<QByteArray> a = got.split('\n');
             const QList<QByteArray> b = want.split('\n');
@@ -120,8 +115,8 @@ private Q_SLOTS:
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains("(4 payslips on 2 pages)"), qPrintable(r.out));
         QCOMPARE(pdfPages(pdf), 2);
-        golden("payslips-M-2026-3.csv", readAll(csv));
-        golden("payslips-M-2026-3.txt", readAll(txt));
+        golden("payslips-M-2026-3.csv", readFile(csv));
+        golden("payslips-M-2026-3.txt", readFile(txt));
         if (backend == db::Backend::SQLite) {  // kept to look at
             const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath("report-output");
             QDir().mkpath(dir);
@@ -162,7 +157,7 @@ private Q_SLOTS:
                                                         "--pdf", pdf, "--text", txt} + args);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(summary), qPrintable(r.out));
-        const QStringList text = QString::fromUtf8(readAll(txt)).split(u'\n');
+        const QStringList text = QString::fromUtf8(readFile(txt)).split(u'\n');
         for (const QString& line : lines)
             QVERIFY2(text.contains(line), qPrintable(line));
         // The address is never printed by Brennan's layout.
@@ -216,7 +211,7 @@ private Q_SLOTS:
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--from", "2", "--to", "3",
                          "--no-zero-pay", "--csv", csv});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        const QByteArray rows = readAll(csv);
+        const QByteArray rows = readFile(csv);
         QVERIFY(rows.contains("\r\n2,"));
         QVERIFY(!rows.contains("\r\n3,"));  // Rita has no net pay
         QVERIFY(!rows.contains("\r\n1,"));
@@ -226,10 +221,10 @@ private Q_SLOTS:
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--csv", csv});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("already exists; give --force to replace it"), qPrintable(r.err));
-        QCOMPARE(readAll(csv), rows);
+        QCOMPARE(readFile(csv), rows);
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--csv", csv, "--force"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QVERIFY(readAll(csv).startsWith("EmpNo,Name,Surname,Line,Description,Units,Rate,Amount (Lm),Amount (€),Oper\r\n"));
+        QVERIFY(readFile(csv).startsWith("EmpNo,Name,Surname,Line,Description,Units,Rate,Amount (Lm),Amount (€),Oper\r\n"));
 
         // Every file is checked before any is written; a database is never
         // replaced, --force or not.

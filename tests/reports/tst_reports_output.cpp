@@ -8,6 +8,7 @@
 #include "reports/Export.h"
 #include "reports/Render.h"
 #include "reports/print/ReportPrinter.h"
+#include "support/Files.h"
 #include "support/Pdf.h"
 
 #include <QDir>
@@ -25,14 +26,9 @@ using lark::test::pdfPages;
 using lark::test::pdfPageSizes;
 using lark::test::pdfText;
 using lark::test::toolOutput;
+using lark::test::readFile;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

@@ -8,6 +8,7 @@
 #include "reports/DemoReport.h"
 #include "reports/Export.h"
 #include "reports/forms/ReportPreview.h"
+#include "support/Files.h"
 #include "support/Pdf.h"
 #include "support/Windows.h"
 
@@ -28,14 +29,9 @@ using namespace lark;
 using namespace lark::reports;
 using lark::test::child;
 using lark::test::pdfPages;
+using lark::test::readFile;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void click(QWidget& w, const char* name)
 {
