@@ -42,6 +42,7 @@
 
 using namespace lark;
 using namespace lark::records;
+using lark::test::child;
 using lark::test::screenshotFolder;
 using lark::test::m;
 
@@ -104,14 +105,6 @@ class TestRecordForms : public QObject {
     ScriptedPrompter m_script;
     std::unique_ptr<db::Database> m_db;
 
-    template <class T>
-    T* child(QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QLatin1String(name));
-        if (!c)
-            qFatal("no widget %s", name);
-        return c;
-    }
     QLineEdit* edit(QWidget* w, const char* name) { return child<QLineEdit>(w, name); }
     void type(QWidget* w, const char* name, const QString& text)
     {
