@@ -9,6 +9,7 @@
 #include "core/Prompter.h"
 #include "database/DataSources.h"
 #include "database/SchemaManager.h"
+#include "support/Files.h"
 #include "support/TestDatabases.h"
 
 #include <QBuffer>
@@ -20,6 +21,7 @@
 
 using namespace lark;
 using namespace lark::addins;
+using lark::test::readFile;
 
 namespace {
 
@@ -28,12 +30,6 @@ void writeFile(const QString& path, const QByteArray& text)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Whether the process has `path` mapped: a library truly unloaded has not.

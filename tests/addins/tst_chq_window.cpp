@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "core/Prompter.h"
 #include "database/SchemaManager.h"
+#include "support/Pdf.h"
 #include "support/Screenshots.h"
 #include "support/TestDatabases.h"
 #include "support/Windows.h"
@@ -19,37 +20,18 @@
 #include <QLibrary>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace lark;
 using lark::test::child;
+using lark::test::PdfText;
+using lark::test::pdfPages;
+using lark::test::pdfText;
 
 namespace {
-
-QString tool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("%1 failed: %2").arg(program, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdfPages(const QString& path)
-{
-    const auto m = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(tool(QStringLiteral("pdfinfo"), {path}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-QString pdfText(const QString& path, int page)
-{
-    return tool(QStringLiteral("pdftotext"), {"-f", QString::number(page), "-l", QString::number(page), path, "-"});
-}
 
 // The payee lines of the pages printed, in order.
 QStringList payees(const std::vector<reports::Page>& pages)
@@ -265,11 +247,11 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(w, "btnPdf"), Qt::LeftButton);
         const QString pdf = chosen + ".pdf";
         QCOMPARE(pdfPages(pdf), 2);
-        const QString first = pdfText(pdf, 1);
+        const QString first = pdfText(pdf, 1, PdfText::ReadingOrder);
         QVERIFY2(first.contains("Mr Joseph Borg") && first.contains("1234.56") && first.contains("30-06-2008")
                      && first.contains("BOV"),
                  qPrintable(first));
-        QVERIFY(pdfText(pdf, 2).contains("Ms Anne Zammit"));
+        QVERIFY(pdfText(pdf, 2, PdfText::ReadingOrder).contains("Ms Anne Zammit"));
         QCOMPARE(int(script.texts().size()), 2);  // the file asked for, the refusal told
         QVERIFY(script.texts().last().contains("EmpNo: 3"));
 
@@ -301,7 +283,7 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(w, "btnOK"), Qt::LeftButton);
         QCOMPARE(script.texts(), QStringList{"Insert Cheque Sequence No. 1"});
         QCOMPARE(pdfPages(file), 1);
-        QVERIFY(pdfText(file, 1).contains("Mr Joseph Borg"));
+        QVERIFY(pdfText(file, 1, PdfText::ReadingOrder).contains("Mr Joseph Borg"));
         QCOMPARE(printer.outputFileName(), file);  // the borrowed printer given back as it was
     }
 

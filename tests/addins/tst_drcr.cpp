@@ -4,6 +4,7 @@
 #include "addins/drcr/CreditReport.h"
 #include "addins/drcr/DirectCredits.h"
 #include "database/SchemaManager.h"
+#include "support/Files.h"
 #include "support/TestDatabases.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 using namespace lark;
 using namespace lark::drcr;
 using payroll::Frequency;
+using lark::test::readFile;
 
 namespace {
 
@@ -25,12 +27,6 @@ QByteArray golden(const QString& name)
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing golden file %s", qPrintable(name));
     return f.readAll();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 Employer employer()
@@ -206,11 +202,11 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(files.detail).fileName(), detailName);
         QString error;
         QVERIFY2(writeBatch(batch, files, &error), qPrintable(error));
-        QCOMPARE(readAll(files.detail), golden(detailName));
+        QCOMPARE(readFile(files.detail), golden(detailName));
         if (BankFormat(format) == BankFormat::Hsbc) {
             QVERIFY(files.header.isEmpty());
         } else {
-            QCOMPARE(readAll(files.header), golden("22ABC123.H01"));
+            QCOMPARE(readFile(files.header), golden("22ABC123.H01"));
         }
     }
 
@@ -335,7 +331,7 @@ private Q_SLOTS:
         QCOMPARE(back.subscriptionId, s.subscriptionId);
         QCOMPARE(back.folder, s.folder);
         QCOMPARE(back.transactionText, s.transactionText);
-        QVERIFY(!readAll(path).toLower().contains("pass"));
+        QVERIFY(!readFile(path).toLower().contains("pass"));
     }
 
     void passwordIsKeptInTheSecretStore()
@@ -347,7 +343,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(setArchivePassword(secrets, "Tr1cky pw", &error), qPrintable(error));
         QCOMPARE(archivePassword(SecretStore(tmp.filePath("secrets.ini"))), QString("Tr1cky pw"));
-        QVERIFY(!readAll(tmp.filePath("secrets.ini")).contains("Tr1cky pw"));  // not in clear in the file
+        QVERIFY(!readFile(tmp.filePath("secrets.ini")).contains("Tr1cky pw"));  // not in clear in the file
         QVERIFY(setArchivePassword(secrets, "", &error));
         QCOMPARE(archivePassword(secrets), fallback);
     }

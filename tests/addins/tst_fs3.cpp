@@ -3,6 +3,7 @@
 #include "Fs3Fixture.h"
 #include "addins/fs3/Fs3Statement.h"
 #include "database/SchemaManager.h"
+#include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 
 #include <QTest>
@@ -11,10 +12,10 @@ using namespace lark;
 using namespace lark::fs3;
 using lark::test::Fs3Fixture;
 using lark::test::TestDatabases;
+using lark::test::m;
 
 namespace {
 
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 QDate d(const char* iso) { return QDate::fromString(QString::fromLatin1(iso), Qt::ISODate); }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "addins/fs3el/Lodgement.h"
 #include "database/SchemaManager.h"
 #include "reports/Render.h"
+#include "support/MoneyLiteral.h"
 #include "support/Screenshots.h"
 #include "support/TestDatabases.h"
 
@@ -29,12 +30,12 @@ using namespace lark;
 using namespace lark::fs3;
 using lark::test::Fs3Fixture;
 using lark::test::TestDatabases;
+using lark::test::m;
 
 namespace {
 
 constexpr int kYear = 2026;
 
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 QDate d(const char* iso) { return QDate::fromString(QString::fromLatin1(iso), Qt::ISODate); }
 
 class MixedYear {

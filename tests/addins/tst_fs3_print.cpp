@@ -8,6 +8,7 @@
 #include "addins/fs7/Fs7Report.h"
 #include "database/SchemaManager.h"
 #include "reports/Render.h"
+#include "support/MoneyLiteral.h"
 #include "support/Screenshots.h"
 #include "support/TestDatabases.h"
 
@@ -16,10 +17,9 @@
 using namespace lark;
 using lark::test::Fs3Fixture;
 using lark::test::TestDatabases;
+using lark::test::m;
 
 namespace {
-
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 // The texts on the row of `label` (same page, vertical centre within its rectangle), left to right.
 QStringList rowOf(const reports::PageModel& model, const QString& label, int page = 0)

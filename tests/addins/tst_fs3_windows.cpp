@@ -9,6 +9,7 @@
 #include "addins/fs7/forms/Fs7Window.h"
 #include "core/Prompter.h"
 #include "database/SchemaManager.h"
+#include "support/MoneyLiteral.h"
 #include "support/Screenshots.h"
 #include "support/TestDatabases.h"
 #include "support/Windows.h"
@@ -27,10 +28,9 @@
 using namespace lark;
 using lark::test::child;
 using lark::test::Fs3Fixture;
+using lark::test::m;
 
 namespace {
-
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 void screenshot(QWidget& w, const QString& name)
 {

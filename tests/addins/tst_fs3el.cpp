@@ -3,6 +3,7 @@
 #include "Fs3Fixture.h"
 #include "addins/fs3el/Lodgement.h"
 #include "database/SchemaManager.h"
+#include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 
 #include <QFile>
@@ -13,10 +14,9 @@ using namespace lark;
 using namespace lark::fs3el;
 using lark::test::Fs3Fixture;
 using lark::test::TestDatabases;
+using lark::test::m;
 
 namespace {
-
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 QByteArray readAll(const QString& path)
 {

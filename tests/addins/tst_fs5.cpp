@@ -6,6 +6,7 @@
 #include "addins/fs5/forms/Fs5Window.h"
 #include "core/Prompter.h"
 #include "database/SchemaManager.h"
+#include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 
 #include <QApplication>
@@ -17,13 +18,13 @@ using namespace lark;
 using namespace lark::fs5;
 using lark::test::Fs5Fixture;
 using lark::test::TestDatabases;
+using lark::test::m;
 
 Q_DECLARE_METATYPE(lark::payroll::Frequency)
 
 namespace {
 
 QDate d(const char* iso) { return QDate::fromString(QString::fromLatin1(iso), Qt::ISODate); }
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 std::vector<RunStart> starts(const QStringList& isoDates)
 {

@@ -1,6 +1,7 @@
 // The FS7: the year's statements against the stored monthly returns.
 #include "addins/fs7/Fs7Reconciliation.h"
 #include "database/SchemaManager.h"
+#include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 
 #include <QTest>
@@ -8,10 +9,7 @@
 using namespace lark;
 using namespace lark::fs7;
 using lark::test::TestDatabases;
-
-namespace {
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
-}  // namespace
+using lark::test::m;
 
 class TestFs7 : public QObject {
     Q_OBJECT

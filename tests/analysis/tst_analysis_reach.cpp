@@ -31,34 +31,9 @@
 
 using namespace lark;
 using lark::test::child;
+using lark::test::whileOpen;
 
 namespace {
-
-// Runs `open` (which shows a modal window and returns when it closes) and,
-// meanwhile, `work` on the top-level window named `name` once it shows and
-// `ready` says so. Returns whether it showed; a window left open is closed.
-bool whileOpen(const char* name, const std::function<void()>& open, const std::function<void(QWidget*)>& work,
-               const std::function<bool(QWidget*)>& ready = {})
-{
-    bool shown = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget* w = nullptr;
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (t->isVisible() && t->objectName() == QLatin1String(name))
-                w = t;
-        if (!w || (ready && !ready(w)))
-            return;
-        watch.stop();
-        shown = true;
-        work(w);
-        if (w->isVisible())
-            w->close();
-    });
-    watch.start(10);
-    open();
-    return shown;
-}
 
 // One way in: what the run selection shows and the report it leads to.
 struct Way {

@@ -32,36 +32,9 @@
 using namespace lark;
 using lark::test::child;
 using lark::test::screenshotFolder;
+using lark::test::whileOpen;
 
 namespace {
-
-// Runs `open` (which shows a modal window and returns when it closes) and,
-// meanwhile, `work` on the top-level window named `name` once it shows (and
-// `ready` says it is ready for work). Returns whether it showed; a window left open by a failed check is
-// closed so the test goes on. The watch ends with the call, so it never
-// fires into a later step.
-bool whileOpen(const char* name, const std::function<void()>& open, const std::function<void(QWidget*)>& work,
-               const std::function<bool(QWidget*)>& ready = {})
-{
-    bool shown = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget* w = nullptr;
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (t->isVisible() && t->objectName() == QLatin1String(name))
-                w = t;
-        if (!w || (ready && !ready(w)))
-            return;
-        watch.stop();
-        shown = true;
-        work(w);
-        if (w->isVisible())
-            w->close();
-    });
-    watch.start(10);
-    open();
-    return shown;
-}
 
 // A clerk's laptop screen, 1366x768, less a task bar and the window's title.
 const QSize kLaptop(1366, 700);

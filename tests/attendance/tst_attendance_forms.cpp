@@ -30,34 +30,12 @@
 using namespace lark;
 using namespace lark::attendance;
 using lark::test::child;
+using lark::test::whileOpen;
 
 namespace {
 
 constexpr const char* kUser = "tsadmin";
 constexpr const char* kPassword = "s3cret!";
-
-// Runs `open` (which shows a modal window and returns when it closes) and,
-// meanwhile, `work` on the top-level window named `name` once it shows.
-// Returns whether it showed; a window left open is closed.
-bool whileOpen(const char* name, const std::function<void()>& open, const std::function<void(QWidget*)>& work)
-{
-    bool shown = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->objectName() == QLatin1String(name)) {
-                watch.stop();
-                shown = true;
-                work(w);
-                if (w->isVisible())
-                    w->close();
-                return;
-            }
-    });
-    watch.start(10);
-    open();
-    return shown;
-}
 
 // The employee search: the name searched, the row of the number taken.
 void pickInSearch(QWidget* search, const QString& name, int empNo)

@@ -1,21 +1,13 @@
 #include "core/Format.h"
 #include "core/Money.h"
+#include "support/MoneyLiteral.h"
 
 #include <QTest>
 
 using lark::Money;
+using lark::test::m;
 
 Q_DECLARE_METATYPE(Money)
-
-namespace {
-Money m(const char* text)
-{
-    auto v = Money::parse(QString::fromLatin1(text));
-    if (!v)
-        qFatal("bad money literal %s", text);
-    return *v;
-}
-}  // namespace
 
 class TestMoney : public QObject {
     Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include "core/DesktopKeyring.h"
 #include "core/SecretStore.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 using namespace lark;
+using lark::test::readFile;
 
 // openat(2) and mkdir(2) of this program pass through here, so that a test
 // sees the flags and mode each file and folder was created with (the call
@@ -84,12 +86,6 @@ void writeFile(const QString& path, const QByteArray& bytes, int mode)
     f.write(bytes);
     f.close();
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Restores the umask of the test program when a test leaves.

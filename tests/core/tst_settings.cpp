@@ -2,6 +2,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 #include "core/Settings.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 using namespace lark;
+using lark::test::readFile;
 
 namespace {
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -16,13 +18,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "database/DataSources.h"
 #include "database/SchemaManager.h"
 #include "database/Seeds.h"
+#include "support/Larkctl.h"
 #include "support/TestDatabases.h"
 
 #include "core/IniFile.h"
@@ -14,11 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTest>
 
 using namespace lark;
 using namespace lark::db;
+using lark::test::Larkctl;
+using lark::test::LarkctlResult;
 using lark::test::TestDatabases;
 
 using lark::test::fileHash;
@@ -697,7 +699,8 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, message);
         static int n = 0;
-        const QString home = m_dbs.dir() + QStringLiteral("/tpl%1").arg(++n);
+        const Larkctl ctl(m_dbs.dir() + QStringLiteral("/tpl%1").arg(++n), "X");
+        const QString home = ctl.home();
         QDir().mkpath(home + "/dbi");
         QString path = home + "/dbi/lark.dbi";
         QString occupied = existing.endsWith(".new") ? path + ".new" : path;
@@ -711,14 +714,13 @@ private Q_SLOTS:
             createDatabase(fileSpec(occupied), DatabaseKind::Registry)->exec("PRAGMA journal_mode = DELETE");
         }
         const QByteArray before = fileHash(occupied);
-        QProcess p;
-        QStringList args{"--home", home, "template", "write", path};
+        QStringList args{"template", "write", path};
         if (force)
             args << "--force";
-        p.start(QCoreApplication::applicationDirPath() + "/larkctl", args);
-        QVERIFY(p.waitForFinished(60000));
-        const QString err = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2(p.exitCode() == exitCode, qPrintable(err));
+        const LarkctlResult r = ctl.run(args, 60000);
+        QVERIFY(r.finished);
+        const QString err = r.err;
+        QVERIFY2(r.code == exitCode, qPrintable(err));
         QVERIFY2(err.contains(message), qPrintable(err));
         QVERIFY(!QFileInfo::exists(path + ".new") || (exitCode != 0 && occupied == path + ".new"));
         if (exitCode == 0) {
@@ -733,17 +735,13 @@ private Q_SLOTS:
 
     void larkctlCreatesListsAndChecks()
     {
-        const QString home = m_dbs.dir() + "/ctl";
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", m_dbs.dir() + "/ctl-cfg");
+        const Larkctl ctl(m_dbs.dir() + "/ctl", "DEMO2");
+        const QString home = ctl.home();
         auto run = [&](const QStringList& args, QString* output = nullptr) {
-            QProcess p;
-            p.setProcessEnvironment(env);
-            p.start(QCoreApplication::applicationDirPath() + "/larkctl", QStringList{"--home", home} + args);
-            p.waitForFinished(60000);
+            const LarkctlResult r = ctl.run(args, 60000);
             if (output)
-                *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-            return p.exitCode();
+                *output = r.out + r.err;
+            return r.code;
         };
         QString text;
         QCOMPARE(run({"company", "create", "DEMO2", "Demo Two Ltd"}, &text), 0);

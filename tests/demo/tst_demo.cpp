@@ -5,16 +5,18 @@
 #include "core/Settings.h"
 #include "database/SchemaManager.h"
 #include "payroll/PayrollEngine.h"
+#include "support/Larkctl.h"
 #include "support/TestDatabases.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace lark;
 using namespace lark::payroll;
+using lark::test::Larkctl;
+using lark::test::LarkctlResult;
 using lark::test::TestDatabases;
 
 namespace {
@@ -171,32 +173,24 @@ private Q_SLOTS:
 
     void larkctlCreatesADemoCompany()
     {
-        const QString home = m_tmp.filePath("ctl");
-        QDir().mkpath(home);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", home + "/cfg");
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationDirPath() + "/larkctl",
-                {"--home", home, "demo", "--employees", "25", "--history-years", "2", "--seed", "5", "DEMO",
-                 "Demo Trading Ltd"});
-        QVERIFY(p.waitForFinished(300000));
-        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-        QVERIFY2(p.exitCode() == 0, qPrintable(out));
+        const Larkctl ctl(m_tmp.filePath("ctl"), "DEMO");
+        const LarkctlResult made = ctl.run(
+            {"demo", "--employees", "25", "--history-years", "2", "--seed", "5", "DEMO", "Demo Trading Ltd"}, 300000);
+        QVERIFY(made.finished);
+        const QString out = made.out + made.err;
+        QVERIFY2(made.code == 0, qPrintable(out));
         QVERIFY2(out.contains("25 employees"), qPrintable(out));
         db::ConnectionSpec location;
-        location.database = home + "/db/DEMO/lark.db";
+        location.database = ctl.home() + "/db/DEMO/lark.db";
         auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
         QCOMPARE(db->scalar("select count(*) from tblEmp").toInt(), 25);
         QVERIFY(db->scalar("select count(*) from tblPayrun").toInt() > 12);
 
         // Without the sizes it refuses and creates nothing.
-        QProcess q;
-        q.setProcessEnvironment(env);
-        q.start(QCoreApplication::applicationDirPath() + "/larkctl", {"--home", home, "demo", "OTHER", "Other Ltd"});
-        QVERIFY(q.waitForFinished(60000));
-        QCOMPARE(q.exitCode(), 2);
-        QVERIFY(!QFileInfo::exists(home + "/db/OTHER"));
+        const LarkctlResult refused = ctl.run({"demo", "OTHER", "Other Ltd"}, 60000);
+        QVERIFY(refused.finished);
+        QCOMPARE(refused.code, 2);
+        QVERIFY(!QFileInfo::exists(ctl.home() + "/db/OTHER"));
     }
 
     void theDemoTemplateHoldsTheDemoCompany()

@@ -14,6 +14,7 @@
 #include "payroll/RunSession.h"
 #include "support/Files.h"
 #include "support/Larkctl.h"
+#include "support/MoneyLiteral.h"
 #include "support/Screenshots.h"
 #include "support/TestDatabases.h"
 
@@ -27,16 +28,9 @@
 using namespace lark;
 using namespace lark::euro;
 using lark::test::TestDatabases;
+using lark::test::m;
 
 namespace {
-
-Money m(const char* t)
-{
-    const auto v = Money::parse(QString::fromLatin1(t));
-    if (!v)
-        qFatal("bad amount %s", t);
-    return *v;
-}
 
 // Lira inputs of the fixture; the euro company made directly gets each of
 // them through liraToEuro.

@@ -3,7 +3,9 @@
 // back with pdftotext; the files it will not write; the refusals of bad
 // requests.
 #include "ListFixture.h"
+#include "support/Files.h"
 #include "support/Larkctl.h"
+#include "support/Pdf.h"
 #include "support/TestDatabases.h"
 
 #include "database/DataSources.h"
@@ -12,32 +14,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace lark;
 using lark::test::Larkctl;
 using lark::test::LarkctlResult;
+using lark::test::pdfText;
+using lark::test::readFile;
 
 namespace {
 
 LarkctlResult report(const Larkctl& ctl, const QStringList& args) { return ctl.company(QStringList{"report"} + args); }
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The text of a PDF, as pdftotext lays it out.
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 }  // namespace
 
@@ -148,7 +136,7 @@ private Q_SLOTS:
             old.write("an old report");
         }
         const QString path = home + "/" + target;
-        const QByteArray before = readAll(path);
+        const QByteArray before = readFile(path);
         QStringList args{"demo", "--rows", "3", "--pdf", path};
         if (force)
             args << "--force";
@@ -156,9 +144,9 @@ private Q_SLOTS:
         QVERIFY2(r.code == exitCode, qPrintable(r.err));
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         if (exitCode == 0) {
-            QVERIFY(readAll(path).startsWith("%PDF"));
+            QVERIFY(readFile(path).startsWith("%PDF"));
         } else {
-            QCOMPARE(readAll(path), before);
+            QCOMPARE(readFile(path), before);
             QVERIFY(!QFileInfo::exists(home + "/db/LISTS/report.pdf"));
         }
         // The company still opens as it was.

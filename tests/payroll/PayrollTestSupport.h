@@ -1,24 +1,19 @@
 #pragma once
-// Small helpers of the payroll tests: amounts and dates written as text,
-// and a fresh company database on a backend.
+// Small helpers of the payroll tests: amounts (support/MoneyLiteral.h) and
+// dates written as text, a fresh company database on a backend, and the
+// fields and lines of a run for the engine's own tests.
 
 #include "core/Format.h"
 #include "core/Money.h"
 #include "database/SchemaManager.h"
+#include "payroll/Engine.h"
+#include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 
 #include <QDate>
 #include <QTest>
 
 namespace lark::test {
-
-inline Money m(const char* text)
-{
-    const auto v = Money::parse(QString::fromLatin1(text));
-    if (!v)
-        qFatal("bad amount in a test: %s", text);
-    return *v;
-}
 
 inline QDate d(const char* text)
 {
@@ -32,6 +27,25 @@ inline QDate d(const char* text)
 inline std::unique_ptr<db::Database> freshCompany(TestDatabases& dbs, db::Backend backend)
 {
     return db::createDatabase(dbs.fresh(backend), db::DatabaseKind::Payroll);
+}
+
+// A pay field of a run's layout.
+inline payroll::FieldDef field(const char* code, int order, const char* oper = "+")
+{
+    payroll::FieldDef f;
+    f.code = QString::fromLatin1(code);
+    f.order = order;
+    f.oper = QString::fromLatin1(oper);
+    return f;
+}
+
+// The employee's line of the field `code`; a test cannot go on without it.
+inline const payroll::RunLine& lineOf(const payroll::EmployeeResult& r, const char* code)
+{
+    for (const payroll::RunLine& l : r.lines)
+        if (l.fieldCode == QLatin1String(code))
+            return l;
+    qFatal("no line %s", code);
 }
 
 }  // namespace lark::test

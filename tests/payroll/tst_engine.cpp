@@ -3,6 +3,7 @@
 // engine against a company database.
 #include "database/SchemaManager.h"
 #include "payroll/PayrollEngine.h"
+#include "payroll/PayrollTestSupport.h"
 #include "support/TestDatabases.h"
 
 #include <QTemporaryDir>
@@ -11,19 +12,11 @@
 using namespace lark;
 using namespace lark::payroll;
 using lark::test::TestDatabases;
+using lark::test::field;
+using lark::test::lineOf;
+using lark::test::m;
 
 namespace {
-
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
-
-FieldDef field(const char* code, int order, const char* oper = "+")
-{
-    FieldDef f;
-    f.code = QString::fromLatin1(code);
-    f.order = order;
-    f.oper = QString::fromLatin1(oper);
-    return f;
-}
 
 RunContext monthlyRun(int year, int month)
 {
@@ -67,14 +60,6 @@ RunLine typed(const char* code, double units, const char* rate, const char* amou
     l.rate = m(rate);
     l.amount = m(amount);
     return l;
-}
-
-const RunLine& lineOf(const EmployeeResult& r, const char* code)
-{
-    for (const RunLine& l : r.lines)
-        if (l.fieldCode == QLatin1String(code))
-            return l;
-    qFatal("no line %s", code);
 }
 
 BonusCode bonus(const char* code, const char* rate, int payDay = 0)

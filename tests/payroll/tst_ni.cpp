@@ -12,6 +12,8 @@
 using namespace lark;
 using namespace lark::payroll;
 using lark::test::d;
+using lark::test::field;
+using lark::test::lineOf;
 using lark::test::m;
 using lark::test::TestDatabases;
 
@@ -40,15 +42,6 @@ NiRate rates2009()
 const QDate kMonday(2009, 3, 16);
 const QDate kAdult(1980, 1, 1);
 const QDate kSixteen(1993, 1, 1);
-
-FieldDef field(const char* code, int order, const char* oper = "+")
-{
-    FieldDef f;
-    f.code = QString::fromLatin1(code);
-    f.order = order;
-    f.oper = QString::fromLatin1(oper);
-    return f;
-}
 
 RunContext run(Frequency f, const QDate& from, const QDate& to, int runNo = 3)
 {
@@ -93,14 +86,6 @@ RunLine typed(const char* code, double units, const char* rate, const char* amou
     l.rate = m(rate);
     l.amount = m(amount);
     return l;
-}
-
-const RunLine& lineOf(const EmployeeResult& r, const char* code)
-{
-    for (const RunLine& l : r.lines)
-        if (l.fieldCode == QLatin1String(code))
-            return l;
-    qFatal("no line %s", code);
 }
 
 EmployeeResult compute(const RunContext& c, const EmployeeInputs& in)

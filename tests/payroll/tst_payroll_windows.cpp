@@ -6,6 +6,7 @@
 #include "payroll/forms/RunSettingsWindow.h"
 #include "payroll/forms/FringeBenefitsWindow.h"
 #include "payroll/forms/FixedDataWindow.h"
+#include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 #include "support/Screenshots.h"
 #include "support/Windows.h"
@@ -23,10 +24,9 @@ using namespace lark::payroll;
 using lark::test::TestDatabases;
 using lark::test::child;
 using lark::test::screenshotFolder;
+using lark::test::m;
 
 namespace {
-
-Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 
 // A company with monthly runs for 2026 and `employees` monthly employees
 // engaged in 2020.

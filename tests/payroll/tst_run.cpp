@@ -7,6 +7,7 @@
 #include "payroll/RunSession.h"
 #include "payroll/forms/RunWindow.h"
 #include "support/Larkctl.h"
+#include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 #include "support/Screenshots.h"
 #include "support/Windows.h"
@@ -27,10 +28,9 @@ using namespace lark::payroll;
 using lark::test::Larkctl;
 using lark::test::LarkctlResult;
 using lark::test::TestDatabases;
+using lark::test::m;
 
 namespace {
-
-Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 
 // A company with monthly runs for 2026 and `employees` monthly employees on
 // 20,800.00 a year (10.00 an hour at 40 hours).
@@ -287,20 +287,14 @@ private Q_SLOTS:
     {
         if (!TestDatabases::havePostgres())
             QSKIP("no PostgreSQL server named by LARK_TEST_PG");
-        const QString home = m_tmp.filePath("both");
-        QDir().mkpath(home);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", home + "/cfg");
+        const Larkctl ctl(m_tmp.filePath("both"), "PGRUN");
         auto larkctl = [&](const QStringList& args, QString* output = nullptr) {
-            QProcess p;
-            p.setProcessEnvironment(env);
-            p.start(QCoreApplication::applicationDirPath() + "/larkctl", QStringList{"--home", home} + args);
-            p.waitForFinished(300000);
+            const LarkctlResult r = ctl.run(args, 300000);
             if (output)
-                *output = QString::fromUtf8(p.readAllStandardOutput());
-            return p.exitCode();
+                *output = r.out;
+            return r.code;
         };
-        db::DataSourceRegistry sources(home + "/cfg/lark/datasources.ini");
+        db::DataSourceRegistry sources(ctl.cfg() + "/lark/datasources.ini");
         sources.write({"PGRUN", m_dbs.fresh(db::Backend::PostgreSQL)});
         QCOMPARE(larkctl({"company", "create", "LITE", "Lite Ltd"}), 0);
         QCOMPARE(larkctl({"company", "create", "PGRUN", "Server Ltd", "--datasource", "PGRUN"}), 0);
@@ -324,21 +318,15 @@ private Q_SLOTS:
 
     void larkctlRunsAndSurvivesAKill()
     {
-        const QString home = m_tmp.filePath("ctl");
-        QDir().mkpath(home);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", home + "/cfg");
+        const Larkctl ctl(m_tmp.filePath("ctl"), "RUN");
         auto larkctl = [&](const QStringList& args, QString* output = nullptr) {
-            QProcess p;
-            p.setProcessEnvironment(env);
-            p.start(QCoreApplication::applicationDirPath() + "/larkctl", QStringList{"--home", home} + args);
-            p.waitForFinished(300000);
+            const LarkctlResult r = ctl.run(args, 300000);
             if (output)
-                *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-            return p.exitCode();
+                *output = r.out + r.err;
+            return r.code;
         };
         QCOMPARE(larkctl({"company", "create", "RUN", "Run Ltd"}), 0);
-        const QString file = home + "/db/RUN/lark.db";
+        const QString file = ctl.home() + "/db/RUN/lark.db";
         db::ConnectionSpec location;
         location.database = file;
         const int employees = 1500;
@@ -347,16 +335,13 @@ private Q_SLOTS:
             fixture(*db, employees);
         }
         // Kill a pass in the middle.
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationDirPath() + "/larkctl",
-                {"--home", home, "--company", "RUN", "run", "process", "--frq", "M"});
-        QVERIFY(p.waitForStarted());
+        const auto p = ctl.startCompany({"run", "process", "--frq", "M"});
+        QVERIFY(p->waitForStarted());
         auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
         const int fields = db->scalar("select count(*) from tblFields").toInt();
         QTRY_VERIFY_WITH_TIMEOUT(db->scalar("select count(*) from tblRuns").toInt() > fields * 20, 60000);
-        ::kill(pid_t(p.processId()), SIGKILL);
-        p.waitForFinished();
+        ::kill(pid_t(p->processId()), SIGKILL);
+        p->waitForFinished();
         // Every employee is complete or untouched; the run is not processed.
         db::Query q = db->query("select EmpNo, count(*) as n from tblRuns where RunNo = 1 group by EmpNo");
         q.exec();

@@ -11,6 +11,8 @@
 using namespace lark;
 using namespace lark::payroll;
 using lark::test::d;
+using lark::test::field;
+using lark::test::lineOf;
 using lark::test::m;
 
 namespace {
@@ -89,15 +91,6 @@ Money total(const std::vector<Money>& v)
     return t;
 }
 
-FieldDef field(const char* code, int order, const char* oper = "+")
-{
-    FieldDef f;
-    f.code = QString::fromLatin1(code);
-    f.order = order;
-    f.oper = QString::fromLatin1(oper);
-    return f;
-}
-
 RunContext monthlyRun(int year, int month)
 {
     RunContext c;
@@ -112,14 +105,6 @@ RunContext monthlyRun(int year, int month)
                 field("ATAX", 50, "-"), field("NI", 60, "-"), field("NET", 70, "")};
     c.taxBands = bands2009();
     return c;
-}
-
-const RunLine& lineOf(const EmployeeResult& r, const char* code)
-{
-    for (const RunLine& l : r.lines)
-        if (l.fieldCode == QLatin1String(code))
-            return l;
-    qFatal("no line %s", code);
 }
 
 }  // namespace

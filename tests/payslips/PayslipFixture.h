@@ -20,6 +20,7 @@
 #include "database/Database.h"
 #include "database/SchemaManager.h"
 #include "payroll/PayrollEngine.h"
+#include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 
 #include <QDate>
@@ -28,14 +29,6 @@
 #include <memory>
 
 namespace lark::test {
-
-inline Money money(const char* text)
-{
-    const auto v = Money::parse(QString::fromLatin1(text));
-    if (!v)
-        qFatal("bad amount in a test: %s", text);
-    return *v;
-}
 
 struct PayslipFixture {
     std::unique_ptr<db::Database> db;
@@ -89,15 +82,15 @@ struct PayslipFixture {
                     QString::fromLatin1(e.email), e.dep, e.sec, QStringLiteral("%1, Triq il-Kbira").arg(e.no * 10),
                     QStringLiteral("Tal-Ħandaq"), QStringLiteral("Qormi"), QStringLiteral("QRM 100%1").arg(e.no)});
             d.exec("insert into tblSalaries (EmpNo, ASal, EDate) values (?,?,?)",
-                   {e.no, db::moneyValue(money(e.salary)), QDate(2020, 1, 1)});
+                   {e.no, db::moneyValue(m(e.salary)), QDate(2020, 1, 1)});
         }
         d.exec("insert into tblFixedData (EmpNo, FieldCode, Amount, isRate) values (?,?,?,?)",
-               {2, "SA", db::moneyValue(money("100")), false});
+               {2, "SA", db::moneyValue(m("100")), false});
         // Fringe benefits of employee 4, every run.
         const char* fbv = "insert into tblFBV (EmpNo, FbCat, FbDesc, Amount, Taxable, PayType, Recurs, FbYear, FbRunNo) "
                           "values (?,?,?,?,?,?,?,0,0)";
-        d.exec(fbv, {4, "B", "Fuel card", db::moneyValue(money("25")), true, "Cash", true});
-        d.exec(fbv, {4, "B", "Company car", db::moneyValue(money("40")), true, "Non-Cash", true});
+        d.exec(fbv, {4, "B", "Fuel card", db::moneyValue(m("25")), true, "Cash", true});
+        d.exec(fbv, {4, "B", "Company car", db::moneyValue(m("40")), true, "Non-Cash", true});
         // Leave: Maria's entitlement, March leave and a posting after March;
         // Joe's study leave only.
         auto leave = [&d](int emp, const char* oper, const QDate& day, double vac, double sick, double study) {
@@ -126,7 +119,7 @@ struct PayslipFixture {
                 engine.processEmployee(ctx, 1);
                 d.exec("update tblRuns set Amount = ?, myText = ? where EmpNo = 2 and RunYear = 2026 and RunNo = 3 "
                        "and FieldCode = 'PRTA'",
-                       {db::moneyValue(money("30")), QStringLiteral("Tools allowance")});
+                       {db::moneyValue(m("30")), QStringLiteral("Tools allowance")});
                 engine.processEmployee(ctx, 2);
             }
         }

@@ -13,11 +13,10 @@
 #include "reports/Render.h"
 #include "reports/payslip/PayslipData.h"
 #include "reports/payslip/PayslipReport.h"
+#include "support/Pdf.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,22 +26,15 @@
 using namespace lark;
 using namespace lark::reports;
 using namespace lark::reports::payslip;
-using lark::test::money;
+using lark::test::m;
 using lark::test::PayslipFixture;
 using lark::test::TestDatabases;
+using lark::test::pdfPages;
+using lark::test::pdfPictures;
 
 namespace {
 
 QString amountOf(Money m) { return PayslipReport::amountText(m); }
-
-int pdfPages(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(60000);
-    const auto m = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
 
 std::vector<int> printedEmployees(const PayslipReport& r)
 {
@@ -127,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(c.rateNote(), note);
         QCOMPARE(c.hasSecondary(), !hundred.isEmpty());
         if (c.hasSecondary())
-            QCOMPARE(amountOf(c.secondaryOf(money("100.00"))), hundred);
+            QCOMPARE(amountOf(c.secondaryOf(m("100.00"))), hundred);
         // The symbols the main window shows give the same state back.
         QCOMPARE(PayslipCurrency::fromSymbols(primary, secondary).state, c.state);
     }
@@ -164,12 +156,12 @@ private Q_SLOTS:
         EmployeeSlip e;
         e.empNo = 9;
         e.typId = typId;
-        e.salaryAtStart = money(salary.toLatin1());
+        e.salaryAtStart = m(salary.toLatin1());
         SlipLine l;
         l.code = code;
         l.desc = code;
-        l.amount = money(amount.toLatin1());
-        l.rate = money("6.5");
+        l.amount = m(amount.toLatin1());
+        l.rate = m("6.5");
         l.units = 160;
         e.lines.push_back(l);
         run.employees.push_back(e);
@@ -178,7 +170,7 @@ private Q_SLOTS:
         const PrintedLine& p = r.slips().front().lines.front();
         QCOMPARE(p.units, units);
         QCOMPARE(p.rate, rate);
-        QCOMPARE(p.amount, amountOf(money(amount.toLatin1())));
+        QCOMPARE(p.amount, amountOf(m(amount.toLatin1())));
     }
 
     // ---- A processed run
@@ -208,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(test::lineCells(slip, "Tools allowance"), (QStringList{"Tools allowance", "", "", "30.00", "+"}));
         QVERIFY(!test::find(slip, "Other Additions"));
         const Money gross = f.amount(2, 3, "GROSS");
-        QCOMPARE(gross, money("1630.00"));
+        QCOMPARE(gross, m("1630.00"));
         QCOMPARE(test::lineCells(slip, "GROSS PAY"), (QStringList{"GROSS PAY", "", "", "1630.00", ""}));
         QCOMPARE(test::lineCells(slip, "NET PAY"), (QStringList{"NET PAY", "", "", amountOf(f.amount(2, 3, "NET")), ""}));
 
@@ -273,7 +265,7 @@ private Q_SLOTS:
         const PrintedSlip& giuseppi = r.slips()[1];
         QCOMPARE(giuseppi.employee->empNo, 2);
         // 3 x (1500 + 100) + 30.
-        QCOMPARE(giuseppi.employee->ytd("GROSS"), money("4830.00"));
+        QCOMPARE(giuseppi.employee->ytd("GROSS"), m("4830.00"));
         const Money net = f.amount(2, 1, "NET") + f.amount(2, 2, "NET") + f.amount(2, 3, "NET");
         QCOMPARE(giuseppi.employee->ytd("NET"), net);
         const Money fss = f.amount(2, 1, "FSS") + f.amount(2, 2, "FSS") + f.amount(2, 3, "FSS");
@@ -285,7 +277,7 @@ private Q_SLOTS:
         QVERIFY(test::find(slip, " Net Pay     :   €" + PadText(amountOf(net), u' ', 9, true)));
         // At run 2 the year holds two runs.
         const PayslipReport second = report(backend, onePerPage(), 2, 2);
-        QCOMPARE(second.slips()[1].employee->ytd("GROSS"), money("3200.00"));
+        QCOMPARE(second.slips()[1].employee->ytd("GROSS"), m("3200.00"));
         QVERIFY(!test::find(test::slipTexts(second.build(), 2), "Run NOT FINALISED"));  // run 2 is final
     }
 
@@ -297,14 +289,14 @@ private Q_SLOTS:
         db::Database& d = company(backend);
         const Money before = report(backend).slips()[1].employee->ytd("GROSS");
         d.exec("insert into tblRuns (Frq, RunYear, RunNo, EmpNo, FieldCode, Amount) values (?,?,?,?,?,?)",
-               {"W", 2026, 2, 2, "GROSS", db::moneyValue(money("10.00"))});
+               {"W", 2026, 2, 2, "GROSS", db::moneyValue(m("10.00"))});
         d.exec("insert into tblRuns (Frq, RunYear, RunNo, EmpNo, FieldCode, Amount) values (?,?,?,?,?,?)",
-               {"W", 2026, 5, 2, "GROSS", db::moneyValue(money("20.00"))});
+               {"W", 2026, 5, 2, "GROSS", db::moneyValue(m("20.00"))});
         d.exec("insert into tblRuns (Frq, RunYear, RunNo, EmpNo, FieldCode, Amount) values (?,?,?,?,?,?)",
-               {"M", 2025, 3, 2, "GROSS", db::moneyValue(money("40.00"))});
+               {"M", 2025, 3, 2, "GROSS", db::moneyValue(m("40.00"))});
         const Money after = report(backend).slips()[1].employee->ytd("GROSS");
         d.exec("delete from tblRuns where Frq = 'W' or RunYear = 2025");
-        QCOMPARE(after - before, money("10.00"));
+        QCOMPARE(after - before, m("10.00"));
     }
 
     // Both currencies by the currency state.
@@ -796,10 +788,9 @@ private Q_SLOTS:
             QString error;
             QVERIFY2(writePdf(pages.model, path, &error), qPrintable(error));
             QCOMPARE(pdfPages(path), pages.model.pageCount());
-            QProcess png;
-            png.start("pdftoppm", {"-png", "-r", "70", path, QDir(dir).filePath(QString::fromLatin1(c.name))});
-            QVERIFY(png.waitForFinished(60000));
-            QCOMPARE(png.exitCode(), 0);
+            const auto png = pdfPictures(path, QDir(dir).filePath(QString::fromLatin1(c.name)), 70);
+            QVERIFY(png.has_value());
+            QCOMPARE(*png, 0);
         }
     }
 };

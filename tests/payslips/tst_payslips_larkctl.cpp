@@ -6,6 +6,7 @@
 #include "support/Files.h"
 #include "PayslipFixture.h"
 #include "support/Larkctl.h"
+#include "support/Pdf.h"
 
 #include "core/ProgramFolder.h"
 #include "database/DataSources.h"
@@ -14,8 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -25,27 +24,17 @@ using lark::test::PayslipFixture;
 using lark::test::TestDatabases;
 using lark::test::Larkctl;
 using lark::test::LarkctlResult;
+using lark::test::PdfText;
+using lark::test::pdfPages;
+using lark::test::pdfPictures;
+using lark::test::pdfText;
 
 using lark::test::sourceFile;
+using lark::test::readFile;
 
 namespace {
 
 QString source(const QString& relative) { return sourceFile(relative); }
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int pdfPages(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(60000);
-    const auto m = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
 
 }  // namespace
 
@@ -97,7 +86,7 @@ class TestPayslipsLarkctl : public QObject {
             QFAIL(qPrintable(QStringLiteral("The reference %1 is missing; write it with:\n  cd %2 && "
                                             "LARK_REGENERATE_GOLDEN=1 ctest -R tst_payslips_larkctl")
                                  .arg(path, QDir::currentPath())));
-        const QByteArray want = readAll(path);
+        const QByteArray want = readFile(path);
         if (got != want) {
             const QList<QByteArray> a = got.split('\n');
             const QList<QByteArray> b = want.split('\n');
@@ -126,16 +115,14 @@ private Q_SLOTS:
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains("(4 payslips on 2 pages)"), qPrintable(r.out));
         QCOMPARE(pdfPages(pdf), 2);
-        golden("payslips-M-2026-3.csv", readAll(csv));
-        golden("payslips-M-2026-3.txt", readAll(txt));
+        golden("payslips-M-2026-3.csv", readFile(csv));
+        golden("payslips-M-2026-3.txt", readFile(txt));
         if (backend == db::Backend::SQLite) {  // kept to look at
             const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath("report-output");
             QDir().mkpath(dir);
             QFile::remove(dir + "/larkctl-payslips.pdf");
             QVERIFY(QFile::copy(pdf, dir + "/larkctl-payslips.pdf"));
-            QProcess png;
-            png.start("pdftoppm", {"-png", "-r", "70", pdf, dir + "/larkctl-payslips"});
-            QVERIFY(png.waitForFinished(60000));
+            QVERIFY(pdfPictures(pdf, dir + "/larkctl-payslips", 70).has_value());
         }
     }
 
@@ -170,25 +157,20 @@ private Q_SLOTS:
                                                         "--pdf", pdf, "--text", txt} + args);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(summary), qPrintable(r.out));
-        const QStringList text = QString::fromUtf8(readAll(txt)).split(u'\n');
+        const QStringList text = QString::fromUtf8(readFile(txt)).split(u'\n');
         for (const QString& line : lines)
             QVERIFY2(text.contains(line), qPrintable(line));
         // The address is never printed by Brennan's layout.
         QVERIFY(!text.contains("Tal-Ħandaq"));
         if (name == "lombard") {  // the cheque is dated with --pay-date
-            QProcess p;
-            p.start("pdftotext", {pdf, "-"});
-            QVERIFY(p.waitForFinished(60000));
-            const QString pdfText = QString::fromUtf8(p.readAllStandardOutput());
-            QVERIFY2(pdfText.contains("27-Mar-2026"), qPrintable(pdfText.left(2000)));
-            QVERIFY(pdfText.contains("Thousands"));
+            const QString printed = pdfText(pdf, PdfText::ReadingOrder);
+            QVERIFY2(printed.contains("27-Mar-2026"), qPrintable(printed.left(2000)));
+            QVERIFY(printed.contains("Thousands"));
         }
         if (name != "standard") {  // kept to look at
             const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath("report-output");
             QDir().mkpath(dir);
-            QProcess png;
-            png.start("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", pdf, dir + "/larkctl-payslips-" + name});
-            QVERIFY(png.waitForFinished(60000));
+            QVERIFY(pdfPictures(pdf, dir + "/larkctl-payslips-" + name, 60, 1).has_value());
         }
     }
     void variantRefused_data()
@@ -229,7 +211,7 @@ private Q_SLOTS:
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--from", "2", "--to", "3",
                          "--no-zero-pay", "--csv", csv});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        const QByteArray rows = readAll(csv);
+        const QByteArray rows = readFile(csv);
         QVERIFY(rows.contains("\r\n2,"));
         QVERIFY(!rows.contains("\r\n3,"));  // Rita has no net pay
         QVERIFY(!rows.contains("\r\n1,"));
@@ -239,10 +221,10 @@ private Q_SLOTS:
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--csv", csv});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("already exists; give --force to replace it"), qPrintable(r.err));
-        QCOMPARE(readAll(csv), rows);
+        QCOMPARE(readFile(csv), rows);
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--csv", csv, "--force"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QVERIFY(readAll(csv).startsWith("EmpNo,Name,Surname,Line,Description,Units,Rate,Amount (Lm),Amount (€),Oper\r\n"));
+        QVERIFY(readFile(csv).startsWith("EmpNo,Name,Surname,Line,Description,Units,Rate,Amount (Lm),Amount (€),Oper\r\n"));
 
         // Every file is checked before any is written; a database is never
         // replaced, --force or not.

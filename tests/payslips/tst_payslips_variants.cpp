@@ -13,9 +13,9 @@
 #include "reports/Render.h"
 #include "reports/payslip/PayslipData.h"
 #include "reports/payslip/PayslipReport.h"
+#include "support/Pdf.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,9 +24,10 @@
 using namespace lark;
 using namespace lark::reports;
 using namespace lark::reports::payslip;
-using lark::test::money;
+using lark::test::m;
 using lark::test::PayslipFixture;
 using lark::test::TestDatabases;
+using lark::test::pdfPictures;
 
 Q_DECLARE_METATYPE(lark::reports::payslip::PayslipVariant)
 
@@ -65,8 +66,8 @@ void addCommission(PayslipRun& run, int empNo)
             l.sortOrder = 60;
             l.oper = QStringLiteral("+");
             l.units = 10;
-            l.rate = money("2.50");
-            l.amount = money("25.00");
+            l.rate = m("2.50");
+            l.amount = m("25.00");
             const auto at = std::find_if(e.lines.begin(), e.lines.end(), [](const SlipLine& x) { return x.sortOrder > 60; });
             e.lines.insert(at, l);
         }
@@ -390,7 +391,7 @@ private Q_SLOTS:
                 } else if (change == "drop") {
                     e.lines.erase(net);
                 } else {
-                    net->amount = money(qPrintable(change));
+                    net->amount = m(qPrintable(change));
                 }
             }
         const PayslipReport r(std::move(run), asked, PayslipCurrency::forState(2), 1.0, PayslipVariant::Lombard);
@@ -437,7 +438,7 @@ private Q_SLOTS:
             extra[std::size_t(i)].code = QStringLiteral("X%1").arg(i);
             extra[std::size_t(i)].desc = QStringLiteral("Extra %1").arg(i);
             extra[std::size_t(i)].sortOrder = 205;
-            extra[std::size_t(i)].amount = money("1.00");
+            extra[std::size_t(i)].amount = m("1.00");
         }
         lines.insert(net, extra.begin(), extra.end());
         const PayslipReport r(std::move(run), asked, PayslipCurrency::forState(2), 1.0, PayslipVariant::Lombard);
@@ -465,10 +466,9 @@ private Q_SLOTS:
             const QString base = QDir(dir).filePath(QStringLiteral("payslips-") + variantName(v));
             QString error;
             QVERIFY2(writePdf(pages.model, base + ".pdf", &error), qPrintable(error));
-            QProcess png;
-            png.start("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", base + ".pdf", base});
-            QVERIFY(png.waitForFinished(60000));
-            QCOMPARE(png.exitCode(), 0);
+            const auto png = pdfPictures(base + ".pdf", base, 60, 1);
+            QVERIFY(png.has_value());
+            QCOMPARE(*png, 0);
         }
     }
 };

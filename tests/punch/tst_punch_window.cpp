@@ -5,6 +5,7 @@
 #include "database/SchemaManager.h"
 #include "punch/forms/PunchWindow.h"
 #include "support/TestDatabases.h"
+#include "support/Windows.h"
 
 #include <QCoreApplication>
 #include "core/forms/DateBox.h"
@@ -18,6 +19,7 @@
 using namespace lark;
 using namespace lark::punch;
 using lark::test::TestDatabases;
+using lark::test::child;
 
 class TestPunchWindow : public QObject {
     Q_OBJECT
@@ -39,15 +41,6 @@ class TestPunchWindow : public QObject {
         return d;
     }
 
-    template <class T>
-    static T* find(QWidget& w, const char* name)
-    {
-        T* child = w.findChild<T*>(QLatin1String(name));
-        if (!child)
-            qFatal("no widget %s", name);
-        return child;
-    }
-
     static void type(QTableWidget* grid, int row, int column, const QString& text)
     {
         grid->item(row, column)->setText(text);
@@ -63,14 +56,14 @@ private slots:
         PunchWindow w(*d, ini, [] () -> std::unique_ptr<db::Database> { throw db::DbError(QStringLiteral("no link")); });
         w.show();
         QVERIFY(w.windowTitle().endsWith(QStringLiteral("~ Current Run: Type (M) Year 2025 Run No. 3")));
-        QCOMPARE(find<DateBox>(w, "dtFrom")->date(), QDate(2025, 3, 1));
-        QCOMPARE(find<DateBox>(w, "dtTo")->date(), QDate(2025, 3, 31));
-        auto* create = find<QPushButton>(w, "btnCreate");
+        QCOMPARE(child<DateBox>(w, "dtFrom")->date(), QDate(2025, 3, 1));
+        QCOMPARE(child<DateBox>(w, "dtTo")->date(), QDate(2025, 3, 31));
+        auto* create = child<QPushButton>(w, "btnCreate");
         QCOMPARE(create->text(), QStringLiteral("Create Punch Card"));
 
         create->click();
         QCOMPARE(create->text(), QStringLiteral("Re-Set Punch Card"));
-        auto* grid = find<QTableWidget>(w, "grdPunch");
+        auto* grid = child<QTableWidget>(w, "grdPunch");
         QCOMPARE(grid->rowCount(), 32);  // 31 days and the leave day's "Away" row
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("SAT"));
         QCOMPARE(grid->item(5, 0)->text(), QStringLiteral("THR"));
@@ -78,18 +71,18 @@ private slots:
         // Monday 3 March (row 2): typed times, rounded to the quarter hour.
         type(grid, 2, 2, QStringLiteral("08:07"));
         type(grid, 2, 3, QStringLiteral("16:08"));
-        find<QLineEdit>(w, "edtRoundInMin")->setText(QStringLiteral("15"));
-        find<QLineEdit>(w, "edtRoundOutMin")->setText(QStringLiteral("15"));
-        find<QLineEdit>(w, "edtRoundHrsMin")->setText(QStringLiteral("x"));
-        find<QPushButton>(w, "btnProcess")->click();
-        QCOMPARE(find<QLineEdit>(w, "edtRoundHrsMin")->text(), QStringLiteral("1"));
+        child<QLineEdit>(w, "edtRoundInMin")->setText(QStringLiteral("15"));
+        child<QLineEdit>(w, "edtRoundOutMin")->setText(QStringLiteral("15"));
+        child<QLineEdit>(w, "edtRoundHrsMin")->setText(QStringLiteral("x"));
+        child<QPushButton>(w, "btnProcess")->click();
+        QCOMPARE(child<QLineEdit>(w, "edtRoundHrsMin")->text(), QStringLiteral("1"));
         QCOMPARE(grid->item(2, 4)->text(), QStringLiteral("08:00"));
         QCOMPARE(grid->item(2, 6)->text(), QStringLiteral("8.25"));
         // Week: 8.25 + the leave day's 8 + the holiday's 8.
-        QCOMPARE(find<QLabel>(w, "lblNormalHrs")->text(), QStringLiteral("24.25"));
-        QCOMPARE(find<QLabel>(w, "lblPubHrs")->text(), QStringLiteral("8.00"));
-        QCOMPARE(find<QLabel>(w, "lblExpected")->text(), QStringLiteral("168.00"));
-        QCOMPARE(find<QLabel>(w, "lblDiff")->text(), QStringLiteral("-143.75"));
+        QCOMPARE(child<QLabel>(w, "lblNormalHrs")->text(), QStringLiteral("24.25"));
+        QCOMPARE(child<QLabel>(w, "lblPubHrs")->text(), QStringLiteral("8.00"));
+        QCOMPARE(child<QLabel>(w, "lblExpected")->text(), QStringLiteral("168.00"));
+        QCOMPARE(child<QLabel>(w, "lblDiff")->text(), QStringLiteral("-143.75"));
 
         // An invalid time is refused with its message.
         type(grid, 2, 5, QStringLiteral("17:75"));
@@ -100,8 +93,8 @@ private slots:
         QVERIFY(w.grab().save(keep));
 
         // 32 days are refused and the card stays.
-        find<DateBox>(w, "dtTo")->setDate(QDate(2025, 4, 1));
-        find<QPushButton>(w, "btnApply")->click();
+        child<DateBox>(w, "dtTo")->setDate(QDate(2025, 4, 1));
+        child<QPushButton>(w, "btnApply")->click();
         create->click();
         QCOMPARE(answers.lastText(), kPeriodTooLong);
         QCOMPARE(grid->item(2, 6)->text(), QStringLiteral("8.25"));
@@ -118,17 +111,17 @@ private slots:
         ScopedPrompter scope(answers);
         PunchWindow w(*d, ini, [] () -> std::unique_ptr<db::Database> { return nullptr; });
         w.show();
-        find<QPushButton>(w, "btnAllocate")->click();
-        QCOMPARE(find<QPushButton>(w, "btnAllocate")->text(), QStringLiteral("Allocate O/T <<"));
-        auto* ot1 = find<QLineEdit>(w, "edtOt1");
+        child<QPushButton>(w, "btnAllocate")->click();
+        QCOMPARE(child<QPushButton>(w, "btnAllocate")->text(), QStringLiteral("Allocate O/T <<"));
+        auto* ot1 = child<QLineEdit>(w, "edtOt1");
         QCOMPARE(ot1->text(), QStringLiteral("2.00"));
         QTest::keyClicks(ot1, QStringLiteral("5"));
         QCOMPARE(answers.lastText(), kAlreadyTaken);
         QCOMPARE(ot1->text(), QStringLiteral("2.00"));
-        find<QPushButton>(w, "btnPostOT")->click();
+        child<QPushButton>(w, "btnPostOT")->click();
         QCOMPARE(answers.lastText(), kAlreadyTaken);
         QCOMPARE(d->scalar(QStringLiteral("select Ot1 from tbleHrs")).toDouble(), 2.0);
-        QCOMPARE(find<QPushButton>(w, "btnAllocate")->text(), QStringLiteral("Allocate O/T >>"));
+        QCOMPARE(child<QPushButton>(w, "btnAllocate")->text(), QStringLiteral("Allocate O/T >>"));
     }
 };
 

@@ -3,15 +3,16 @@
 #include "records/Company.h"
 #include "records/Employee.h"
 #include "records/Personnel.h"
+#include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 
 #include <QTest>
 
 using namespace lark;
 using namespace lark::records;
+using lark::test::m;
 
 namespace {
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 EmployeeRecord employee(int empNo, const QString& name = QStringLiteral("Maria"))
 {

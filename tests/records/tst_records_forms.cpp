@@ -17,6 +17,7 @@
 #include "records/forms/TrainingWindow.h"
 #include "records/forms/BadgeNumbersWindow.h"
 #include "reports/Render.h"
+#include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 #include "support/Screenshots.h"
 #include "support/Windows.h"
@@ -42,14 +43,14 @@
 
 using namespace lark;
 using namespace lark::records;
+using lark::test::child;
 using lark::test::click;
 using lark::test::enterBox;
 using lark::test::leaveBox;
 using lark::test::screenshotFolder;
+using lark::test::m;
 
 namespace {
-
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 EmployeeRecord employee(int empNo, const QString& name, const QString& surname)
 {
@@ -108,14 +109,6 @@ class TestRecordForms : public QObject {
     ScriptedPrompter m_script;
     std::unique_ptr<db::Database> m_db;
 
-    template <class T>
-    T* child(QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QLatin1String(name));
-        if (!c)
-            qFatal("no widget %s", name);
-        return c;
-    }
     QLineEdit* edit(QWidget* w, const char* name) { return child<QLineEdit>(w, name); }
     void type(QWidget* w, const char* name, const QString& text)
     {

@@ -1,16 +1,17 @@
 // The employee master's checks and derived figures, as tables of cases.
 #include "records/Employee.h"
 #include "records/Validators.h"
+#include "support/MoneyLiteral.h"
 
 #include <QTest>
 
 using namespace lark;
 using namespace lark::records;
+using lark::test::m;
 
 Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 EmployeeRecord validEmployee()
 {

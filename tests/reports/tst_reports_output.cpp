@@ -8,11 +8,12 @@
 #include "reports/Export.h"
 #include "reports/Render.h"
 #include "reports/print/ReportPrinter.h"
+#include "support/Files.h"
+#include "support/Pdf.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,46 +22,13 @@
 
 using namespace lark;
 using namespace lark::reports;
+using lark::test::pdfPages;
+using lark::test::pdfPageSizes;
+using lark::test::pdfText;
+using lark::test::toolOutput;
+using lark::test::readFile;
 
 namespace {
-
-QString tool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("%1 failed: %2").arg(program, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdfPages(const QString& path)
-{
-    const auto m = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(tool(QStringLiteral("pdfinfo"), {path}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-// "595 x 842" for each page (Qt writes whole points).
-QStringList pdfPageSizes(const QString& path, int pages)
-{
-    const QString info = tool(QStringLiteral("pdfinfo"), {"-f", "1", "-l", QString::number(pages), path});
-    QStringList out;
-    const QRegularExpression re(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+ x [\d.]+) pts)"));
-    for (auto it = re.globalMatch(info); it.hasNext();)
-        out << it.next().captured(1);
-    return out;
-}
-
-QString pdfText(const QString& path, int page)
-{
-    return tool(QStringLiteral("pdftotext"),
-                {"-layout", "-f", QString::number(page), "-l", QString::number(page), path, "-"});
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -306,7 +274,7 @@ private Q_SLOTS:
                                                        .align = Qt::AlignLeft | Qt::AlignTop}}}));
         const QString file = path(QStringLiteral("marker.pdf"));
         QVERIFY(writePdf(m, file));
-        const QString html = tool(QStringLiteral("pdftotext"), {"-bbox", file, "-"});
+        const QString html = toolOutput(QStringLiteral("pdftotext"), {"-bbox", file, "-"});
         const auto box = QRegularExpression(QStringLiteral(
                              R"re(xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">Marker<)re"))
                              .match(html);

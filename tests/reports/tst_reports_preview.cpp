@@ -8,6 +8,8 @@
 #include "reports/DemoReport.h"
 #include "reports/Export.h"
 #include "reports/forms/ReportPreview.h"
+#include "support/Files.h"
+#include "support/Pdf.h"
 #include "support/Windows.h"
 
 #include <QDir>
@@ -15,8 +17,6 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -28,23 +28,10 @@
 using namespace lark;
 using namespace lark::reports;
 using lark::test::child;
+using lark::test::pdfPages;
+using lark::test::readFile;
 
 namespace {
-
-int pdfPages(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(60000);
-    const auto m = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void click(QWidget& w, const char* name)
 {

@@ -25,16 +25,11 @@
 using namespace lark;
 
 using lark::test::writeFile;
+using lark::test::readFile;
 
 namespace {
 
 const QByteArray kSqliteHeader("SQLite format 3\0", 16);
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Acts on the modal windows as they come up, one step each: a step returns
 // false when the window up is not yet the one it waits for.
@@ -223,7 +218,7 @@ private Q_SLOTS:
                 QVERIFY2(shown.at(i).contains(messages.at(i)), qPrintable(shown.at(i)));
         }
         QVERIFY(script.scriptUsedUp());
-        QCOMPARE(readAll(m_database).left(16), kSqliteHeader);
+        QCOMPARE(readFile(m_database).left(16), kSqliteHeader);
     }
 
     // The desktop prompter: the save dialog refuses a database and comes
@@ -247,7 +242,7 @@ private Q_SLOTS:
         QVERIFY2(texts.at(0).contains("is in the folder of the companies' databases"), qPrintable(texts.at(0)));
         QVERIFY2(texts.at(1).contains("already exists.\nDo you want to replace it?"), qPrintable(texts.at(1)));
         QCOMPARE(texts.at(2), texts.at(1));
-        QCOMPARE(readAll(m_database).left(16), kSqliteHeader);
+        QCOMPARE(readFile(m_database).left(16), kSqliteHeader);
     }
 
     void saveDialogCancelled()

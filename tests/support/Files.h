@@ -1,6 +1,7 @@
 #pragma once
 // Small file helpers of the tests: files of the source tree, writing a
-// fixture file, and a file's hash, to show that something left it as it was.
+// fixture file, reading a file back, and a file's hash, to show that
+// something left it as it was.
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -29,6 +30,13 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
     f.write(bytes);
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // SHA-256 of a file's bytes; empty when it cannot be read.

@@ -19,6 +19,7 @@ struct LarkctlResult {
     int code = -1;
     QString out;
     QString err;
+    bool finished = false;  // it started and ended within the wait
 };
 
 class Larkctl {
@@ -34,15 +35,15 @@ public:
         QDir().mkpath(m_home);
     }
 
-    LarkctlResult run(const QStringList& args) const { return runIn(m_home, args); }
+    // Runs larkctl and waits up to `wait` ms for it to end.
+    LarkctlResult run(const QStringList& args, int wait = 120000) const { return runIn(m_home, args, wait); }
     // The same with another program folder (which may not exist).
-    LarkctlResult runIn(const QString& home, const QStringList& args) const
+    LarkctlResult runIn(const QString& home, const QStringList& args, int wait = 120000) const
     {
         QProcess p;
         p.setProcessEnvironment(m_env);
         p.start(program(), QStringList{"--home", home} + args);
-        p.waitForFinished(120000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return finish(p, wait);
     }
     // Starts larkctl and returns at once, for a test that stops it on the way.
     std::unique_ptr<QProcess> start(const QStringList& args) const
@@ -64,10 +65,12 @@ public:
         return start(QStringList{"--company", m_code} + args);
     }
     // Waits for a started larkctl and tells how it ended.
-    static LarkctlResult finish(QProcess& p)
+    static LarkctlResult finish(QProcess& p, int wait = 300000)
     {
-        p.waitForFinished(300000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        p.waitForFinished(wait);
+        const bool finished = p.state() == QProcess::NotRunning && p.error() != QProcess::FailedToStart;
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()),
+                finished};
     }
 
     // "company create CODE NAME": a file in the program folder on SQLite; on

@@ -1,7 +1,8 @@
 #pragma once
 // Driving windows in a headless test: finding a named control, and acting on
 // a top-level window once it shows (a modal dialog runs its own loop, so the
-// test's work is queued before the call that opens it).
+// test's work is queued before the call that opens it, or watched for while
+// it is open).
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -98,6 +99,34 @@ inline void whenShown(const QString& name, std::function<void(QWidget*)> work, i
         }
         whenShown(name, work, waited + 20);
     });
+}
+
+// Runs `open` (which shows a modal window and returns when it closes) and,
+// meanwhile, `work` on the top-level window named `name` once it shows (and
+// `ready` says it is ready for work). Returns whether it showed; a window
+// left open by a failed check is closed so the test goes on. The watch ends
+// with the call, so it never fires into a later step.
+inline bool whileOpen(const char* name, const std::function<void()>& open, const std::function<void(QWidget*)>& work,
+                      const std::function<bool(QWidget*)>& ready = {})
+{
+    bool shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible() && t->objectName() == QLatin1String(name))
+                w = t;
+        if (!w || (ready && !ready(w)))
+            return;
+        watch.stop();
+        shown = true;
+        work(w);
+        if (w->isVisible())
+            w->close();
+    });
+    watch.start(10);
+    open();
+    return shown;
 }
 
 }  // namespace lark::test

@@ -310,18 +310,15 @@ private Q_SLOTS:
         site.files["/lark.inf"] = controlText("9.0", "p", site.url("/p"));
         QTemporaryDir dir;
         test::Larkctl ctl(dir.path(), "X");
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", ctl.cfg());
-        p.setProcessEnvironment(env);
+        // The site answers from this program: its events go on while larkctl runs.
+        const auto p = ctl.start({"update", "check", "--url", site.url("/lark.inf")});
         QEventLoop loop;
-        connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-        p.start(test::Larkctl::program(), {"--home", ctl.home(), "update", "check", "--url", site.url("/lark.inf")});
-        QVERIFY(p.waitForStarted());
+        connect(p.get(), &QProcess::finished, &loop, &QEventLoop::quit);
+        QVERIFY(p->waitForStarted());
         loop.exec();
-        QCOMPARE(p.exitCode(), 1);
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        QVERIFY2(out.contains("The update control file is not signed: it is refused."), qPrintable(out));
+        const test::LarkctlResult r = test::Larkctl::finish(*p);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.out.contains("The update control file is not signed: it is refused."), qPrintable(r.out));
         QCOMPARE(site.requests, QStringList{"/lark.inf"});
         QVERIFY(!QFileInfo::exists(ctl.home() + "/update/9.0"));
     }
