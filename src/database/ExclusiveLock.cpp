@@ -146,6 +146,7 @@ ExclusiveLock::ExclusiveLock(Database& db, const QString& name,
             try {
                 db.scalar(QStringLiteral("select pg_advisory_unlock(?, ?)"), {kAdvisorySpace, advisoryKey(name)});
             } catch (...) {
+                // The failure being thrown is the one to tell.
             }
         }
         throw;

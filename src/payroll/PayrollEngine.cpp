@@ -378,18 +378,13 @@ private:
     // of the year (any frequency) and their taxable non-cash benefits.
     void readYearToDate()
     {
-        eachRow(QStringLiteral("select EmpNo, sum(CASE WHEN FieldCode = 'GROSS' THEN Amount ELSE 0 END) as TOTGP, "
-                               "sum(CASE WHEN FieldCode = 'FSS' THEN Amount ELSE 0 END) as TOTFSS from tblRuns "
-                               "where RunYear = ? and RunNo < ?"),
-                QStringLiteral("EmpNo"), {m_run.year, m_run.runNo},
+        eachRow(QLatin1String(kTaxToDateSelect), QStringLiteral("EmpNo"), {m_run.year, m_run.runNo},
                 [](EmployeeInputs& in, const db::Query& q) {
                     in.grossEarlier = q.money(QStringLiteral("TOTGP")).roundCents();
                     in.taxEarlier = q.money(QStringLiteral("TOTFSS")).roundCents();
                 },
                 QStringLiteral("group by EmpNo"));
-        eachRow(QStringLiteral("select EmpNo, sum(Amount) as TOT from tblRunsFBV where PayType = 'Non-Cash' and Taxable = ? "
-                               "and RYear = ? and RunNo < ?"),
-                QStringLiteral("EmpNo"), {true, m_run.year, m_run.runNo},
+        eachRow(QLatin1String(kNonCashToDateSelect), QStringLiteral("EmpNo"), {true, m_run.year, m_run.runNo},
                 [](EmployeeInputs& in, const db::Query& q) {
                     in.nonCashFringeEarlier = q.money(QStringLiteral("TOT")).roundCents();
                 },

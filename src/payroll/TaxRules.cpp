@@ -308,18 +308,15 @@ FssCalculation loadFssCalculation(db::Database& db, Frequency f, int year, int r
     }
     in.nonCashThisRun = taxableNonCash(fringe).roundCents();
 
-    db::Query ytd = db.query(QStringLiteral(
-        "select sum(CASE WHEN FieldCode = 'GROSS' THEN Amount ELSE 0 END) as TOTGP, "
-        "sum(CASE WHEN FieldCode = 'FSS' THEN Amount ELSE 0 END) as TOTFSS "
-        "from tblRuns where EmpNo = ? and RunYear = ? and RunNo < ?"));
-    ytd.bind(empNo).bind(year).bind(runNo).exec();
+    const QString oneEmployee = QStringLiteral(" and EmpNo = ? group by EmpNo");
+    db::Query ytd = db.query(QLatin1String(kTaxToDateSelect) + oneEmployee);
+    ytd.bind(year).bind(runNo).bind(empNo).exec();
     if (ytd.next()) {
         in.grossEarlier = ytd.money(QStringLiteral("TOTGP")).roundCents();
         in.taxEarlier = ytd.money(QStringLiteral("TOTFSS")).roundCents();
     }
-    db::Query nc = db.query(QStringLiteral("select sum(Amount) as TOT from tblRunsFBV where EmpNo = ? and "
-                                           "PayType = 'Non-Cash' and Taxable = ? and RYear = ? and RunNo < ?"));
-    nc.bind(empNo).bind(true).bind(year).bind(runNo).exec();
+    db::Query nc = db.query(QLatin1String(kNonCashToDateSelect) + oneEmployee);
+    nc.bind(true).bind(year).bind(runNo).bind(empNo).exec();
     if (nc.next())
         in.nonCashEarlier = nc.money(QStringLiteral("TOT")).roundCents();
 

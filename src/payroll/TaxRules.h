@@ -115,6 +115,20 @@ struct FssCalculation {
 };
 FssCalculation loadFssCalculation(db::Database& db, Frequency f, int year, int runNo, int empNo);
 
+// The year to date of the income tax, read the same way by the engine (all
+// the run's employees) and the tax information (one): gross (TOTGP) and tax
+// (TOTFSS) of the year's earlier runs of any frequency, and their taxable
+// non-cash benefits (TOT). Bound: the run year and number (the benefits:
+// true, then the year and number); the caller adds the employee and
+// "group by EmpNo".
+inline constexpr const char* kTaxToDateSelect =
+    "select EmpNo, sum(CASE WHEN FieldCode = 'GROSS' THEN Amount ELSE 0 END) as TOTGP, "
+    "sum(CASE WHEN FieldCode = 'FSS' THEN Amount ELSE 0 END) as TOTFSS from tblRuns "
+    "where RunYear = ? and RunNo < ?";
+inline constexpr const char* kNonCashToDateSelect =
+    "select EmpNo, sum(Amount) as TOT from tblRunsFBV where PayType = 'Non-Cash' and Taxable = ? "
+    "and RYear = ? and RunNo < ?";
+
 // The tax band rows dated on or before `upTo`, by EDate then ID.
 std::vector<TaxBand> loadTaxBands(db::Database& db, const QDate& upTo);
 

@@ -55,7 +55,7 @@ void EuroCompanyChooser::reload()
     try {
         for (const db::CompanyEntry& c : m_conversion.companies())
             m_list->addItem(c.name);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e, windowTitle());
     }
     const auto found = m_list->findItems(current, Qt::MatchExactly);

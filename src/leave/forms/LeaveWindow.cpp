@@ -380,7 +380,7 @@ void LeaveWindow::reloadEmployees()
             if (e.empNo == m_empNo)
                 current = m_employees->count() - 1;
         }
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     if (current < 0 && m_employees->count() > 0)
@@ -502,7 +502,7 @@ void LeaveWindow::rowEdited(QTableWidgetItem* item)
     } catch (const LeaveError& e) {
         showError(e);
         return;
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return;
     }
@@ -525,7 +525,7 @@ void LeaveWindow::deleteRecord()
     }
     try {
         m_ledger.remove(p->trid);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     refresh();
@@ -538,7 +538,7 @@ void LeaveWindow::lockCurrent(bool locked)
         return;
     try {
         m_ledger.setLocked({p->trid}, locked);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     refresh();
@@ -558,7 +558,7 @@ void LeaveWindow::lockAll(bool locked)
         trids.push_back(p.trid);
     try {
         m_ledger.setLocked(trids, locked);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     refresh();
@@ -676,7 +676,7 @@ int LeaveWindow::chooseDepartment()
     std::vector<std::pair<int, QString>> deps;
     try {
         deps = reports::leave::departments(m_db);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return kNoDepartmentChosen;
     }
@@ -741,7 +741,7 @@ void LeaveWindow::onLeaveReport(bool byEmployee)
     try {
         lines = byEmployee ? reports::leave::loadOnLeaveByEmployee(m_db, *d1, *d2)
                            : reports::leave::loadOnLeave(m_db, *d1, *d2);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return;
     }

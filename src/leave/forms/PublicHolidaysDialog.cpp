@@ -79,7 +79,7 @@ void PublicHolidaysDialog::reload()
     std::vector<PublicHoliday> list;
     try {
         list = m_holidays.ofYear(year());
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     m_grid->setRowCount(int(list.size()) + 1);  // a last empty row for a new holiday
@@ -112,7 +112,7 @@ void PublicHolidaysDialog::cellEdited(QTableWidgetItem* item)
     } catch (const LeaveError& e) {
         showError(e);
         return;
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return;
     }
@@ -140,7 +140,7 @@ void PublicHolidaysDialog::deleteCurrent()
         return;
     try {
         m_holidays.remove(pubId);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     reload();

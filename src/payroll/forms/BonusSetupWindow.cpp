@@ -74,7 +74,7 @@ BonusSetupWindow::BonusSetupWindow(db::Database& db, QWidget* parent) : QDialog(
 
     try {
         m_rows = BonusRepository(m_db).all();
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     showRows();
@@ -190,7 +190,7 @@ void BonusSetupWindow::accept()
         if (p.row >= 0 && p.row < m_grid->rowCount())
             m_grid->setCurrentCell(p.row, column);
         return;
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return;
     }

@@ -43,7 +43,7 @@ std::optional<QString> EmployeeEditsDialog::employeeToOpen(db::Database& db, int
     std::optional<QString> name;
     try {
         name = employeeOnFile(db, empNo);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return std::nullopt;
     }

@@ -123,7 +123,7 @@ int ExtraNiWindow::exec()
     return QDialog::exec();
 }
 
-void ExtraNiWindow::reload(const std::optional<QDate>& select)
+void ExtraNiWindow::reload(const std::optional<QDate>& keep)
 {
     m_filling = true;
     m_grid->setRowCount(0);
@@ -136,7 +136,7 @@ void ExtraNiWindow::reload(const std::optional<QDate>& select)
             date->setData(kOriginal, r.mon);
             m_grid->setItem(row, 0, date);
             m_grid->setItem(row, 1, new QTableWidgetItem(r.reason));
-            if (select && *select == r.mon)
+            if (keep && *keep == r.mon)
                 current = row;
         }
         if (current >= 0)
@@ -209,7 +209,7 @@ bool ExtraNiWindow::postRow()
             m_repo.replace(m_empNo, *m_run, original.toDate(), r);
         else
             m_repo.add(m_empNo, *m_run, r);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }
@@ -239,7 +239,7 @@ void ExtraNiWindow::deleteRow()
         return;
     try {
         m_repo.remove(m_empNo, m_run->year, m_run->runNo, original.toDate());
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     reload();

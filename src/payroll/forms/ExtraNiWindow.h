@@ -43,7 +43,7 @@ public Q_SLOTS:
     void reject() override;
 
 private:
-    void reload(const std::optional<QDate>& select = std::nullopt);
+    void reload(const std::optional<QDate>& keep = std::nullopt);
     void updateControls();
     bool mayEdit();
 

@@ -47,7 +47,7 @@ FixedDataWindow::FixedDataWindow(db::Database& db, int empNo, QWidget* parent) :
     try {
         for (const auto& [code, desc] : FixedDataRepository(m_db).fields())
             m_field->addItem(desc, code);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
 
@@ -88,7 +88,7 @@ bool FixedDataWindow::openEmployee(int empNo)
     std::vector<FixedDataRow> rows;
     try {
         rows = FixedDataRepository(m_db).rows(empNo);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }
@@ -203,7 +203,7 @@ bool FixedDataWindow::save()
     editorChanged();  // a value still being typed
     try {
         FixedDataRepository(m_db).save(m_rows, m_deleted);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }

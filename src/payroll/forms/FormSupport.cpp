@@ -22,12 +22,12 @@ QString amountText(Money m, int minPlaces)
     return t;
 }
 
-void fillYears(QComboBox* box, int select)
+void fillYears(QComboBox* box, int chosen)
 {
     box->clear();
     for (int y : payrollYears())
         box->addItem(QString::number(y), y);
-    box->setCurrentIndex(select ? box->findData(select) : -1);
+    box->setCurrentIndex(chosen ? box->findData(chosen) : -1);
 }
 
 void fillFrequencies(QComboBox* box)

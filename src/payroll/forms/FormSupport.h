@@ -25,8 +25,8 @@ namespace lark::payroll {
 // "8151.00", "0.15", "0.125".
 QString amountText(Money m, int minPlaces = 2);
 
-// "2001" .. the year after this one; `select` chosen when in the list.
-void fillYears(QComboBox* box, int select = 0);
+// "2001" .. the year after this one; `chosen` current when in the list.
+void fillYears(QComboBox* box, int chosen = 0);
 // "Monthly", "Fortnightly", "Weekly", "4-Weekly" with their codes as item data.
 void fillFrequencies(QComboBox* box);
 

@@ -73,7 +73,7 @@ FringeBenefitsWindow::FringeBenefitsWindow(db::Database& db, int empNo, QWidget*
     try {
         for (const auto& [code, desc] : FringeBenefitRepository(m_db).categories())
             m_category->addItem(desc, code);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     m_desc = new QLineEdit(this);
@@ -280,7 +280,7 @@ bool FringeBenefitsWindow::save()
     } catch (const NoOpenRun&) {
         prompter().warning(QString::fromLatin1(kNoRunsToProcess), windowTitle());
         return false;
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }
@@ -317,7 +317,7 @@ FringeBenefitsRunWindow::FringeBenefitsRunWindow(db::Database& db, int empNo, in
             grid->insertRow(r);
             fillRow(grid, r, b.category, b);
         }
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     heading->setText(QStringLiteral("Employee No. %1 - %2").arg(empNo).arg(name));

@@ -191,7 +191,7 @@ void NiRatesWindow::readRows(const QDate& select)
 {
     try {
         m_rows = m_repo.all();
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         m_rows.clear();
     }
@@ -322,7 +322,7 @@ bool NiRatesWindow::postEdits()
     } catch (const InvalidRate& e) {
         refused(e);
         return false;
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }
@@ -362,7 +362,7 @@ bool NiRatesWindow::saveRenewal()
     } catch (const InvalidRate& e) {
         refused(e);
         return false;
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }

@@ -198,7 +198,7 @@ void MondaysWithoutNiWindow::addTicked()
                 m_repo.add(m_empNo, mon, reason);
             item->setCheckState(Qt::Unchecked);
         }
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     reload();
@@ -237,7 +237,7 @@ bool MondaysWithoutNiWindow::save()
         for (const NoNiMonday& r : rows)
             m_repo.update(r);
         tx.commit();
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }
@@ -265,7 +265,7 @@ void MondaysWithoutNiWindow::deleteRow()
         return;
     try {
         m_repo.remove(date->data(kId).toInt());
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     reload();

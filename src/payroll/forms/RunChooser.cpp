@@ -52,7 +52,7 @@ void RunChooser::fillRuns()
     try {
         for (int r : PayrunRepository(m_db).processedRunNumbers(*f, year))
             m_run->addItem(QString::number(r), r);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     m_run->setCurrentIndex(-1);
@@ -136,7 +136,7 @@ RunDepartmentChooser::RunDepartmentChooser(db::Database& db, QWidget* parent, co
             m_dep->addItem(d.name, d.id);
         for (const NamedId& s : listSections(db))
             m_sec->addItem(s.name, s.id);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     m_dep->setCurrentIndex(-1);

@@ -51,7 +51,7 @@ void RunEmployeePicker::refresh()
             m_list->setItem(r, 1, new QTableWidgetItem(e.name));
             m_list->setItem(r, 2, new QTableWidgetItem(e.surname));
         }
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     if (m_list->rowCount() > 0)

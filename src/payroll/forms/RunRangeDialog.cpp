@@ -61,7 +61,7 @@ void RunRangeDialog::fillRuns()
             m_from->addItem(QString::number(r), r);
             m_to->addItem(QString::number(r), r);
         }
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     m_from->setCurrentIndex(m_from->count() > 0 ? 0 : -1);

@@ -89,7 +89,7 @@ void RunSettingsWindow::load()
     if (m_empNo > 0) {
         try {
             rows = runSettings(m_db, m_empNo, m_year->currentText().toInt());
-        } catch (const db::DbError& e) {
+        } catch (const Error& e) {
             showError(e);
             return;
         }
@@ -140,7 +140,7 @@ bool RunSettingsWindow::save()
 {
     try {
         saveRunFlags(m_db, m_rows);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }

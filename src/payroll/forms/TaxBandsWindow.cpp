@@ -207,7 +207,7 @@ void TaxBandsWindow::readDates(const QDate& select)
 {
     try {
         m_dates = m_repo.dates(m_type);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         m_dates.clear();
     }
@@ -244,7 +244,7 @@ void TaxBandsWindow::showBands()
     if (date.isValid()) {
         try {
             m_bands = m_repo.bands(m_type, date);
-        } catch (const db::DbError& e) {
+        } catch (const Error& e) {
             showError(e);
         }
     }
@@ -332,7 +332,7 @@ void TaxBandsWindow::cellChanged(int row, int column)
         prompter().error(e.message());
         m_grid->setCurrentCell(row, column);
         return;
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     showBands();
@@ -345,7 +345,7 @@ void TaxBandsWindow::addBand()
         return;
     try {
         m_fresh.insert(m_repo.add(m_repo.nextBand(m_type, date)));
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return;
     }
@@ -365,7 +365,7 @@ void TaxBandsWindow::deleteBand()
     const QDate date = selectedDate();
     try {
         m_repo.remove(id);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return;
     }
@@ -412,7 +412,7 @@ bool TaxBandsWindow::saveRenewal()
         showError(e);  // a date out of range: the typing stays
         m_date->setFocus();
         return false;
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }

@@ -174,7 +174,7 @@ void WageIncreaseWindow::loadFilters()
             for (const NamedId& r : rows)
                 box->addItem(r.name, r.id);
         }
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e, windowTitle());
     }
 }
@@ -220,7 +220,7 @@ void WageIncreaseWindow::refreshList()
     if (f.effective.isValid()) {
         try {
             m_rows = WageIncrease(m_db).employees(f);
-        } catch (const db::DbError& e) {
+        } catch (const Error& e) {
             showError(e, windowTitle());
         }
     }

@@ -118,7 +118,7 @@ void YearInitWizard::offerPeriodsDone()
     bool exists = false;
     try {
         exists = PayrunRepository(*m_db).yearHasRuns(m_year);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e, windowTitle());
         return;
     }

@@ -114,7 +114,7 @@ void OvertimePanel::post()
     try {
         if (!m_allocations.save(*m_allocation, from, to))
             prompter().error(kAlreadyTaken);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return;
     }

@@ -457,7 +457,7 @@ void PunchWindow::refresh()
         }
         fillGrid();
         showSummary();
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     m_create->setText(m_rows.empty() ? QStringLiteral("Create Punch Card") : QStringLiteral("Re-Set Punch Card"));
@@ -580,7 +580,7 @@ void PunchWindow::createCard()
         }
     } catch (const PunchError& e) {
         showError(e);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     refresh();
@@ -605,7 +605,7 @@ void PunchWindow::processCard()
         return;
     try {
         m_cards.process(m_empNo, m_from->date(), m_to->date(), rounding());
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     refresh();
@@ -668,7 +668,7 @@ void PunchWindow::deleteCurrentRow()
         return;
     try {
         m_cards.remove(r->id, m_empNo, m_from->date(), m_to->date(), m_settings.rowsPerDay);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     refresh();

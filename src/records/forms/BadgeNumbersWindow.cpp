@@ -79,7 +79,7 @@ BadgeNumbersWindow::BadgeNumbersWindow(db::Database& db, EmployeeSearchFn search
         if (const auto f = m_repo.first())
             m_empNo = *f;
         showEmployee();
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
 }
@@ -128,7 +128,7 @@ bool BadgeNumbersWindow::moveTo(int empNo)
             return false;
         m_empNo = empNo;
         showEmployee();
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }
@@ -179,7 +179,7 @@ bool BadgeNumbersWindow::post()
     } catch (const RecordError& e) {
         showError(e);
         return false;
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }

@@ -96,7 +96,7 @@ CompanyWindow::CompanyWindow(db::Database& db, QWidget* parent) : QDialog(parent
 
     try {
         load();
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     resize(760, 420);
@@ -167,7 +167,7 @@ bool CompanyWindow::post()
         return true;
     } catch (const RecordError& e) {
         showError(e);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     return false;

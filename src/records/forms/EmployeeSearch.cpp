@@ -57,7 +57,7 @@ void EmployeePickDialog::refresh()
     std::vector<EmployeeRef> rows;
     try {
         rows = EmployeeRepository(m_db).find(m_filter->text());
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     m_list->setRowCount(int(rows.size()));

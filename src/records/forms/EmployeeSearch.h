@@ -1,6 +1,6 @@
 #pragma once
 // How the record windows ask the user to pick an employee. The program
-// hands in its employee search window (select statement and key field, as
+// hands in its employee search window (the statement and key field, as
 // the search takes them); without one a plain list of employees with a
 // filter box is shown.
 
@@ -16,7 +16,7 @@ class QTableWidget;
 namespace lark::records {
 
 // Returns the key of the chosen employee, or -1 when the user cancels.
-using EmployeeSearchFn = std::function<int(QWidget* owner, const QString& select, const QString& key)>;
+using EmployeeSearchFn = std::function<int(QWidget* owner, const QString& statement, const QString& key)>;
 
 // The plain list: number, name, surname; typing in the filter narrows it.
 // Widgets: edtFilter, grdEmployees, btnOK, btnCancel.

@@ -355,7 +355,7 @@ bool RecordGrid::postEdit()
         return true;
     } catch (const RecordError& e) {
         showError(e);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     return false;
@@ -386,7 +386,7 @@ void RecordGrid::deleteCurrent()
         setCurrentIndex(qMin(at, int(m_rows.size()) - 1));
     } catch (const RecordError& e) {
         showError(e);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
 }

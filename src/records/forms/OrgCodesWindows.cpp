@@ -40,7 +40,7 @@ OrgCodesWindow::OrgCodesWindow(db::Database& db, OrgCodeRepository::Kind kind, Q
     box->addWidget(close, 0, Qt::AlignRight);
     try {
         m_grid->reload();
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     resize(460, 380);

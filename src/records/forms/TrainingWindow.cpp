@@ -150,7 +150,7 @@ bool TrainingWindow::btnSaveClick()
     } catch (const RecordError& e) {
         showError(e);  // what was typed stays
         return false;
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }

@@ -321,7 +321,7 @@ void buildRows(AnalysisData& data, std::vector<AnalysisLine> lines,
 AnalysisData loadAnalysis(db::Database& db, const AnalysisOptions& o)
 {
     if (const QString p = selectionProblem(o); !p.isEmpty())
-        throw std::invalid_argument(p.toStdString());
+        throw ValidationError(p);
     AnalysisData data;
     data.options = o;
     data.first = readRunEnd(db, o.frequency, o.year, o.firstRun, true);

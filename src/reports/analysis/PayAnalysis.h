@@ -131,7 +131,7 @@ QString runLine(const AnalysisData& data);
 std::vector<AnalysisHeading> readHeadings(db::Database& db);
 
 // Reads and places the rows. Throws AnalysisError for the headings,
-// db::DbError for the database, std::invalid_argument for options that
+// db::DbError for the database, ValidationError for options that
 // selectionProblem refuses.
 AnalysisData loadAnalysis(db::Database& db, const AnalysisOptions& options);
 

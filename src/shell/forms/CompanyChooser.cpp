@@ -137,7 +137,7 @@ void CompanyChooser::buildConfigPanel()
         if (!m_cfgDsn->text().isEmpty()) {
             try {
                 m_logic.registerCompanyDataSource(m_cfgDsn->text());
-            } catch (const db::DbError& e) {
+            } catch (const Error& e) {
                 showError(e);
             }
         }

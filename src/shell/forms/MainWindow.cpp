@@ -363,7 +363,7 @@ void MainWindow::setCommand(const QString& name, std::function<void()> command)
     connect(a, &QAction::triggered, this, [this, command] {
         try {
             command();
-        } catch (const db::DbError& e) {
+        } catch (const Error& e) {
             showError(e);
         }
         showCurrentRuns();
@@ -442,7 +442,7 @@ void MainWindow::registerMenuItems()
 {
     try {
         shell::registerMenuItems(m_ctx.data->pay(), menuEntries());
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
 }
@@ -463,7 +463,7 @@ void MainWindow::companyOpened()
     // Creation steps.
     try {
         fixBonusRates(pay);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     // Show steps.
@@ -472,7 +472,7 @@ void MainWindow::companyOpened()
     m_cmpId->setText(QStringLiteral("[ ") + m_ctx.data->displayName() + QStringLiteral(" ]"));
     try {
         m_status1->setText(readCompanyHeading(pay).name);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     if (!m_firstShowDone) {
@@ -495,7 +495,7 @@ void MainWindow::activated()
     try {
         m_currency.apply(readCompanyHeading(m_ctx.data->pay()).eurState.value_or(-1));
         showCurrentRuns();
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
 }
@@ -564,7 +564,7 @@ bool MainWindow::logIn(bool untilSuccess)
         std::optional<UserRights> r;
         try {
             r = m_ctx.login->logIn(m_ctx.data->pay());
-        } catch (const db::DbError& e) {
+        } catch (const Error& e) {
             showError(e);
         }
         if (r) {

@@ -200,7 +200,7 @@ void MenuSecurityWindow::btnPostClick()
     try {
         saveMenuSecurity(m_db, rows);
         m_rows = rows;
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
 }

@@ -129,7 +129,7 @@ bool Fs3Window::lookUpEmployee()
     try {
         if (ok)
             name = payroll::employeeOnFile(m_db, n);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }

@@ -211,7 +211,7 @@ void Fs5Window::monthChosen()
         m_ranges = ranges;
         m_warned = !warnings.isEmpty();
         setStatus(m_warned);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     showFigures();
@@ -268,7 +268,7 @@ void Fs5Window::postPayment()
     }
     try {
         m_compiler.savePayment(m_year->currentData().toInt(), m_month->currentData().toInt(), p);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     showFigures();
@@ -288,7 +288,7 @@ void Fs5Window::print()
         const Fs5Ranges ranges = m_ranges ? *m_ranges : m_compiler.recommendedRanges(year, month);
         showReport(buildBreakdownReport(m_compiler.breakdown(year, month, ranges), year, month,
                                         QDateTime::currentDateTime()));
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     } catch (const std::exception& e) {
         prompter().error(QString::fromLocal8Bit(e.what()));

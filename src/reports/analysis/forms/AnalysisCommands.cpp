@@ -21,7 +21,7 @@ void installAnalysisCommands(lark::shell::MainWindow& main, lark::shell::DataMod
                 analysis::openAnalysis(module->pay(), request,
                                        analysis::analysisHeading(module->pay(), window->currency().primary), *options,
                                        window);
-            } catch (const db::DbError& e) {
+            } catch (const Error& e) {
                 showError(e);
             }
         });

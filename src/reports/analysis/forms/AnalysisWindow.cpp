@@ -58,7 +58,7 @@ std::optional<AnalysisOptions> chooseAnalysis(db::Database& db, const AnalysisRe
     lists::FilterChoices choices;
     try {
         choices = lists::readFilterChoices(db);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
         return std::nullopt;
     }
@@ -103,11 +103,7 @@ std::optional<PageModel> makeAnalysis(db::Database& db, const AnalysisOptions& o
             return std::nullopt;
         }
         return buildAnalysisReport(data, heading);
-    } catch (const AnalysisError& e) {
-        showError(e);
-    } catch (const db::DbError& e) {
-        showError(e);
-    } catch (const ReportError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
     return std::nullopt;

@@ -56,10 +56,7 @@ bool BirthdaysWindow::btnPrintClick()
         heading.companyName = readCompany(m_db).name;
         heading.printedOn = m_printedOn.isValid() ? m_printedOn : QDate::currentDate();
         model = buildBirthdaysReport(loadBirthdays(m_db, month), month, year, heading);
-    } catch (const db::DbError& e) {
-        showError(e);
-        return false;
-    } catch (const ReportError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }

@@ -190,7 +190,7 @@ void EmployeeListWindow::fillLookups()
         fill(m_type, choices.types);
         fill(m_dep, choices.departments);
         fill(m_sec, choices.sections);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         showError(e);
     }
 }
@@ -292,10 +292,7 @@ bool EmployeeListWindow::btnPrintClick()
         heading.currencySymbol = m_user.currencySymbol;
         heading.printedOn = m_printedOn.isValid() ? m_printedOn : QDate::currentDate();
         model = buildEmpListReport(rows, *o, heading);
-    } catch (const db::DbError& e) {
-        showError(e);
-        return false;
-    } catch (const ReportError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }

@@ -134,10 +134,7 @@ bool previewPayslips(const PayslipContext& ctx, const Settings& settings, const 
             return false;
         }
         pages = report->build();
-    } catch (const db::DbError& e) {
-        showError(e);
-        return false;
-    } catch (const ReportError& e) {
+    } catch (const Error& e) {
         showError(e);
         return false;
     }
@@ -250,12 +247,12 @@ int ShowEmployeePayslips(const PayslipContext& ctx, int empNo, const QString& fr
         try {
             if (printRunPayslips(ctx, settings, request, *options))
                 ++shown;
-        } catch (const db::DbError& e) {
-            showError(e);
-            return shown;
         } catch (const ReportError& e) {
             prompter().error(QString::fromUtf8(e.what()) +
                              QStringLiteral("\r\rThe payslips of run %1 onwards have not been printed.").arg(run));
+            return shown;
+        } catch (const Error& e) {
+            showError(e);
             return shown;
         }
     }
