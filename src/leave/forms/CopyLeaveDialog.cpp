@@ -144,7 +144,7 @@ void CopyLeaveDialog::copy()
     try {
         m_posted = BulkLeave(m_db).copy(r, writeBack);
         ask.information(QString::number(m_posted) + QStringLiteral(" records have been posted !"));
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         ask.error(QStringLiteral("An error has occurred on Filing. Run Aborted !\r\r") + e.message());
     }
     accept();

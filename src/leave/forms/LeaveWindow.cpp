@@ -408,7 +408,7 @@ void LeaveWindow::refresh()
         m_empNoBox->setText(e ? QString::number(e->empNo) : QString());
         m_nameBox->setText(e ? e->displayName() : QString());
         fillStatement(e ? m_ledger.statement(m_empNo, from(), to()) : Statement{});
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         prompter().error(e.message() + QStringLiteral("\r\r") + QStringLiteral("Error Updating Leave Balances !"));
     }
 }
@@ -520,7 +520,7 @@ void LeaveWindow::deleteRecord()
     try {
         if (m_writer)
             m_writer->removeFor(p->trid);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         prompter().error(QStringLiteral("Error updating Time & Attendance !\r\r") + e.message());
     }
     try {
@@ -607,7 +607,7 @@ void LeaveWindow::resetLeave()
             pending.push_back(resetRow(e.employee.empNo, *date, e.balance, vacation));
         }
         reset.write(pending);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         ask.error(e.message() + QStringLiteral("\r\r") + QStringLiteral("An error has occurred on Filing. Run Aborted !"));
         return;
     }
@@ -872,7 +872,7 @@ void LeaveWindow::updateFromPlanner()
         const int count = bulk.importPlanner(empNo, from(), to(), overwrite);
         refresh();
         ask.information(QString::number(count) + QStringLiteral(" Record(s) have been posted !"));
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         ask.error(e.message() + QStringLiteral("\r\r") + QStringLiteral("An error has occurred on Filing. Run Aborted !"));
     }
 }

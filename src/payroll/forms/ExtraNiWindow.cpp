@@ -108,7 +108,7 @@ ExtraNiWindow::ExtraNiWindow(db::Database& db, Frequency f, int year, int runNo,
             m_openError = QString::fromLatin1(ExtraNiText::kErrorOpening) + QStringLiteral("Run not Found !");
         else
             reload();
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         m_openError = QString::fromLatin1(ExtraNiText::kErrorOpening) + e.message();
     }
     updateControls();

@@ -150,7 +150,7 @@ bool FringeBenefitsWindow::openEmployee(int empNo)
         if (empNo != m_empNo && !settleEdits())
             return false;
         rows = repo.rows(empNo);
-    } catch (const db::DbError& err) {
+    } catch (const Error& err) {
         showError(err);
         return false;
     }

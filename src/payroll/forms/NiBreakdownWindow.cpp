@@ -63,7 +63,7 @@ NiBreakdownWindow::NiBreakdownWindow(db::Database& db, int empNo, int year, int 
             m_grid->setItem(row, 4, extra);
         }
         name = employeeOnFile(db, empNo).value_or(QString());
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         prompter().error(QStringLiteral("Error Opening Form !\r\r") + e.message());
     }
     m_employee->setText(QStringLiteral("Employee No. %1 - %2").arg(empNo).arg(name));

@@ -403,7 +403,7 @@ void NiRatesWindow::loadDefaults()
     bool lira = false;
     try {
         lira = companyWorksInLira(m_db);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         prompter().error(errorLoading(e.message()));
         return;
     }
@@ -422,7 +422,7 @@ void NiRatesWindow::loadDefaults()
             return;
         }
         m_repo.replaceDate(date, defaults->rows);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         prompter().error(errorLoading(e.message()));
         readRows({});
         return;

@@ -119,7 +119,7 @@ MondaysWithoutNiWindow::MondaysWithoutNiWindow(db::Database& db, Kind kind, Freq
             }
             reload();
         }
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         m_refusal = QString::fromLatin1(ExtraNiText::kErrorOpening) + e.message();
     }
     updateControls();

@@ -469,7 +469,7 @@ void TaxBandsWindow::loadDefaults()
             return;
         }
         m_repo.replaceSet(m_type, date, defaults->bands);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         readDates(selectedDate());
         prompter().error(errorLoading(e.message()));
         return;

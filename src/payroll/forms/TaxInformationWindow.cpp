@@ -30,7 +30,7 @@ TaxInformationWindow::TaxInformationWindow(db::Database& db, Frequency f, int ye
     try {
         m_calc = loadFssCalculation(db, f, year, runNo, empNo);
         m_text->setPlainText(fssInfoLines(m_calc.data, m_calc.inputs.runNo, m_calc.inputs.runsInYear).join(u'\n'));
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         prompter().error(QString::fromLatin1(ExtraNiText::kErrorOpening) + e.message());
     }
 }

@@ -302,7 +302,7 @@ void WageIncreaseWindow::btnOKClick()
 
     try {
         m_outcome = WageIncrease(m_db).apply(f.effective, *amount, chosen, leftOut);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         prompter().error(QStringLiteral("Updates Aborted !\r\r") + e.message(), caption);
         return;
     }

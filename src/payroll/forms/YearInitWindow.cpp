@@ -175,7 +175,7 @@ void YearInitWindow::btnOKClick()
     PrompterDialogue dialogue(windowTitle());
     try {
         m_outcome = YearInitialiser(m_db).run(request(), dialogue);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         m_outcome = {};
         m_outcome.stopped = true;
         prompter().error(e.message(), windowTitle());

@@ -205,7 +205,7 @@ void YearInitWizard::loadOtherComputations()
                                Buttons::YesNo, windowTitle()) != Answer::Yes)
                 continue;
             loaded << loadDefaultsFile(*m_db, path, content);
-        } catch (const db::DbError& e) {
+        } catch (const Error& e) {
             prompter().error(QStringLiteral("Error Loading Defaults !\r\r") + e.message(), windowTitle());
         }
     }

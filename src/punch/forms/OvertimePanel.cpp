@@ -42,7 +42,7 @@ bool OvertimePanel::open(const OpenRun& run, int empNo)
     const auto [from, to] = m_period();
     try {
         m_allocation = m_allocations.open(run, empNo, from, to);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         prompter().error(QStringLiteral("Cannot Initialize OT Group !\r\r") + e.message());
         close();
         return false;

@@ -569,7 +569,7 @@ void PunchWindow::createCard()
             std::unique_ptr<db::Database> clocks;
             try {
                 clocks = m_openClocks();
-            } catch (const db::DbError& e) {
+            } catch (const Error& e) {
                 prompter().error(QStringLiteral("Cannot Connect to T&&A Database !\r\r") + e.message());
                 return;
             }

@@ -176,9 +176,6 @@ bool BadgeNumbersWindow::post()
         return true;
     try {
         m_repo.setBadgeNo(m_empNo, m_badge->text());
-    } catch (const RecordError& e) {
-        showError(e);
-        return false;
     } catch (const Error& e) {
         showError(e);
         return false;

@@ -165,8 +165,6 @@ bool CompanyWindow::post()
         m_repo.save(formRecord());
         m_stored = m_repo.load();
         return true;
-    } catch (const RecordError& e) {
-        showError(e);
     } catch (const Error& e) {
         showError(e);
     }

@@ -157,7 +157,7 @@ void RecordGrid::reload(const QVariant& key)
     m_state = State::Browse;
     try {
         m_rows = load ? load() : std::vector<GridRow>{};
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         m_rows.clear();
         prompter().error(e.message());
     }
@@ -353,8 +353,6 @@ bool RecordGrid::postEdit()
         m_state = State::Browse;
         reload(key);
         return true;
-    } catch (const RecordError& e) {
-        showError(e);
     } catch (const Error& e) {
         showError(e);
     }
@@ -384,8 +382,6 @@ void RecordGrid::deleteCurrent()
         const int at = currentIndex();
         reload();
         setCurrentIndex(qMin(at, int(m_rows.size()) - 1));
-    } catch (const RecordError& e) {
-        showError(e);
     } catch (const Error& e) {
         showError(e);
     }

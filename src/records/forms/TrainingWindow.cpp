@@ -147,11 +147,8 @@ bool TrainingWindow::btnSaveClick()
         m_entry = t;
         m_entry.id = id;
         m_id->setText(QString::number(id));
-    } catch (const RecordError& e) {
-        showError(e);  // what was typed stays
-        return false;
     } catch (const Error& e) {
-        showError(e);
+        showError(e);  // what was typed stays
         return false;
     }
     m_closing = true;

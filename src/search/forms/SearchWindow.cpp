@@ -72,7 +72,7 @@ public:
         try {
             if (!m_cursor->fetch(kMoreRows, more))
                 m_cursor.reset();
-        } catch (const db::DbError& e) {
+        } catch (const Error& e) {
             m_cursor.reset();
             prompter().error(QStringLiteral("ERROR: ") + firstLine(e.message()));
         }
@@ -259,7 +259,7 @@ bool SearchWindow::prepare(db::Database& db, const QString& select, const QStrin
     m_db = &db;
     try {
         m_query = std::make_unique<SearchQuery>(db, select, keyField);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         prompter().error(QStringLiteral("ERROR: ") + firstLine(e.message()));
         return false;
     }
@@ -314,7 +314,7 @@ void SearchWindow::runSearch()
         more = m_query->open(m_column, m_text->text(), m_showTerminated->isChecked(), today());
         if (!more->fetch(SearchModel::kFirstRows, first))
             more.reset();
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         prompter().error(QStringLiteral("ERROR: ") + firstLine(e.message()));
         first.clear();
         more.reset();

@@ -294,7 +294,7 @@ bool CompanyChooser::saveConfig(const QString& selectAfter)
     const QString pass = m_cfgPass->text();
     try {
         m_logic.save(oldName, newName, dsn, pass);
-    } catch (const db::DbError& err) {
+    } catch (const Error& err) {
         showError(err);
         return false;
     }

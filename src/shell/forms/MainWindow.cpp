@@ -518,7 +518,7 @@ void MainWindow::showCurrentRuns()
     QStringList lines;
     try {
         lines = currentRunLines(m_ctx.data->pay());
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         lines << e.message();
     }
     m_runs->setPlainText(lines.join(u'\n'));
@@ -574,7 +574,7 @@ bool MainWindow::logIn(bool untilSuccess)
                                    : QStringLiteral("User: ") + m_user.userName);
             try {
                 m_menuLevels = readMenuLevels(m_ctx.data->pay());
-            } catch (const db::DbError& e) {
+            } catch (const Error& e) {
                 m_menuLevels.clear();
                 prompter().error(e.message());
             }

@@ -24,7 +24,7 @@ int runLarkMain(const StartupOptions& options)
     bool hidingAdded = false;
     try {
         registryDb = db::CompanyRegistry::openOrCreate(settings.registryDatabasePath(), &hidingAdded);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         splash.reset();
         prompter().error(e.message());
         return 1;

@@ -169,7 +169,7 @@ void Fs3Window::print()
             m_empNo->setText(QString::number(*c.otherEmpNo));
             lookUpEmployee();
         }
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         m_working->hide();
         prompter().error(e.message());
     }

@@ -176,7 +176,7 @@ void LodgementWindow::create()
     LodgementResult r;
     try {
         r = writeLodgement(m_db, year, folder, options);
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         r.ok = false;
         r.error = QStringLiteral("Error: ") + e.message();
     }

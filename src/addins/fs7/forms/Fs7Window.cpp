@@ -53,7 +53,7 @@ void Fs7Window::print()
     try {
         const Fs7Figures f = reconcile(m_db, m_year->currentData().toInt());
         showReport(buildFs7Form(f, fs3::PayerDetails::load(m_db), QDate::currentDate()));
-    } catch (const db::DbError& e) {
+    } catch (const Error& e) {
         // A database's message may carry its connection text.
         prompter().error(addins::withoutSecrets(e.message()));
     }
