@@ -4,12 +4,16 @@
 #include "core/Prompter.h"
 #include "database/SchemaManager.h"
 #include "punch/forms/PunchWindow.h"
+#include "support/Pdf.h"
+#include "support/Screenshots.h"
 #include "support/TestDatabases.h"
 #include "support/Windows.h"
 
 #include <QCoreApplication>
 #include "core/forms/DateBox.h"
+#include <QImage>
 #include <QLabel>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -122,6 +126,38 @@ private slots:
         QCOMPARE(answers.lastText(), kAlreadyTaken);
         QCOMPARE(d->scalar(QStringLiteral("select Ot1 from tbleHrs")).toDouble(), 2.0);
         QCOMPARE(child<QPushButton>(w, "btnAllocate")->text(), QStringLiteral("Allocate O/T >>"));
+    }
+
+    // "Print Screen": the window as it stands, whole, on one landscape page.
+    void printScreenIsTheWindowOnOnePage()
+    {
+        auto d = company();
+        IniFile ini(m_dir.filePath(QStringLiteral("punch3.ini")));
+        ScriptedPrompter answers;
+        ScopedPrompter scope(answers);
+        PunchWindow w(*d, ini, [] () -> std::unique_ptr<db::Database> { return nullptr; });
+        w.show();
+        child<QPushButton>(w, "btnCreate")->click();
+        const QString pdf = m_dir.filePath(QStringLiteral("screen.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        w.printScreenTo(printer);
+        QCOMPARE(lark::test::pdfPages(pdf), 1);
+        const QStringList sizes = lark::test::pdfPageSizes(pdf, 1);
+        QCOMPARE(sizes.size(), 1);
+        const QStringList wh = sizes.first().split(QStringLiteral(" x "));
+        QVERIFY2(wh.value(0).toDouble() > wh.value(1).toDouble(), qPrintable(sizes.first()));  // landscape
+        // The picture fills the page's width and holds the window, not a blank sheet.
+        const QString base = lark::test::screenshotFolder() + QStringLiteral("/punch-print-screen");
+        QCOMPARE(lark::test::pdfPictures(pdf, base, 40, 1), std::optional<int>(0));
+        const QImage page(base + QStringLiteral("-1.png"));
+        QVERIFY(!page.isNull());
+        int inked = 0;
+        for (int y = 0; y < page.height(); y += 2)
+            for (int x = 0; x < page.width(); x += 2)
+                inked += qGray(page.pixel(x, y)) < 200;
+        QVERIFY2(inked > (page.width() / 2) * (page.height() / 2) / 20, qPrintable(QString::number(inked)));
     }
 };
 

@@ -791,12 +791,17 @@ void PunchWindow::printCard(bool all)
 
 void PunchWindow::printScreen()
 {
-    const QPixmap shot = grab();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    if (dialog.exec() == QDialog::Accepted)
+        printScreenTo(printer);
+}
+
+void PunchWindow::printScreenTo(QPrinter& printer)
+{
+    const QPixmap shot = grab();
+    printer.setPageOrientation(QPageLayout::Landscape);
     QPainter p(&printer);
     const QRect page = p.viewport();
     const QSize size = shot.size().scaled(page.size(), Qt::KeepAspectRatio);

@@ -30,6 +30,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 class QTableWidget;
 class QWidget;
@@ -74,6 +75,9 @@ public:
     void toggleAllocation();
     void printCard(bool all);
     void printScreen();
+    // The window as it stands, on one landscape page of `printer`, as large
+    // as the page allows ("Print Screen" after its print dialog).
+    void printScreenTo(QPrinter& printer);
     void publicHolidays();
     void pullDatabase();
 
