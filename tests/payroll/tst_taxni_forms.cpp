@@ -255,7 +255,9 @@ private Q_SLOTS:
             QCOMPARE(grid->rowCount(), 1);
             QCOMPARE(m_db->scalar("select count(*) from tblExtraNi").toInt(), 0);
         }
-        QVERIFY(typeInCell(grid, 0, 0, "02/02/2009"));
+        // Typed as a date box takes it: "ddmmyyyy" is the same date.
+        QVERIFY(typeInCell(grid, 0, 0, "02022009"));
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("02/02/2009"));
         QVERIFY(typeInCell(grid, 0, 1, "Unpaid week"));
         click(&w, "btnPost");
         QCOMPARE(gridRows(grid), QStringList{"02/02/2009|Unpaid week"});
@@ -343,7 +345,8 @@ private Q_SLOTS:
         QVERIFY(typeInCell(grid, 1, 0, "09/03/2009"));
         click(&w, "btnSave");
         QCOMPARE(m_prompter.lastText(), QStringLiteral("Date: 09/03/2009 already defined !"));
-        QVERIFY(typeInCell(grid, 1, 0, "23/03/2009"));
+        QVERIFY(typeInCell(grid, 1, 0, "23032009"));  // as a date box takes it
+        QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("23/03/2009"));
         QVERIFY(typeInCell(grid, 1, 1, "Unpaid leave"));
         click(&w, "btnSave");
         QCOMPARE(gridRows(grid), (QStringList{"09/03/2009|N/a", "23/03/2009|Unpaid leave"}));

@@ -82,6 +82,8 @@ ExtraNiWindow::ExtraNiWindow(db::Database& db, Frequency f, int year, int runNo,
     connect(m_close, &QPushButton::clicked, this, &ExtraNiWindow::reject);
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_filling) {
+            if (item->column() == 0)
+                tidyDateCell(item);
             m_dirtyRow = item->row();
             updateControls();
         }

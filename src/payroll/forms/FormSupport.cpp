@@ -1,6 +1,7 @@
 #include "payroll/forms/FormSupport.h"
 
 #include "core/Format.h"
+#include "core/forms/DateBox.h"
 #include "payroll/Frequency.h"
 #include "payroll/PayrollCalendar.h"
 
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTableWidget>
 
 namespace lark::payroll {
 
@@ -20,6 +22,17 @@ QString amountText(Money m, int minPlaces)
     if (t.endsWith(u'.'))
         t.chop(1);
     return t;
+}
+
+void tidyDateCell(QTableWidgetItem* item)
+{
+    if (!item)
+        return;
+    const auto date = DateBox::parse(item->text());
+    if (!date || Format::date(*date) == item->text())
+        return;
+    QSignalBlocker quiet(item->tableWidget());
+    item->setText(Format::date(*date));
 }
 
 void fillYears(QComboBox* box, int chosen)

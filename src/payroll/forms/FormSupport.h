@@ -18,6 +18,7 @@
 
 class QDialog;
 class QHBoxLayout;
+class QTableWidgetItem;
 
 namespace lark::payroll {
 
@@ -65,6 +66,11 @@ auto readWindowDefaults(const QString& fileName, const QString& failure, Parse p
 using lark::namedButton;
 using lark::okCancelRow;
 using lark::buttonRow;
+
+// A date typed into a grid cell is read as a date box reads it ("dd/mm/yyyy"
+// or "ddmmyyyy") and written back as "dd/mm/yyyy"; a text that is no date is
+// left as typed, for the row's check to refuse.
+void tidyDateCell(QTableWidgetItem* item);
 
 // Accepts amounts as Money::parse does (sign, grouping, four decimals).
 class AmountValidator : public QValidator {

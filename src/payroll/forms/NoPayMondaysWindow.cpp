@@ -89,6 +89,8 @@ MondaysWithoutNiWindow::MondaysWithoutNiWindow(db::Database& db, Kind kind, Freq
     connect(m_close, &QPushButton::clicked, this, &MondaysWithoutNiWindow::reject);
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_filling) {
+            if (item->column() == 0)
+                tidyDateCell(item);
             m_dirty.insert(item->row());
             updateControls();
         }
