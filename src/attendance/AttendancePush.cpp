@@ -172,7 +172,7 @@ void AttendancePush::update(int empNo)
     send(*e, true);
 }
 
-PushAllReport AttendancePush::pushAll(const std::function<void(const QString&)>& failed)
+PushAllReport AttendancePush::pushAll(const std::function<void(const QString&)>& failed, const Progress& progress)
 {
     CloseAfter close(m_client);
     loggedOn();
@@ -188,7 +188,13 @@ PushAllReport AttendancePush::pushAll(const std::function<void(const QString&)>&
                 ++report.skipped;
         }
     }
-    for (int empNo : chosen) {
+    const int total = int(chosen.size());
+    for (int done = 0; done < total; ++done) {
+        if (progress && !progress(done, total)) {
+            report.stopped = true;
+            return report;
+        }
+        const int empNo = chosen[std::size_t(done)];
         try {
             const auto e = readEmployee(empNo);
             if (!e)
@@ -203,6 +209,8 @@ PushAllReport AttendancePush::pushAll(const std::function<void(const QString&)>&
                 failed(err.message());
         }
     }
+    if (progress)
+        progress(total, total);
     return report;
 }
 

@@ -49,6 +49,7 @@ struct PushAllReport {
     int pushed = 0;
     int skipped = 0;
     QStringList errors;
+    bool stopped = false;  // the user stopped it before the last employee
 };
 
 class AttendancePush {
@@ -79,8 +80,11 @@ public:
     // "Push ALL" (the caller has asked kPushAllQuestion): every employee in
     // employee-number order that pushAllTakes, one by one; an employee's
     // failure is handed to `failed` (may be empty) and the loop goes on. A
-    // refused log-on ends it at once (NotConnected is thrown).
-    PushAllReport pushAll(const std::function<void(const QString& message)>& failed = {});
+    // refused log-on ends it at once (NotConnected is thrown). `progress`
+    // (may be empty) is told how many of how many are done before each
+    // employee and once at the end; it returns false to stop there.
+    using Progress = std::function<bool(int done, int total)>;
+    PushAllReport pushAll(const std::function<void(const QString& message)>& failed = {}, const Progress& progress = {});
 
 private:
     struct Employee;

@@ -270,6 +270,25 @@ private Q_SLOTS:
         QCOMPARE(s.counts.clients, 1);
         QCOMPARE(s.counts.logOns, 1);
 
+        // The bar is told before each of the four taken and at the end; stopped
+        // after the first, Push ALL sends no more.
+        auto again = s.service();
+        QList<QPair<int, int>> seen;
+        const PushAllReport stopped = again->pushAll({}, [&](int done, int total) {
+            seen << qMakePair(done, total);
+            return done < 1;
+        });
+        QVERIFY(stopped.stopped);
+        QCOMPARE(stopped.pushed + int(stopped.errors.size()), 1);
+        QCOMPARE(seen, (QList<QPair<int, int>>{{0, 4}, {1, 4}}));
+        QList<QPair<int, int>> whole;
+        const PushAllReport all = again->pushAll({}, [&](int done, int total) {
+            whole << qMakePair(done, total);
+            return true;
+        });
+        QVERIFY(!all.stopped);
+        QCOMPARE(whole, (QList<QPair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+
         // A refused log-on ends Push ALL before anything is sent.
         auto refused = s.service("wrong");
         QVERIFY_THROWS_EXCEPTION(NotConnected, refused->pushAll());

@@ -6,6 +6,9 @@
 #include "shell/Session.h"
 #include "shell/forms/MainWindow.h"
 
+#include <QApplication>
+#include <QProgressDialog>
+
 #include <memory>
 
 namespace lark::attendance {
@@ -66,7 +69,20 @@ records::EmployeeWindow::AttendanceActions installAttendanceCommands(shell::Main
     actions.pushAll = [withService] {
         if (!prompter().confirm(QString::fromLatin1(kPushAllQuestion)))
             return;
-        withService([](AttendancePush& p) { p.pushAll([](const QString& m) { prompter().error(m); }); });
+        withService([](AttendancePush& p) {
+            // A bar while the employees go, with Cancel to stop after the one on its way.
+            QProgressDialog bar(QStringLiteral("Push ALL"), QStringLiteral("Cancel"), 0, 0, QApplication::activeWindow());
+            bar.setObjectName(QStringLiteral("dlgPushAll"));
+            bar.setWindowTitle(QStringLiteral("Time & Space"));
+            bar.setWindowModality(Qt::WindowModal);
+            bar.setMinimumDuration(500);
+            p.pushAll([](const QString& m) { prompter().error(m); },
+                      [&bar](int done, int total) {
+                          bar.setMaximum(total);
+                          bar.setValue(done);
+                          return !bar.wasCanceled();
+                      });
+        });
     };
     return actions;
 }
