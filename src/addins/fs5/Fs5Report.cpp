@@ -55,162 +55,201 @@ const QColor kShade(0xe8, 0xe8, 0xe8);
 
 }  // namespace
 
+namespace {
+
+// The printed FS5, drawn top to bottom on a running line: the heading, part A
+// (the payer), B, C and D (the figures), E (the payment) and the signatures.
+class Fs5Drawing {
+public:
+    Fs5Drawing(Page& page, const Payer& payer)
+        : m_s(page),
+          m_payer(payer),
+          m_left(mm(15)),
+          m_right(page.sizeUnits().width() - mm(15)),
+          m_width(m_right - m_left),
+          m_unit(payer.eurState > 0 ? QStringLiteral("euro") : QString())
+    {
+    }
+
+    void heading(bool draft)
+    {
+        m_s.box({m_left, m_y, 90, 60}, 1.5);
+        m_s.text({m_left, m_y, 90, 60}, QStringLiteral("FS5"), TextStyle().withSize(28).withBold().centred());
+        m_s.text({m_left + 100, m_y + 4, m_width - 200, 22}, QStringLiteral("Final Settlement System (FSS)"),
+                 TextStyle().withSize(14).withBold().centred());
+        m_s.text({m_left + 100, m_y + 30, m_width - 200, 20}, QStringLiteral("Payer's Monthly Payment Advice"),
+                 TextStyle().withSize(12).centred());
+        if (draft)
+            m_s.text({m_right - 160, m_y, 160, 24}, QStringLiteral("*** DRAFT ***"),
+                     TextStyle().withSize(14).withBold().withColor(QColor(0xc0, 0, 0)).right());
+        m_y += 74;
+    }
+
+    // A: payer information.
+    void payerPart(const Fs5Figures& f)
+    {
+        sectionHead(QStringLiteral("A"), QStringLiteral("Payer Information"));
+        const qreal top = m_y, h = 18;
+        const qreal half = m_width / 2;
+        const std::pair<QString, QString> leftRows[] = {
+            {QStringLiteral("Business Name"), m_payer.name},
+            {QStringLiteral("Address"), m_payer.address},
+            {QString(), m_payer.street},
+            {QString(), m_payer.locality},
+            {QStringLiteral("Post Code"), m_payer.postcode},
+        };
+        for (const auto& [label, value] : leftRows) {
+            m_s.text({m_left + 6, m_y, 90, h}, label, kLabel);
+            m_s.text({m_left + 96, m_y, half - 100, h}, value, kValue.withSize(9));
+            m_y += h;
+        }
+        qreal ry = top;
+        const std::pair<QString, QString> rightRows[] = {
+            {QStringLiteral("Telephone"), m_payer.tel},
+            {QStringLiteral("Fax"), m_payer.fax},
+            {QStringLiteral("P.E. Number"), m_payer.peNo},
+            {QStringLiteral("Payment for Month of"), paymentMonth(f.year, f.month)},
+        };
+        for (const auto& [label, value] : rightRows) {
+            m_s.text({m_left + half + 6, ry, 120, h}, label, kLabel);
+            m_s.text({m_left + half + 130, ry, half - 136, h}, value, kValue.withSize(9));
+            ry += h;
+        }
+        m_y += 6;
+        m_s.box({m_left, top, m_width, m_y - top});
+        m_s.line(m_left + half, top, m_left + half, m_y);
+        m_y += 10;
+    }
+
+    // B: payees; C: emoluments, in whole units; D: tax and social security.
+    void figureParts(const Fs5Figures& f)
+    {
+        sectionHead(QStringLiteral("B"), QStringLiteral("Number of Payees"));
+        boxRow(QStringLiteral("B1"), QStringLiteral("Number Of Payees (FSS Main or FSS Other Tax Deduction Method Applies)"),
+               QString::number(f.payeesFullTime), false);
+        boxRow(QStringLiteral("B2"), QStringLiteral("Number of Payees (FSS Part time Tax Deduction Method applies)"),
+               QString::number(f.payeesPartTime), false);
+        m_y += 10;
+
+        sectionHead(QStringLiteral("C"), QStringLiteral("Gross Emoluments"));
+        boxRow(QStringLiteral("C1"), QStringLiteral("Gross Emoluments (FSS Main or FSS Other applies)"), wholeUnits(f.c1), true);
+        boxRow(QStringLiteral("C2"), QStringLiteral("Gross Emoluments (FSS Part-time method applies)"), wholeUnits(f.c2), true);
+        boxRow(QStringLiteral("C3"),
+               QStringLiteral("Taxable Fringe Benefits (Total of all Categories less any Non-Taxable Car Allowances)"),
+               wholeUnits(f.c3), true);
+        boxRow(QStringLiteral("C4"), QStringLiteral("Total Gross Emoluments and Fringe Benefits"), wholeUnits(f.c4), true);
+        m_y += 10;
+
+        sectionHead(QStringLiteral("D"), QStringLiteral("Tax Deductions and SSC due to IRD"));
+        boxRow(QStringLiteral("D1"), QStringLiteral("Tax Deductions (FSS Main or FSS Other applies)"), twoDecimals(f.d1), true);
+        boxRow(QStringLiteral("D2"), QStringLiteral("Tax Deductions (FSS Part-time method applies)"), twoDecimals(f.d2), true);
+        boxRow(QStringLiteral("D3"), QStringLiteral("Tax Arrears Deductions (as per amount on PCU2(A))"), wholeUnits(f.d3), true);
+        boxRow(QStringLiteral("D4"), QStringLiteral("Total Tax Deductions"), twoDecimals(f.d4), true);
+        boxRow(QStringLiteral("D5"), QStringLiteral("Social Security Contributions"), twoDecimals(f.d5), true);
+        boxRow(QStringLiteral("D5a"), QStringLiteral("Maternity Leave Fund Contributions"), twoDecimals(f.d5a), true);
+        boxRow(QStringLiteral("D6"), QStringLiteral("Total Due to inland Revenue"), twoDecimals(f.d6), true);
+        m_y += 10;
+    }
+
+    // E: payment.
+    void paymentPart(const Fs5Stored& stored)
+    {
+        const Fs5Figures& f = stored.figures;
+        sectionHead(QStringLiteral("E"), QStringLiteral("Payment Details"));
+        const qreal top = m_y, h = 20, half = m_width / 2;
+        const std::pair<QString, QString> rows[] = {
+            {QStringLiteral("Date of Payment"), Format::date(stored.payment.paymentDate)},
+            {QStringLiteral("Bank"), m_payer.bankName},
+            {QStringLiteral("Branch"), m_payer.bankBranch},
+        };
+        const std::pair<QString, QString> rightRows[] = {
+            {QStringLiteral("E1 Total Payment"), twoDecimals(f.d6) + (m_unit.isEmpty() ? QString() : u' ' + m_unit)},
+            {QStringLiteral("Account No."), m_payer.bankAccount},
+            {QStringLiteral("Cheque No."), stored.payment.chequeNo},
+        };
+        for (std::size_t i = 0; i < 3; ++i) {
+            m_s.text({m_left + 6, m_y, 100, h}, rows[i].first, kLabel);
+            m_s.text({m_left + 106, m_y, half - 110, h}, rows[i].second, kValue.withSize(9));
+            m_s.text({m_left + half + 6, m_y, 100, h}, rightRows[i].first, kLabel);
+            m_s.text({m_left + half + 106, m_y, half - 112, h}, rightRows[i].second, kValue.withSize(9));
+            m_y += h;
+        }
+        m_y += 4;
+        m_s.box({m_left, top, m_width, m_y - top});
+        m_s.line(m_left + half, top, m_left + half, m_y);
+        m_y += 10;
+    }
+
+    // The person making the payment, the office's part, and the printer's line.
+    void signatures()
+    {
+        const qreal half = m_width / 2 - 5, h = 78;
+        m_s.box({m_left, m_y, half, h});
+        m_s.text({m_left + 6, m_y + 2, half - 12, 18}, QStringLiteral("Details of person making payment"),
+                 kHeading.withSize(9));
+        m_s.text({m_left + 6, m_y + 24, 60, 18}, QStringLiteral("Name"), kLabel);
+        m_s.text({m_left + 66, m_y + 24, half - 72, 18}, m_payer.principal, kValue.withSize(9));
+        m_s.text({m_left + 6, m_y + 50, 60, 18}, QStringLiteral("Signature"), kLabel);
+        m_s.line(m_left + 66, m_y + 64, m_left + half - 10, m_y + 64, 0.5);
+        const qreal ox = m_left + half + 10;
+        m_s.box({ox, m_y, half, h}, 0.75, QColor(0xf4, 0xf4, 0xf4));
+        m_s.text({ox + 6, m_y + 2, half - 12, 18}, QStringLiteral("For Official Use Only"), kHeading.withSize(9));
+        m_s.text({ox + 6, m_y + 24, 80, 18}, QStringLiteral("Receipt No."), kLabel);
+        m_s.line(ox + 86, m_y + 38, ox + half - 10, m_y + 38, 0.5);
+        m_s.text({ox + 6, m_y + 50, 80, 18}, QStringLiteral("Receipt Date"), kLabel);
+        m_s.line(ox + 86, m_y + 64, ox + half - 10, m_y + 64, 0.5);
+        m_y += h + 12;
+        m_s.text({m_left, m_y, m_width, 14}, QStringLiteral("Printed by LARK Payroll - Zevev & Viravidu Radurizazadi"),
+                 TextStyle().withSize(7).withItalic().centred());
+    }
+
+private:
+    void sectionHead(const QString& letter, const QString& title)
+    {
+        m_s.box({m_left, m_y, m_width, 20}, 0.75, kShade);
+        m_s.text({m_left + 6, m_y, 24, 20}, letter, kHeading);
+        m_s.text({m_left + 30, m_y, m_width - 36, 20}, title, kHeading);
+        m_y += 20;
+    }
+
+    // A row of a part: the caption, the box letter, the value in its box.
+    void boxRow(const QString& code, const QString& caption, const QString& value, bool withUnit)
+    {
+        const qreal valueWidth = 150, codeWidth = 28, h = 26;
+        m_s.box({m_left, m_y, m_width, h});
+        m_s.text({m_left + 6, m_y, m_width - valueWidth - codeWidth - 60, h}, caption,
+                 kCaption.withOverflow(Overflow::Visible));
+        m_s.text({m_right - valueWidth - codeWidth - 44, m_y, codeWidth, h}, code, kHeading.centred());
+        m_s.box({m_right - valueWidth - 44, m_y + 3, valueWidth, h - 6});
+        m_s.text({m_right - valueWidth - 40, m_y + 3, valueWidth - 8, h - 6}, value, kValue.right());
+        if (withUnit)
+            m_s.text({m_right - 40, m_y, 36, h}, m_unit, kLabel);
+        m_y += h;
+    }
+
+    Sheet m_s;
+    const Payer& m_payer;
+    const qreal m_left, m_right, m_width;
+    const QString m_unit;
+    qreal m_y = mm(12);
+};
+
+}  // namespace
+
 PageModel buildFs5Form(const Fs5Stored& stored, const Payer& payer, bool draft)
 {
-    const Fs5Figures& f = stored.figures;
     PageModel model;
     model.title = QStringLiteral("FS5 Report");
     Page page;
     page.size = QPageSize(QPageSize::A4);
-    const qreal left = mm(15), right = page.sizeUnits().width() - mm(15), width = right - left;
-    Sheet s(page);
-    const QString unit = payer.eurState > 0 ? QStringLiteral("euro") : QString();
-
-    // Heading.
-    qreal y = mm(12);
-    s.box({left, y, 90, 60}, 1.5);
-    s.text({left, y, 90, 60}, QStringLiteral("FS5"), TextStyle().withSize(28).withBold().centred());
-    s.text({left + 100, y + 4, width - 200, 22}, QStringLiteral("Final Settlement System (FSS)"),
-           TextStyle().withSize(14).withBold().centred());
-    s.text({left + 100, y + 30, width - 200, 20}, QStringLiteral("Payer's Monthly Payment Advice"),
-           TextStyle().withSize(12).centred());
-    if (draft)
-        s.text({right - 160, y, 160, 24}, QStringLiteral("*** DRAFT ***"),
-               TextStyle().withSize(14).withBold().withColor(QColor(0xc0, 0, 0)).right());
-    y += 74;
-
-    auto sectionHead = [&](const QString& letter, const QString& title) {
-        s.box({left, y, width, 20}, 0.75, kShade);
-        s.text({left + 6, y, 24, 20}, letter, kHeading);
-        s.text({left + 30, y, width - 36, 20}, title, kHeading);
-        y += 20;
-    };
-    // A row of a part: the caption, the box letter, the value in its box.
-    const qreal valueWidth = 150, codeWidth = 28;
-    auto boxRow = [&](const QString& code, const QString& caption, const QString& value, bool withUnit) {
-        const qreal h = 26;
-        s.box({left, y, width, h});
-        s.text({left + 6, y, width - valueWidth - codeWidth - 60, h}, caption, kCaption.withOverflow(Overflow::Visible));
-        s.text({right - valueWidth - codeWidth - 44, y, codeWidth, h}, code, kHeading.centred());
-        s.box({right - valueWidth - 44, y + 3, valueWidth, h - 6});
-        s.text({right - valueWidth - 40, y + 3, valueWidth - 8, h - 6}, value, kValue.right());
-        if (withUnit)
-            s.text({right - 40, y, 36, h}, unit, kLabel);
-        y += h;
-    };
-
-    // A: payer information.
-    sectionHead(QStringLiteral("A"), QStringLiteral("Payer Information"));
     {
-        const qreal top = y, h = 18;
-        const qreal half = width / 2;
-        const std::pair<QString, QString> leftRows[] = {
-            {QStringLiteral("Business Name"), payer.name},
-            {QStringLiteral("Address"), payer.address},
-            {QString(), payer.street},
-            {QString(), payer.locality},
-            {QStringLiteral("Post Code"), payer.postcode},
-        };
-        for (const auto& [label, value] : leftRows) {
-            s.text({left + 6, y, 90, h}, label, kLabel);
-            s.text({left + 96, y, half - 100, h}, value, kValue.withSize(9));
-            y += h;
-        }
-        qreal ry = top;
-        const std::pair<QString, QString> rightRows[] = {
-            {QStringLiteral("Telephone"), payer.tel},
-            {QStringLiteral("Fax"), payer.fax},
-            {QStringLiteral("P.E. Number"), payer.peNo},
-            {QStringLiteral("Payment for Month of"), paymentMonth(f.year, f.month)},
-        };
-        for (const auto& [label, value] : rightRows) {
-            s.text({left + half + 6, ry, 120, h}, label, kLabel);
-            s.text({left + half + 130, ry, half - 136, h}, value, kValue.withSize(9));
-            ry += h;
-        }
-        y += 6;
-        s.box({left, top, width, y - top});
-        s.line(left + half, top, left + half, y);
+        Fs5Drawing form(page, payer);
+        form.heading(draft);
+        form.payerPart(stored.figures);
+        form.figureParts(stored.figures);
+        form.paymentPart(stored);
+        form.signatures();
     }
-    y += 10;
-
-    // B: payees.
-    sectionHead(QStringLiteral("B"), QStringLiteral("Number of Payees"));
-    boxRow(QStringLiteral("B1"), QStringLiteral("Number Of Payees (FSS Main or FSS Other Tax Deduction Method Applies)"),
-           QString::number(f.payeesFullTime), false);
-    boxRow(QStringLiteral("B2"), QStringLiteral("Number of Payees (FSS Part time Tax Deduction Method applies)"),
-           QString::number(f.payeesPartTime), false);
-    y += 10;
-
-    // C: emoluments, in whole units.
-    sectionHead(QStringLiteral("C"), QStringLiteral("Gross Emoluments"));
-    boxRow(QStringLiteral("C1"), QStringLiteral("Gross Emoluments (FSS Main or FSS Other applies)"), wholeUnits(f.c1), true);
-    boxRow(QStringLiteral("C2"), QStringLiteral("Gross Emoluments (FSS Part-time method applies)"), wholeUnits(f.c2), true);
-    boxRow(QStringLiteral("C3"),
-           QStringLiteral("Taxable Fringe Benefits (Total of all Categories less any Non-Taxable Car Allowances)"),
-           wholeUnits(f.c3), true);
-    boxRow(QStringLiteral("C4"), QStringLiteral("Total Gross Emoluments and Fringe Benefits"), wholeUnits(f.c4), true);
-    y += 10;
-
-    // D: tax and social security.
-    sectionHead(QStringLiteral("D"), QStringLiteral("Tax Deductions and SSC due to IRD"));
-    boxRow(QStringLiteral("D1"), QStringLiteral("Tax Deductions (FSS Main or FSS Other applies)"), twoDecimals(f.d1), true);
-    boxRow(QStringLiteral("D2"), QStringLiteral("Tax Deductions (FSS Part-time method applies)"), twoDecimals(f.d2), true);
-    boxRow(QStringLiteral("D3"), QStringLiteral("Tax Arrears Deductions (as per amount on PCU2(A))"), wholeUnits(f.d3), true);
-    boxRow(QStringLiteral("D4"), QStringLiteral("Total Tax Deductions"), twoDecimals(f.d4), true);
-    boxRow(QStringLiteral("D5"), QStringLiteral("Social Security Contributions"), twoDecimals(f.d5), true);
-    boxRow(QStringLiteral("D5a"), QStringLiteral("Maternity Leave Fund Contributions"), twoDecimals(f.d5a), true);
-    boxRow(QStringLiteral("D6"), QStringLiteral("Total Due to inland Revenue"), twoDecimals(f.d6), true);
-    y += 10;
-
-    // E: payment.
-    sectionHead(QStringLiteral("E"), QStringLiteral("Payment Details"));
-    {
-        const qreal top = y, h = 20, half = width / 2;
-        const std::pair<QString, QString> rows[] = {
-            {QStringLiteral("Date of Payment"), Format::date(stored.payment.paymentDate)},
-            {QStringLiteral("Bank"), payer.bankName},
-            {QStringLiteral("Branch"), payer.bankBranch},
-        };
-        const std::pair<QString, QString> rightRows[] = {
-            {QStringLiteral("E1 Total Payment"), twoDecimals(f.d6) + (unit.isEmpty() ? QString() : u' ' + unit)},
-            {QStringLiteral("Account No."), payer.bankAccount},
-            {QStringLiteral("Cheque No."), stored.payment.chequeNo},
-        };
-        for (std::size_t i = 0; i < 3; ++i) {
-            s.text({left + 6, y, 100, h}, rows[i].first, kLabel);
-            s.text({left + 106, y, half - 110, h}, rows[i].second, kValue.withSize(9));
-            s.text({left + half + 6, y, 100, h}, rightRows[i].first, kLabel);
-            s.text({left + half + 106, y, half - 112, h}, rightRows[i].second, kValue.withSize(9));
-            y += h;
-        }
-        y += 4;
-        s.box({left, top, width, y - top});
-        s.line(left + half, top, left + half, y);
-    }
-    y += 10;
-
-    // The person making the payment, and the office's part.
-    {
-        const qreal half = width / 2 - 5, h = 78;
-        s.box({left, y, half, h});
-        s.text({left + 6, y + 2, half - 12, 18}, QStringLiteral("Details of person making payment"), kHeading.withSize(9));
-        s.text({left + 6, y + 24, 60, 18}, QStringLiteral("Name"), kLabel);
-        s.text({left + 66, y + 24, half - 72, 18}, payer.principal, kValue.withSize(9));
-        s.text({left + 6, y + 50, 60, 18}, QStringLiteral("Signature"), kLabel);
-        s.line(left + 66, y + 64, left + half - 10, y + 64, 0.5);
-        const qreal ox = left + half + 10;
-        s.box({ox, y, half, h}, 0.75, QColor(0xf4, 0xf4, 0xf4));
-        s.text({ox + 6, y + 2, half - 12, 18}, QStringLiteral("For Official Use Only"), kHeading.withSize(9));
-        s.text({ox + 6, y + 24, 80, 18}, QStringLiteral("Receipt No."), kLabel);
-        s.line(ox + 86, y + 38, ox + half - 10, y + 38, 0.5);
-        s.text({ox + 6, y + 50, 80, 18}, QStringLiteral("Receipt Date"), kLabel);
-        s.line(ox + 86, y + 64, ox + half - 10, y + 64, 0.5);
-        y += h + 12;
-    }
-    s.text({left, y, width, 14}, QStringLiteral("Printed by LARK Payroll - Zevev & Viravidu Radurizazadi"),
-           TextStyle().withSize(7).withItalic().centred());
-
     model.pages.push_back(std::move(page));
     return model;
 }
