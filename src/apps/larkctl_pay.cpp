@@ -137,7 +137,7 @@ int creditsCommand(const QStringList& words, const std::function<db::ConnectionS
             throw Refused(error);
     }
     if (batch.count == 0)
-        err(QStringLiteral("No Transactions where processed !"));
+        err(drcr::kNothingProcessed);
     if (!batch.errors.isEmpty()) {
         err(QStringLiteral("Some errors have been encountered. Please Check !"));
         return 1;

@@ -30,4 +30,15 @@ std::vector<NamedId> listSections(db::Database& db)
     return list(db, QStringLiteral("select SecId, Section from tblSection order by Section, SecId"));
 }
 
+QString runChoiceProblem(bool frequencyChosen, bool yearChosen, bool runChosen)
+{
+    if (!frequencyChosen)
+        return kChooseFrequencyCaption + QStringLiteral(" !");
+    if (!yearChosen)
+        return QStringLiteral("Select Payroll Year !");
+    if (!runChosen)
+        return QStringLiteral("Select Payroll Run !");
+    return {};
+}
+
 }  // namespace lark::payroll

@@ -19,4 +19,13 @@ std::vector<NamedId> listEmploymentTypes(db::Database& db);  // tblEmpType, by T
 std::vector<NamedId> listDepartments(db::Database& db);  // tblDep, by name
 std::vector<NamedId> listSections(db::Database& db);     // tblSection, by name
 
+// The caption of the frequency list, and what the run dialogs say when OK
+// is pressed with a list left empty.
+inline const QString kChooseFrequencyCaption = QStringLiteral("Select Payroll Frequency");
+inline const QString kChooseRunCaption = QStringLiteral("Select Payroll Run");
+// The first list left empty, in the order frequency, year, run, as the
+// user is told it ("Select Payroll Frequency !", ...); empty when all are
+// chosen.
+QString runChoiceProblem(bool frequencyChosen, bool yearChosen, bool runChosen);
+
 }  // namespace lark::payroll

@@ -8,6 +8,10 @@
 namespace lark::punch {
 
 inline const QString kSameFiles = QStringLiteral("Source and Destination cannot be the same !");
+// The file dialogs' captions when the kept source or destination is not taken.
+inline const QString kChooseSourceCaption = QStringLiteral("Unkown SOURCE -  Please Select Source Database file !");
+inline const QString kChooseTargetCaption =
+    QStringLiteral("Unkown DESTINATION -  Please Select Target Database file !");
 
 // True when both paths name the same file (after making them absolute and
 // resolving links).

@@ -126,4 +126,9 @@ CreditFiles creditFiles(BankFormat format, const QString& folder, const Employer
 // when the batch has a record. False with the reason in *error.
 bool writeBatch(const CreditBatch& batch, const CreditFiles& files, QString* error);
 
+// What the direct-credits window says when no bank is chosen, and when the
+// run paid nobody by credit transfer.
+inline const QString kChooseBank = QStringLiteral("Select Bank !");
+inline const QString kNothingProcessed = QStringLiteral("No Transactions where processed !");
+
 }  // namespace lark::drcr

@@ -1,6 +1,7 @@
 #include "leave/forms/LeaveReportDialogs.h"
 
 #include "core/forms/DateBox.h"
+#include "reports/leave/LeaveReports.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +29,7 @@ DepartmentChooser::DepartmentChooser(const std::vector<std::pair<int, QString>>&
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSelDep"));
-    setWindowTitle(QStringLiteral("Select a Department"));
+    setWindowTitle(reports::leave::kChooseDepartmentCaption);
     auto* layout = new QVBoxLayout(this);
     m_all = new QCheckBox(QStringLiteral("All"), this);
     m_all->setObjectName(QStringLiteral("chkAll"));

@@ -1,7 +1,7 @@
 #pragma once
 // The two small questions the leave reports put before printing: the
-// department chooser ("Select a Department": a list of departments and an
-// "All" box) and the date prompt (a question and one date).
+// department chooser (kChooseDepartmentCaption: a list of departments and
+// an "All" box) and the date prompt (a question and one date).
 
 #include <QDate>
 #include <QDialog>

@@ -1,6 +1,7 @@
 #include "payroll/forms/FrequencyChooser.h"
 
 #include "payroll/Frequency.h"
+#include "payroll/RunSelection.h"
 #include "payroll/forms/FormSupport.h"
 
 #include <QHBoxLayout>
@@ -12,7 +13,7 @@ namespace lark::payroll {
 FrequencyChooser::FrequencyChooser(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSelFrq"));
-    setWindowTitle(QStringLiteral("Select Payroll Frequency"));
+    setWindowTitle(kChooseFrequencyCaption);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("lstFrq"));
     for (Frequency f : kFrequencies) {

@@ -1,5 +1,6 @@
 #pragma once
-// FrequencyChooser, "Select Payroll Frequency": the list of the four frequencies.
+// FrequencyChooser, captioned kChooseFrequencyCaption: the list of the four
+// frequencies.
 // OK gives the chosen code ("M", "F", "W", "K"); anything else an empty code,
 // on which the calling command stops without a word.
 

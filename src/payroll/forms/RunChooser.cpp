@@ -17,7 +17,7 @@ RunChooser::RunChooser(db::Database& db, QWidget* parent, const QString& caption
     : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmSelYearRun"));
-    setWindowTitle(caption.isEmpty() ? QStringLiteral("Select Payroll Run") : caption);
+    setWindowTitle(caption.isEmpty() ? kChooseRunCaption : caption);
 
     m_frq = new QComboBox(this);
     m_frq->setObjectName(QStringLiteral("cmbFrq"));
@@ -60,16 +60,10 @@ void RunChooser::fillRuns()
 
 void RunChooser::accept()
 {
-    if (m_frq->currentIndex() < 0) {
-        prompter().error(QStringLiteral("Select Payroll Frequency !"));
-        return;
-    }
-    if (m_year->currentIndex() < 0) {
-        prompter().error(QStringLiteral("Select Payroll Year !"));
-        return;
-    }
-    if (m_run->currentIndex() < 0) {
-        prompter().error(QStringLiteral("Select Payroll Run !"));
+    if (const QString problem =
+            runChoiceProblem(m_frq->currentIndex() >= 0, m_year->currentIndex() >= 0, m_run->currentIndex() >= 0);
+        !problem.isEmpty()) {
+        prompter().error(problem);
         return;
     }
     QDialog::accept();

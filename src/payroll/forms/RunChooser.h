@@ -1,10 +1,10 @@
 #pragma once
-// RunChooser, "Select Payroll Run" (or the caller's caption): a
+// RunChooser, captioned kChooseRunCaption (or the caller's caption): a
 // frequency, a year and one of that year's processed runs.
 // RunDepartmentChooser adds a department and a section, each with "All".
 //
-// OK with a list left empty says which ("Select Payroll Frequency !",
-// "Select Payroll Year !", "Select Payroll Run !") and keeps the dialog open.
+// OK with a list left empty says which (runChoiceProblem) and keeps the
+// dialog open.
 
 #include "database/Database.h"
 

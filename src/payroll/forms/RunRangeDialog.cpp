@@ -2,6 +2,7 @@
 
 #include "core/Prompter.h"
 #include "payroll/PayrollCalendar.h"
+#include "payroll/RunSelection.h"
 #include "payroll/forms/FormSupport.h"
 
 #include <QComboBox>
@@ -70,16 +71,10 @@ void RunRangeDialog::fillRuns()
 
 void RunRangeDialog::accept()
 {
-    if (m_frq->currentIndex() < 0) {
-        prompter().error(QStringLiteral("Select Payroll Frequency !"));
-        return;
-    }
-    if (m_year->currentIndex() < 0) {
-        prompter().error(QStringLiteral("Select Payroll Year !"));
-        return;
-    }
-    if (m_from->currentIndex() < 0 || m_to->currentIndex() < 0) {
-        prompter().error(QStringLiteral("Select Payroll Run !"));
+    if (const QString problem = runChoiceProblem(m_frq->currentIndex() >= 0, m_year->currentIndex() >= 0,
+                                                 m_from->currentIndex() >= 0 && m_to->currentIndex() >= 0);
+        !problem.isEmpty()) {
+        prompter().error(problem);
         return;
     }
     if (m_from->currentData().toInt() > m_to->currentData().toInt()) {

@@ -3,9 +3,8 @@
 // and the first and last of that year's processed runs. The employee
 // window's "Payslips" and the pay analysis reports choose their runs here.
 //
-// OK with a list left empty says which ("Select Payroll Frequency !",
-// "Select Payroll Year !", "Select Payroll Run !") and keeps the dialog
-// open; a first run after the last one is refused the same way. The caption
+// OK with a list left empty says which (runChoiceProblem) and keeps the
+// dialog open; a first run after the last one is refused the same way. The caption
 // is the caller's, "Payroll Period" by default.
 
 #include "database/Database.h"

@@ -824,7 +824,7 @@ void PunchWindow::pullDatabase()
     if (source.isEmpty() || !QFileInfo(source).isFile() ||
         !prompter().confirm(QStringLiteral("Source : ") + source + QStringLiteral("\r\rAccept ?"))) {
         const std::optional<QString> chosen = prompter().chooseFile(
-            QStringLiteral("Unkown SOURCE -  Please Select Source Database file !"), QFileInfo(source).path(), filter, false);
+            kChooseSourceCaption, QFileInfo(source).path(), filter, false);
         if (!chosen || chosen->isEmpty()) {
             prompter().information(QStringLiteral("Copy Aborted !"));
             return;
@@ -835,7 +835,7 @@ void PunchWindow::pullDatabase()
     QString target = m_settings.targetFile;
     if (target.isEmpty() || !prompter().confirm(QStringLiteral("Destination : ") + target + QStringLiteral("\r\rAccept ?"))) {
         const std::optional<QString> chosen =
-            prompter().chooseFile(QStringLiteral("Unkown DESTINATION -  Please Select Target Database file !"),
+            prompter().chooseFile(kChooseTargetCaption,
                                   QFileInfo(target).path(), filter, true);
         if (!chosen || chosen->isEmpty()) {
             prompter().information(QStringLiteral("Copy Aborted !"));

@@ -39,6 +39,9 @@ enum class AnalysisKind { Department, Section, Employee };
 
 // The report cannot be made as the company's headings stand (too many, a
 // code without a heading); the message is for the user.
+// The caption of the analysis reports' run range dialog.
+inline const QString kChooseRunsCaption = QStringLiteral("Select Payroll Runs");
+
 class AnalysisError : public Error {
 public:
     using Error::Error;

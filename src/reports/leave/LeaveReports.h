@@ -15,6 +15,9 @@
 
 namespace lark::reports::leave {
 
+// The caption of the question the reports by department put first.
+inline const QString kChooseDepartmentCaption = QStringLiteral("Select a Department");
+
 using lark::leave::Amounts;
 
 // The printed statement: title "Leave Statement as from FROM to TO", the

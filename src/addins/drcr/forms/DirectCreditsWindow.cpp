@@ -174,7 +174,7 @@ void DirectCreditsWindow::done(int result)
 void DirectCreditsWindow::ok()
 {
     if (m_format->currentIndex() < 0) {
-        prompter().warning(QStringLiteral("Select Bank !"));
+        prompter().warning(kChooseBank);
         return;
     }
     const BankFormat format = BankFormat(m_format->currentData().toInt());
@@ -211,7 +211,7 @@ void DirectCreditsWindow::ok()
     }
     showResults(batch.resultLines());
     if (batch.count == 0)
-        prompter().warning(QStringLiteral("No Transactions where processed !"));
+        prompter().warning(kNothingProcessed);
     auto report = [&] {
         const IniFile ini(m_settingsPath);
         std::map<QString, QString> names;

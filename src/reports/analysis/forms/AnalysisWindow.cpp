@@ -62,7 +62,7 @@ std::optional<AnalysisOptions> chooseAnalysis(db::Database& db, const AnalysisRe
         showError(e);
         return std::nullopt;
     }
-    payroll::RunRangeDialog dlg(db, parent, QStringLiteral("Select Payroll Runs"), request.frequency, request.year);
+    payroll::RunRangeDialog dlg(db, parent, kChooseRunsCaption, request.frequency, request.year);
     ChoicePanel dep, sec;
     if (request.kind == AnalysisKind::Department) {
         dep = choicePanel(QStringLiteral("Department"), "pnlDep", "cmbDep", "chkAllDep", choices.departments);
