@@ -61,12 +61,16 @@ void OvertimePanel::close()
     Q_EMIT closed();
 }
 
+std::array<double, 5> OvertimePanel::storedBands() const
+{
+    return {m_allocation->ot1, m_allocation->ot15, m_allocation->ot20, m_allocation->ot30, m_allocation->otLm};
+}
+
 void OvertimePanel::showBands()
 {
-    const double values[] = {m_allocation->ot1, m_allocation->ot15, m_allocation->ot20, m_allocation->ot30,
-                             m_allocation->otLm};
+    const auto values = storedBands();
     for (int i = 0; i < 5; ++i)
-        m_ot[i]->setText(hoursText(values[i]));
+        m_ot[i]->setText(hoursText(values[std::size_t(i)]));
 }
 
 void OvertimePanel::edited(QLineEdit* box)
@@ -74,11 +78,10 @@ void OvertimePanel::edited(QLineEdit* box)
     if (!m_allocation || m_allowed)
         return;
     auto restore = [&] {
-        const double values[] = {m_allocation->ot1, m_allocation->ot15, m_allocation->ot20, m_allocation->ot30,
-                                 m_allocation->otLm};
+        const auto values = storedBands();
         for (int i = 0; i < 5; ++i)
             if (m_ot[i] == box)
-                box->setText(hoursText(values[i]));
+                box->setText(hoursText(values[std::size_t(i)]));
     };
     if (m_allocation->taken) {
         prompter().error(kAlreadyTaken);

@@ -11,6 +11,7 @@
 
 #include <QGroupBox>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -34,6 +35,8 @@ Q_SIGNALS:
     void closed();
 
 private:
+    // The five bands as stored: O/T 1.0, 1.5, 2.0, 3.0 and "??".
+    std::array<double, 5> storedBands() const;
     void showBands();
     void edited(QLineEdit* box);
     void post();

@@ -80,26 +80,26 @@ bool isSalaryColumn(const QString& column) { return column == u"PrevEmol" || col
 
 // ============================================================ EmployeeFields
 
-QLineEdit* EmployeeFields::text(const QString& column, int maxLength, QWidget* parent)
+QLineEdit* EmployeeFields::lineBox(const QString& column, int maxLength, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QStringLiteral("edt") + column);
     if (maxLength > 0)
         e->setMaxLength(maxLength);
     QObject::connect(e, &QLineEdit::textEdited, &m_model, &EmployeeModel::markDirty);
-    m_text[column] = e;
     return e;
+}
+
+QLineEdit* EmployeeFields::text(const QString& column, int maxLength, QWidget* parent)
+{
+    return m_text[column] = lineBox(column, maxLength, parent);
 }
 
 QLineEdit* EmployeeFields::amount(const QString& column, QWidget* parent)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QStringLiteral("edt") + column);
-    e->setMaxLength(20);
+    QLineEdit* e = m_money[column] = lineBox(column, 20, parent);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setMaximumWidth(140);
-    QObject::connect(e, &QLineEdit::textEdited, &m_model, &EmployeeModel::markDirty);
-    m_money[column] = e;
     return e;
 }
 

@@ -63,6 +63,7 @@ private:
         return it == m.end() ? nullptr : it->second;
     }
     bool withheld(const QString& column) const;
+    QLineEdit* lineBox(const QString& column, int maxLength, QWidget* parent);
 
     EmployeeModel& m_model;
     std::map<QString, QLineEdit*> m_text;

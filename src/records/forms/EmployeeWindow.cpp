@@ -1,6 +1,7 @@
 #include "records/forms/EmployeeWindow.h"
 
 #include "core/Prompter.h"
+#include "core/forms/ButtonRows.h"
 #include "records/Validators.h"
 #include "records/forms/EmploymentPage.h"
 #include "records/forms/PersonalPage.h"
@@ -12,6 +13,7 @@
 
 #include <QDesktopServices>
 #include <algorithm>
+#include <array>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -217,9 +219,7 @@ void EmployeeWindow::buildButtons(QVBoxLayout* outer)
     });
     bottom->addWidget(m_nav);
     auto button = [&](const char* name, const char* caption) {
-        auto* b = new QPushButton(QLatin1String(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        QPushButton* b = namedButton(this, name, QLatin1String(caption));
         bottom->addWidget(b);
         return b;
     };
@@ -241,28 +241,22 @@ void EmployeeWindow::buildButtons(QVBoxLayout* outer)
         b->setEnabled(false);
         b->setVisible(!m_model.rights().salaryRestricted);
     }
-    const auto forEmployee = [this](auto open) {
-        return [this, open] {
-            if (m_model.empNo() > 0)
-                open(m_model.empNo());
-        };
-    };
-    connect(m_fringe, &QPushButton::clicked, this, forEmployee([this](int e) {
-                if (m_payroll.fringeBenefits)
-                    m_payroll.fringeBenefits(e);
-            }));
-    connect(m_fixed, &QPushButton::clicked, this, forEmployee([this](int e) {
-                if (m_payroll.fixedData)
-                    m_payroll.fixedData(e);
-            }));
-    connect(m_payAnal, &QPushButton::clicked, this, forEmployee([this](int e) {
-                if (m_payroll.analysis)
-                    m_payroll.analysis(e, m_employment->frequency());
-            }));
-    connect(m_payslips, &QPushButton::clicked, this, forEmployee([this](int e) {
-                if (m_payroll.payslips)
-                    m_payroll.payslips(e, m_employment->frequency());
-            }));
+    connect(m_fringe, &QPushButton::clicked, this, [this] {
+        if (m_payroll.fringeBenefits && m_model.empNo() > 0)
+            m_payroll.fringeBenefits(m_model.empNo());
+    });
+    connect(m_fixed, &QPushButton::clicked, this, [this] {
+        if (m_payroll.fixedData && m_model.empNo() > 0)
+            m_payroll.fixedData(m_model.empNo());
+    });
+    connect(m_payAnal, &QPushButton::clicked, this, [this] {
+        if (m_payroll.analysis && m_model.empNo() > 0)
+            m_payroll.analysis(m_model.empNo(), m_employment->frequency());
+    });
+    connect(m_payslips, &QPushButton::clicked, this, [this] {
+        if (m_payroll.payslips && m_model.empNo() > 0)
+            m_payroll.payslips(m_model.empNo(), m_employment->frequency());
+    });
     connect(m_find, &QPushButton::clicked, this, &EmployeeWindow::btnFindClick);
     connect(m_ok, &QPushButton::clicked, this, &EmployeeWindow::btnOKClick);
     connect(m_cancel, &QPushButton::clicked, this, &EmployeeWindow::btnCancelClick);
@@ -404,12 +398,10 @@ void EmployeeWindow::loadEmployee(int empNo)
 
 void EmployeeWindow::showRecord(const EmployeeRecord& r)
 {
-    {
-        EmployeeModel::Loading loading(m_model);
-        m_header->show(r);
-        for (EmployeePage* page : m_allPages)
-            page->showRecord(r);
-    }
+    EmployeeModel::Loading loading(m_model);
+    m_header->show(r);
+    for (EmployeePage* page : m_allPages)
+        page->showRecord(r);
 }
 
 void EmployeeWindow::colourTerminated(bool terminated)
@@ -556,8 +548,8 @@ void EmployeeWindow::done(int r)
     // their question below.
     if (salariesChanged() && m_model.editing() && !postSalaries())
         return;
-    for (EmployeePage* page : {static_cast<EmployeePage*>(m_addInfo), static_cast<EmployeePage*>(m_cert),
-                               static_cast<EmployeePage*>(m_skills), static_cast<EmployeePage*>(m_notes)})
+    const std::array<EmployeePage*, 4> settling{m_addInfo, m_cert, m_skills, m_notes};
+    for (EmployeePage* page : settling)
         if (!page->settle())
             return;
     if (m_model.dirty()) {

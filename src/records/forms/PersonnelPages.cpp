@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Prompter.h"
+#include "core/forms/ButtonRows.h"
 #include "records/Company.h"
 #include "records/forms/TrainingWindow.h"
 #include "records/reports/repHRNote.h"
@@ -24,9 +25,7 @@ namespace {
 
 QPushButton* pageButton(const char* name, const char* caption, QWidget* parent, QBoxLayout* row)
 {
-    auto* b = new QPushButton(QLatin1String(caption), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
+    QPushButton* b = namedButton(parent, name, QLatin1String(caption));
     row->addWidget(b);
     return b;
 }

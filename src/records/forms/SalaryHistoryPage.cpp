@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lark::records {
 
 SalaryHistoryPage::SalaryHistoryPage(EmployeeModel& model) : EmployeePage(model, QStringLiteral("tsSalHist"))
