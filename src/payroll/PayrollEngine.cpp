@@ -496,6 +496,12 @@ void PayrollEngine::store(const RunContext& run, const EmployeeInputs& in, const
             insert.bind(run.frq).bind(run.year).bind(run.runNo).bind(e).bind(l.fieldCode).bind(l.fieldCatCode)
                 .bind(l.fieldOrder).bind(l.amount).bind(l.units).bind(l.rate).exec();
     }
+    // The clocked hours this pay was worked out from are taken: the
+    // punch-card side no longer changes them (its allocation waits for the
+    // payroll's lock, which the pass holds).
+    if (in.hours)
+        exec(QStringLiteral("update tbleHrs set eUpdated = ? where RunYear = ? and RunNo = ? and Empno = ? and eUpdated = ?"),
+             {true, run.year, run.runNo, e, false});
     tx.commit();
 }
 

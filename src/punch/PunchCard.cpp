@@ -3,6 +3,8 @@
 #include "attendance/Clockings.h"
 #include "core/Format.h"
 #include "leave/Ledger.h"
+#include "payroll/Frequency.h"
+#include "payroll/PayrollCalendar.h"
 
 #include <algorithm>
 
@@ -362,6 +364,13 @@ Allocation OvertimeAllocations::open(const OpenRun& run, int empNo, const QDate&
 
 bool OvertimeAllocations::save(Allocation& a, const QDate& from, const QDate& to)
 {
+    // Saved while no pass, finalise or undo of the run's payroll is under
+    // way: a pass reads the hours once and marks them taken as it stores each
+    // employee, so hours saved in between would be neither paid nor refused.
+    // A payroll in use is told (LockBusy names the clerk).
+    std::unique_ptr<db::ExclusiveLock> payroll;
+    if (const auto frequency = payroll::frequencyFromCode(a.runFrq))
+        payroll = payroll::lockFrequency(m_db, *frequency);
     const QDateTime now = QDateTime::currentDateTime();
     db::Query q = m_db.query(QStringLiteral(
         "update tbleHrs set Ot1 = ?, Ot15 = ?, Ot20 = ?, Ot30 = ?, OtLm = ?, dFrom = ?, dTo = ?, TimeS = ? "

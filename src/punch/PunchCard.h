@@ -144,7 +144,8 @@ public:
     Allocation open(const OpenRun& run, int empNo, const QDate& from, const QDate& to);
     // Saves the five bands with the period From..To and the time of saving,
     // only while the payroll has not taken the hours over. False when nothing
-    // was saved.
+    // was saved. Holds the run's payroll while it saves: db::LockBusy when
+    // another clerk is processing, finalising or undoing it.
     bool save(Allocation& a, const QDate& from, const QDate& to);
 
 private:

@@ -3,10 +3,14 @@
 // again, processing that leaves confirmed rows alone, and the overtime
 // allocation with its guard.
 #include "attendance/Clockings.h"
+#include "core/Settings.h"
 #include "database/SchemaManager.h"
+#include "payroll/PayrollCalendar.h"
+#include "payroll/PayrollEngine.h"
 #include "punch/PunchCard.h"
 #include "support/TestDatabases.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace lark;
@@ -253,6 +257,50 @@ private slots:
         QCOMPARE(allocations.find(2025, 3, 12)->ot15, 4.5);
         QVERIFY(allocations.open(run, 12, kFrom, kTo).taken);
         QCOMPARE(d->scalar(QStringLiteral("select count(*) from tbleHrs")).toInt(), 1);
+    }
+
+    // The payroll takes the hours of a run once: an allocation waits for a
+    // pass under way (the payroll's lock), the pass pays the hours saved
+    // before it and marks them taken, and a later allocation is refused.
+    void thePassTakesTheHours_data() { TestDatabases::addBackendRows(); }
+    void thePassTakesTheHours()
+    {
+        QFETCH(db::Backend, backend);
+        auto d = company(backend);
+        d->exec(QStringLiteral("update tblEmp set TaxStat = 'Single', TypId = 1"));
+        for (int empNo : {12, 13})
+            d->exec(QStringLiteral("insert into tblSalaries (EmpNo, ASal, EDate) values (?, ?, ?)"),
+                    {empNo, qint64(12000) * 10000, QVariant::fromValue(QDate(2020, 1, 1))});
+        const OpenRun run = *PunchCards(*d).openRun(QStringLiteral("M"));
+        OvertimeAllocations allocations(*d);
+        Allocation a = allocations.open(run, 12, run.from, run.to);
+        a.ot15 = 4;
+        QVERIFY(allocations.save(a, run.from, run.to));
+
+        {
+            // Another clerk's pass holds the monthly payroll.
+            auto other = db::openDatabase(d->location(), db::DatabaseKind::Payroll);
+            const auto pass = payroll::lockFrequency(*other, payroll::Frequency::Monthly);
+            a.ot15 = 6;
+            QVERIFY_THROWS_EXCEPTION(db::LockBusy, allocations.save(a, run.from, run.to));
+            QCOMPARE(allocations.find(2025, 3, 12)->ot15, 4.0);
+        }
+
+        QTemporaryDir home;
+        const Settings settings(home.filePath(QStringLiteral("larkset.ini")));
+        payroll::PayrollEngine engine(*d, settings);
+        const payroll::PassResult pass = engine.processRun(engine.loadRun(payroll::Frequency::Monthly, 2025, 3));
+        QCOMPARE(pass.processed, 2);
+        QVERIFY(pass.failures.empty());
+        QCOMPARE(d->scalar(QStringLiteral("select Hrs from tblRuns where EmpNo = 12 and RunYear = 2025 and RunNo = 3 "
+                                          "and FieldCode = 'OT2'"))
+                     .toDouble(),
+                 4.0);
+        QVERIFY(allocations.find(2025, 3, 12)->taken);
+
+        a.ot15 = 6;
+        QVERIFY(!allocations.save(a, run.from, run.to));
+        QCOMPARE(allocations.find(2025, 3, 12)->ot15, 4.0);
     }
 };
 
