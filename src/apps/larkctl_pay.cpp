@@ -21,6 +21,7 @@
 #include "addins/drcr/CreditReport.h"
 #include "addins/drcr/DirectCredits.h"
 #include "core/IniFile.h"
+#include "core/LiveFiles.h"
 #include "core/ProgramFolder.h"
 #include "database/SchemaManager.h"
 #include "reports/Render.h"
@@ -57,6 +58,9 @@ RunChoice takeRun(Options& opts)
 
 QString readPasswordFile(const QString& path)
 {
+    if (const QString problem = LiveFiles::inputProblem(path); !problem.isEmpty())
+        throw Refused(problem);
+    // opens-file: the password file named on the command line, refused above when held here
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Refused(QStringLiteral("Cannot read the password file %1: %2").arg(path, f.errorString()));

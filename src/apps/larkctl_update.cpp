@@ -13,6 +13,7 @@
 //       writes CONTROL signed with the secret key read from FILE (never
 //       from the command line).
 #include "CommandLine.h"
+#include "core/LiveFiles.h"
 #include "core/ProgramFolder.h"
 #include "core/SecretStore.h"
 #include "updates/UpdateCheck.h"
@@ -44,6 +45,7 @@ int keygen(Options& o)
     if (!keys)
         throw Refused(QStringLiteral("The signing library cannot start."));
     // Created here, never over an existing file, readable by the owner only.
+    // opens-file: O_EXCL creates a new file, never an existing database
     const int fd = ::open(QFile::encodeName(*path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw Refused(QStringLiteral("Cannot create %1: %2").arg(*path, QString::fromLocal8Bit(strerror(errno))));
@@ -68,16 +70,22 @@ int sign(const QString& control, Options& o)
     if (!keyPath || !target)
         throw Usage(kUsage);
     checkOutputFile(*target, force);
+    for (const QString& input : {*keyPath, control})
+        if (const QString problem = LiveFiles::inputProblem(input); !problem.isEmpty())
+            throw Refused(problem);
+    // opens-file: the key and control files named on the command line, refused above when held here
     QFile keyFile(*keyPath);
     if (!keyFile.open(QIODevice::ReadOnly))
         throw Refused(QStringLiteral("Cannot read %1: %2").arg(*keyPath, keyFile.errorString()));
     const QByteArray secret = QByteArray::fromHex(keyFile.read(1024).trimmed());
     if (secret.size() != 64)
         throw Refused(QStringLiteral("%1 holds no signing key.").arg(*keyPath));
+    // opens-file: the control file, refused above when held here
     QFile in(control);
     if (!in.open(QIODevice::ReadOnly))
         throw Refused(QStringLiteral("Cannot read %1: %2").arg(control, in.errorString()));
     const QByteArray signedText = updates::signControlFile(in.readAll(), secret);
+    // opens-file: the output, checked by checkOutputFile (never a database or a file held here)
     QFile outFile(*target);
     if (!outFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || outFile.write(signedText) != signedText.size())
         throw Refused(QStringLiteral("Cannot write %1: %2").arg(*target, outFile.errorString()));

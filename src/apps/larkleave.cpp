@@ -50,6 +50,7 @@ int main(int argc, char** argv)
     const bool handover = args.size() > 1 && args.at(1) == u"--handover";
     std::optional<QString> token;
     if (handover) {
+        // opens-file: standard input
         QFile in;
         if (in.open(stdin, QIODevice::ReadOnly))
             token = addins::LoginHandover::readToken(in);

@@ -83,6 +83,7 @@ int main(int argc, char** argv)
 
     QString markdown;
     for (const QString& chapter : args.mid(1)) {
+        // opens-file: a chapter of the manual's source, never a database
         QFile f(chapter);
         if (!f.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("cannot read %1").arg(chapter));

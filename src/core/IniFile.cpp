@@ -35,6 +35,7 @@ bool IniFile::load(QString* error)
             *error = QStringLiteral("The file %1 does not exist.").arg(m_path);
         return false;
     }
+// opens-file: a settings file the suite names, never a database
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = f.errorString();

@@ -1,11 +1,11 @@
 #include "core/OutputFile.h"
 
 #include "core/IniFile.h"
+#include "core/LiveFiles.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
@@ -57,10 +57,7 @@ QString databaseOfCompanion(const QString& path)
 
 bool isSqliteDatabase(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+    return LiveFiles::head(path, 16) == QByteArray("SQLite format 3\0", 16);
 }
 
 namespace {
@@ -69,10 +66,7 @@ namespace {
 // hard link or a copy under another name is found as well.
 bool isSqliteCompanion(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(8);
+    const QByteArray head = LiveFiles::head(path, 8).value_or(QByteArray());
     return head.startsWith(QByteArray("\x37\x7f\x06\x82", 4)) || head.startsWith(QByteArray("\x37\x7f\x06\x83", 4)) ||
            head == QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
 }
@@ -102,6 +96,11 @@ Verdict check(const QString& path)
     } else if (isSqliteCompanion(target)) {
         v.status = Status::Refused;
         v.reason = QStringLiteral("\"%1\" is the log of a database: it is never overwritten.").arg(path);
+    } else if (LiveFiles::heldHere(target)) {
+        // The shared-memory file of a database open here, under another
+        // name, has no mark of its own: it is known by being held.
+        v.status = Status::Refused;
+        v.reason = QStringLiteral("\"%1\" is open in this program: it is never overwritten.").arg(path);
     } else if (fi.exists() || fi.isSymLink()) {
         v.status = Status::Existing;
     }

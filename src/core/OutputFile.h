@@ -2,8 +2,10 @@
 // The files the suite writes for its user (reports, exports, templates)
 // never replace a database. Before a file is written its path is checked:
 //   - refused: a folder; an existing SQLite database (or the write-ahead
-//     log, shared-memory or journal file beside one); anything inside the
-//     program's db folder, where the companies' databases live. Paths are
+//     log, shared-memory or journal file beside one); a file this program
+//     has open; anything inside the program's db folder, where the
+//     companies' databases live. Nothing here opens a descriptor of its own
+//     on a file this program holds (core/LiveFiles.h). Paths are
 //     compared after `..` and symbolic links are resolved, so neither gets
 //     round the check.
 //   - to be confirmed: any other existing file (larkctl takes --force, a
@@ -28,7 +30,8 @@ struct Verdict {
 Verdict check(const QString& path);
 
 // True when `path` is a file that starts with the 16 bytes of a SQLite
-// database ("SQLite format 3" and a zero byte).
+// database ("SQLite format 3" and a zero byte). Read without a descriptor
+// of our own on a file this process holds (core/LiveFiles.h).
 bool isSqliteDatabase(const QString& path);
 
 // The message a command line gives for `path`: empty when it may be

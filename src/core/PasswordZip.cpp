@@ -1,5 +1,7 @@
 #include "core/PasswordZip.h"
 
+#include "core/LiveFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +45,11 @@ bool packArchive(const QString& archive, const QStringList& files, const QString
     // everything as it was.
     std::vector<std::pair<QByteArray, QByteArray>> entries;  // name, bytes
     for (const QString& path : files) {
+        if (const QString problem = LiveFiles::inputProblem(path); !problem.isEmpty()) {
+            fail(error, problem);
+            return false;
+        }
+        // opens-file: a file to pack (a bank file, a database's backup copy), refused above when held here
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
             fail(error, QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
@@ -54,6 +61,7 @@ bool packArchive(const QString& archive, const QStringList& files, const QString
     const QString part = archive + QStringLiteral(".part");
     QFile::remove(part);
     int code = 0;
+    // opens-file: a new archive (ZIP_EXCL), never an existing file
     zip_t* z = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_EXCL, &code);
     if (!z) {
         fail(error, QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(archive), openError(code)));
@@ -92,7 +100,12 @@ bool packArchive(const QString& archive, const QStringList& files, const QString
 std::optional<std::map<QString, QByteArray>> readArchive(const QString& archive, const QString& password,
                                                          QString* error)
 {
+    if (const QString problem = LiveFiles::inputProblem(archive); !problem.isEmpty()) {
+        fail(error, problem);
+        return std::nullopt;
+    }
     int code = 0;
+    // opens-file: an archive to read, refused above when held here
     zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
     if (!z) {
         fail(error, QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(archive), openError(code)));

@@ -71,6 +71,7 @@ Fd openFolder(const QString& folder, bool create, QString& error)
             return {};
         }
     }
+    // opens-file: a folder (O_DIRECTORY), never a database
     Fd fd(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) {
         if (errno != ENOENT || create)

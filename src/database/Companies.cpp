@@ -1,8 +1,10 @@
 #include "database/Companies.h"
 
+#include "core/LiveFiles.h"
 #include "core/ProgramFolder.h"
 #include "database/SchemaManager.h"
 #include "database/Seeds.h"
+#include "database/SqliteProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -155,6 +157,9 @@ void copyTemplate(const QString& file)
 {
     const QString tpl = templatePath();
     if (QFileInfo::exists(tpl)) {
+        if (LiveFiles::heldHere(tpl))
+            throw DbError(cannotCreate(QStringLiteral("The template %1 is open in this program.").arg(tpl)));
+        // opens-file: the installed template, held by no connection of this process (checked above)
         if (!QFile::copy(tpl, file)) {
             QFile::remove(file);
             throw DbError(QStringLiteral("Cannot Create Database File.\r\rThe template %1 cannot be copied to %2%3.")
@@ -213,6 +218,7 @@ public:
         if (!QDir().mkpath(folder))
             throw DbError(cannotCreate(QStringLiteral("The folder %1 cannot be made%2.").arg(folder, folderProblem(folder))));
         m_file.setFileName(folder + QStringLiteral("/.creating.lock"));
+        // opens-file: the creation lock of the db folder (flock, not POSIX locks), never a database
         if (!m_file.open(QIODevice::ReadWrite))
             throw DbError(cannotCreate(QStringLiteral("Nothing can be written in the folder %1%2.").arg(folder, folderProblem(folder))));
         QDeadlineTimer deadline(60000);
@@ -317,10 +323,9 @@ void clearLeftoverFile(const QString& file, const QString& key, const QString& r
     if (fi.size() == 0) {
         c.empty = true;
     } else {
-        QFile f(file);
-        const bool sqlite = f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
-        f.close();
-        if (!sqlite)
+        // Asked of SQLite: a descriptor of our own would, closed, drop the
+        // locks of any connection this process has on the file.
+        if (probeSqliteFile(file).kind != SqliteFileKind::Database)
             throw DbError(cannotCreate(QStringLiteral("%1 is there and is not a database, and %2: move it away.").arg(path, noRow)));
         auto db = Database::open(sqliteSpec(file));
         c = inspect(*db);

@@ -26,6 +26,7 @@ int advisoryKey(const QString& name)
 
 QString readSmallFile(const QString& path)
 {
+// opens-file: a file of /proc, never a database
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};

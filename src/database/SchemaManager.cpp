@@ -1,8 +1,8 @@
 #include "database/SchemaManager.h"
 
 #include "database/Seeds.h"
+#include "database/SqliteProbe.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -324,18 +324,21 @@ QStringList compareSchema(Database& db, DatabaseKind kind)
 
 namespace {
 
-// A SQLite file starts with these 16 bytes; anything else is not a database
-// we can open, and is not touched.
+QString sqliteFailure(const QString& path, DatabaseKind kind, const QString& message);
+
+// A file that SQLite does not read as a database is not opened as one, and
+// is not touched. Asked of SQLite, never read through a descriptor of our
+// own: closing one would drop the locks this process holds on the file
+// through other connections (database/SqliteProbe.h).
 void checkSqliteHeader(const QString& path, DatabaseKind kind)
 {
-    QFile f(path);
-    if (!f.exists())
+    if (!QFileInfo::exists(path))
         throw DbError(QStringLiteral("The database file %1 does not exist.").arg(path));
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Cannot read %1: %2").arg(path, f.errorString()));
-    const QByteArray head = f.read(16);
-    if (head != QByteArray("SQLite format 3\0", 16))
+    const SqliteFileProbe probe = probeSqliteFile(path);
+    if (probe.kind == SqliteFileKind::NotDatabase)
         throw DbError(QStringLiteral("%1 is damaged or is not a %2.").arg(path, kindCaption(kind)));
+    if (probe.kind == SqliteFileKind::Unreadable)
+        throw DbError(sqliteFailure(path, kind, probe.message));
 }
 
 // Write-ahead logging (readers never wait for the writer), and a page cache

@@ -157,6 +157,7 @@ void loadSeeds(Database& db)
     const QDir dir(QStringLiteral(":/lark/seeds"));
     const QStringList files = dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
     for (const QString& name : files) {
+        // opens-file: a seed table of the template, never a database
         QFile f(dir.filePath(name));
         if (!f.open(QIODevice::ReadOnly))
             throw DbError(QStringLiteral("Cannot read the seed file %1").arg(name));

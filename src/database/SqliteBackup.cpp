@@ -1,5 +1,7 @@
 #include "database/SqliteBackup.h"
 
+#include "core/LiveFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,11 @@ QString backupSqliteFile(const QString& from, const QString& to)
         return QStringLiteral("The database file %1 does not exist.").arg(from);
     if (!QDir().mkpath(QFileInfo(to).absolutePath()))
         return QStringLiteral("The folder %1 cannot be made.").arg(QFileInfo(to).absolutePath());
+    // A database this process has open is never replaced: the rename would
+    // leave its connections on a file no other program sees.
+    for (const char* end : {"", "-wal", "-shm"})
+        if (LiveFiles::heldHere(to + QLatin1String(end)))
+            return QStringLiteral("%1 is open in this program: it cannot be replaced.").arg(to);
     const QString temporary = to + QStringLiteral(".cloning");
     QFile::remove(temporary);
     sqlite3* src = nullptr;

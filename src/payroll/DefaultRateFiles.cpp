@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Format.h"
+#include "core/LiveFiles.h"
 #include "core/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -435,10 +436,17 @@ std::optional<QString> readRateFile(const QString& path, QString* error, qint64 
     // Opened without waiting (a pipe with no writer would block), then
     // looked at through the open handle, so that what is read is what was
     // checked.
+    if (const QString problem = LiveFiles::inputProblem(path); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return std::nullopt;
+    }
+    // opens-file: the user's rate file, refused above when held here
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     QFile f;
+// opens-file: the descriptor opened just above
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return fail(f.errorString());

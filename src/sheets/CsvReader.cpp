@@ -11,6 +11,8 @@ namespace {
 
 QByteArray readBytes(const QString& path)
 {
+    SheetError::checkInput(path);
+    // opens-file: the user's text file, refused above when held here
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw SheetError(QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));

@@ -1,5 +1,7 @@
 #include "sheets/Sheet.h"
 
+#include "core/LiveFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -30,6 +32,12 @@ std::optional<double> plainNumber(const QString& text)
 }
 
 }  // namespace
+
+void SheetError::checkInput(const QString& path)
+{
+    if (const QString problem = LiveFiles::inputProblem(path); !problem.isEmpty())
+        throw SheetError(problem);
+}
 
 void SheetError::cannotRead(const QString& path, const QString& why)
 {

@@ -20,6 +20,9 @@ public:
 
     // Throws "Cannot read <file name>: <why>".
     [[noreturn]] static void cannotRead(const QString& path, const QString& why);
+    // Throws when this program holds `path` open (a database in use is
+    // never read as a spreadsheet: core/LiveFiles.h).
+    static void checkInput(const QString& path);
 };
 
 struct SheetCell {

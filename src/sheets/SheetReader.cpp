@@ -12,6 +12,8 @@ namespace lark::sheets {
 
 std::unique_ptr<SheetReader> SheetReader::forFile(const QString& path)
 {
+    SheetError::checkInput(path);
+    // opens-file: the user's spreadsheet, refused above when held here
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw SheetError(QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));

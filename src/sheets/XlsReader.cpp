@@ -12,6 +12,8 @@ class FreeXlWorkbook {
 public:
     explicit FreeXlWorkbook(const QString& path)
     {
+        SheetError::checkInput(path);
+        // opens-file: the user's workbook, refused above when held here
         const int opened = freexl_open(QFile::encodeName(path).constData(), &m_handle);
         if (opened != FREEXL_OK || !m_handle)
             SheetError::cannotRead(path,

@@ -31,7 +31,9 @@ bool readEntry(zip_file_t* f, QByteArray& data)
 
 ZipArchive::ZipArchive(const QString& path) : m_path(path)
 {
+    SheetError::checkInput(path);
     int code = 0;
+    // opens-file: the user's workbook, refused above when held here
     m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!m_zip) {
         zip_error_t error;

@@ -6,6 +6,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 #include "database/SchemaManager.h"
+#include "database/SqliteBackup.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,8 +134,12 @@ bool CompanySelection::registerCompanyDataSource(const QString& name)
     // A folder other than the company's own gets the new database with it,
     // so the data source never points at a file that is not there.
     const QString created = QDir(home).absoluteFilePath(QStringLiteral("lark.db"));
-    if (!QFileInfo::exists(file) && QFileInfo::exists(created) && !QFile::copy(created, file))
-        throw db::DbError(QStringLiteral("Cannot Create Database File."));
+    // Copied through SQLite: a snapshot with what its log holds, and no
+    // descriptor of ours on a file a connection here may hold.
+    if (!QFileInfo::exists(file) && QFileInfo::exists(created)) {
+        if (const QString problem = db::backupSqliteFile(created, file); !problem.isEmpty())
+            throw db::DbError(QStringLiteral("Cannot Create Database File.\r\r") + problem);
+    }
     db::ConnectionSpec location;
     location.database = file;
     m_sources.write({name, location});

@@ -46,6 +46,7 @@ void LoginHandover::sweep(const QDateTime& now) const
 {
     const QDir dir(m_folder);
     for (const QString& name : dir.entryList({QStringLiteral("*") + kRecordSuffix}, QDir::Files)) {
+        // opens-file: a log-in record in the private handover folder, never a database
         QFile f(dir.filePath(name));
         if (!f.open(QIODevice::ReadOnly))
             continue;
@@ -88,6 +89,7 @@ std::optional<QString> LoginHandover::redeem(const QString& token, const QString
     const QString claimed = path + QStringLiteral(".claimed");
     if (!QFile::rename(path, claimed))
         return std::nullopt;
+    // opens-file: the claimed log-in record, never a database
     QFile f(claimed);
     QByteArray content;
     if (f.open(QIODevice::ReadOnly))

@@ -1,6 +1,7 @@
 #include "addins/fs3el/Lodgement.h"
 
 #include "core/Cp1252.h"
+#include "core/LiveFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,9 @@ Money parseField(const QList<QByteArray>& fields, int index, const QString& file
 
 QList<QByteArray> readLines(const QString& path)
 {
+    if (const QString problem = LiveFiles::inputProblem(path); !problem.isEmpty())
+        throw Failure{problem};
+    // opens-file: a lodgement file to verify, refused above when held here
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Failure{QStringLiteral("Cannot read %1: %2").arg(path, f.errorString())};

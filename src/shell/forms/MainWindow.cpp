@@ -629,6 +629,7 @@ void MainWindow::updatesHistory1Click()
     // No notes of an update in the program folder: the release notes of
     // this version, shipped beside the programs.
     const QString notes = firstExisting(QLatin1String(kReleaseNotesFile), lookupFolders());
+// opens-file: the release notes shipped beside the programs
     QFile f(notes);
     if (notes.isEmpty() || !f.open(QIODevice::ReadOnly))
         return;

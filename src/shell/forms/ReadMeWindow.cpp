@@ -51,6 +51,7 @@ void ReadMeWindow::reject()
 
 bool showUpdateNotes(const QString& file, bool fresh, Settings& settings, QWidget* parent)
 {
+// opens-file: a read-me text of the program folder
     QFile f(ProgramFolder::file(file));
     if (!f.exists() || !f.open(QIODevice::ReadOnly))
         return false;
