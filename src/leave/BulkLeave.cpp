@@ -27,7 +27,20 @@ QString copyPeriodProblem(const QDate& from, const QDate& to)
         return QStringLiteral("Enter Copy Period !");
     if (to < from)
         return QStringLiteral("Invalid Period !");
+    for (const QDate& d : {from, to})
+        if (const QString problem = leaveDateProblem(d); !problem.isEmpty())
+            return problem;
+    if (to >= from.addYears(1))
+        return QStringLiteral("Invalid Period ! Leave is copied over at most one year at a time.");
     return {};
+}
+
+std::unique_ptr<db::ExclusiveLock> lockBulkPosting(db::Database& db)
+{
+    return std::make_unique<db::ExclusiveLock>(db, QStringLiteral("leave-bulk"), [](const db::LockHolder& who) {
+        return QStringLiteral("Leave is being posted in bulk or reset by %1: try again when that work is done.")
+            .arg(who.holder);
+    });
 }
 
 QString copyKindCaption(const QString& oper)
@@ -49,6 +62,13 @@ int BulkLeave::copy(const CopyRequest& r, const Written& written, int* writtenBe
     int count = 0;
     if (writtenBeforeFault)
         *writtenBeforeFault = 0;
+    if (const QString problem = copyPeriodProblem(r.from, r.to); !problem.isEmpty())
+        throw LeaveError(problem);
+    if (const QString problem = amountsProblem(r.amounts); !problem.isEmpty())
+        throw LeaveError(problem);
+    // One bulk posting at a time: each date's "is there a row already" is
+    // then answered by rows no other copy is writing.
+    const auto lock = lockBulkPosting(m_db);
     const std::set<QDate> holidays = r.skipHolidays ? holidaysIn(m_db, r.from, r.to) : std::set<QDate>{};
     const QString oper = storedOper(r.oper);
     db::Query one = m_db.query(QStringLiteral("select EmpNo from tblEmp where EmpNo = ?"));
@@ -70,8 +90,12 @@ int BulkLeave::copy(const CopyRequest& r, const Written& written, int* writtenBe
         while (q.next())
             employees.push_back(q.integer(QStringLiteral("EmpNo")));
         for (int empNo : employees) {
+            // The existing row is looked for inside the row's transaction.
+            db::Transaction tx(m_db);
             existing.bind(empNo).bind(d).exec();
             const int replaced = existing.next() ? existing.integer(QStringLiteral("trid")) : 0;
+            while (existing.next()) {
+            }
             if (replaced && !r.overwrite)
                 continue;
             Posting p;
@@ -84,7 +108,6 @@ int BulkLeave::copy(const CopyRequest& r, const Written& written, int* writtenBe
                 values << a;
             values << false << false;
             {
-                db::Transaction tx(m_db);
                 if (replaced) {
                     p.trid = replaced;
                     db::Query u = m_db.query(QStringLiteral(
@@ -124,6 +147,7 @@ int BulkLeave::pendingPlannerRows(int empNo, const QDate& from, const QDate& to)
 
 int BulkLeave::importPlanner(int empNo, const QDate& from, const QDate& to, bool overwrite)
 {
+    const auto lock = lockBulkPosting(m_db);
     db::Transaction tx(m_db);
     db::Query plan = m_db.query(QStringLiteral("select empno, LPDate, LPVal from tblLvePlan "
                                                "where (empno = ? or -1 = ?) and LPDate between ? and ? and txed = ? "

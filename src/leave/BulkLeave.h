@@ -4,18 +4,26 @@
 // the leave planner (tblLvePlan) taken into the ledger. Both write the
 // ledger directly, with the amounts as they are already signed.
 
+#include "database/ExclusiveLock.h"
 #include "leave/Ledger.h"
 
 #include <QDate>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace lark::leave {
 
 // The copy period's problem, or empty: a missing date gives
-// "Enter Copy Period !", To before From "Invalid Period !".
+// "Enter Copy Period !", To before From "Invalid Period !"; a date outside
+// the ledger's years or a period of a year or more is refused as well.
 QString copyPeriodProblem(const QDate& from, const QDate& to);
+
+// Held by a bulk posting (copy, planner import) and by a leave reset, so
+// that two of them never read and write the ledger at once: db::LockBusy
+// names the clerk who holds it.
+std::unique_ptr<db::ExclusiveLock> lockBulkPosting(db::Database& db);
 // What the dialog's "Data To Copy" calls a row's operation.
 QString copyKindCaption(const QString& oper);  // "ENTITLEMENT" or "APPLICATION"
 // The refusal of a row that cannot be copied, or empty.

@@ -106,6 +106,30 @@ bool postingDateAllowed(const QDate& date, const QDate& from, const QDate& to)
     return date.isValid() && from.isValid() && to.isValid() && date >= from && date <= to;
 }
 
+QString amountsProblem(const Amounts& amounts)
+{
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+        const double a = amounts[i];
+        if (!std::isfinite(a) || std::fabs(a) > kMaxLeaveAmount)
+            return QStringLiteral("Invalid %1 amount: leave is a number of hours or days between -%2 and %2.")
+                .arg(QString::fromLatin1(leaveTypes()[i].caption))
+                .arg(kMaxLeaveAmount, 0, 'f', 0);
+    }
+    return {};
+}
+
+QString leaveDateProblem(const QDate& date)
+{
+    if (!date.isValid())
+        return QStringLiteral("Invalid Date Input !");
+    if (date.year() < kFirstLeaveYear || date.year() > kLastLeaveYear)
+        return QStringLiteral("Invalid Date Input ! %1 is outside the years %2 to %3.")
+            .arg(date.toString(QStringLiteral("dd/MM/yyyy")))
+            .arg(kFirstLeaveYear)
+            .arg(kLastLeaveYear);
+    return {};
+}
+
 QDate toDateInYearOf(const QDate& from, const QDate& to)
 {
     if (!from.isValid() || !to.isValid() || from.year() == to.year())
@@ -184,6 +208,10 @@ LeaveLedger::PostResult LeaveLedger::post(Posting& row, int empNo, const QDate& 
 {
     if (!postingDateAllowed(row.leaveDate, from, to))
         throw LeaveError(QStringLiteral("Invalid Date Input !"));
+    if (const QString problem = leaveDateProblem(row.leaveDate); !problem.isEmpty())
+        throw LeaveError(problem);
+    if (const QString problem = amountsProblem(row.amounts); !problem.isEmpty())
+        throw LeaveError(problem);
     db::Transaction tx(m_db);
     if (row.trid > 0) {
         db::Query q = m_db.query(QStringLiteral("select Locked from tblLveTrans where trid = ?") + m_db.forUpdate());

@@ -8,6 +8,7 @@
 // functions; LeaveLedger reads and writes the rows. Refusals throw
 // LeaveError with the message the user sees; database faults throw DbError.
 
+#include "core/Errors.h"
 #include "database/Database.h"
 
 #include <QDate>
@@ -21,13 +22,10 @@
 
 namespace lark::leave {
 
-class LeaveError : public std::runtime_error {
+// A posting or command refused as it stands; nothing was written.
+class LeaveError : public ValidationError {
 public:
-    explicit LeaveError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using ValidationError::ValidationError;
 };
 
 inline constexpr int kLeaveTypeCount = 10;
@@ -78,6 +76,15 @@ QString formatAmount(double v);
 
 // A posting date must lie in the period shown, From and To included.
 bool postingDateAllowed(const QDate& date, const QDate& from, const QDate& to);
+
+// The ledger keeps finite amounts of at most kMaxLeaveAmount hours or days
+// either way, dated in the years kFirstLeaveYear to kLastLeaveYear: empty
+// when `amounts` / `date` may be stored, else the message.
+inline constexpr double kMaxLeaveAmount = 99999.0;
+inline constexpr int kFirstLeaveYear = 1900;
+inline constexpr int kLastLeaveYear = 2100;
+QString amountsProblem(const Amounts& amounts);
+QString leaveDateProblem(const QDate& date);
 // The To date after a change of either date: when it lies in another year
 // than From it moves into From's year on the same day and month (29 February
 // into a year without one gives 28 February).

@@ -1,6 +1,7 @@
 #include "leave/Reset.h"
 
 #include "core/Format.h"
+#include "leave/BulkLeave.h"
 
 #include <unordered_map>
 
@@ -57,7 +58,7 @@ QString resetEmployeeQuestion(const ResetEmployee& e)
            formatAmount(e.balance[1]) + QStringLiteral("\r\r") + QStringLiteral("Do you wish to reset ?");
 }
 
-std::vector<ResetEmployee> LeaveReset::balances(const std::vector<ListedEmployee>& employees, const QDate& date)
+std::unordered_map<int, Amounts> LeaveReset::balancesOn(const QDate& date)
 {
     QStringList sums;
     for (const LeaveTypeInfo& t : leaveTypes())
@@ -70,29 +71,45 @@ std::vector<ResetEmployee> LeaveReset::balances(const std::vector<ListedEmployee
         Amounts a{};
         for (int i = 0; i < kLeaveTypeCount; ++i)
             a[i] = q.value(i + 1).toDouble();
-        byEmployee[q.value(0).toInt()] = a;
+        byEmployee[q.value(0).toInt()] = storedAmounts(kEntitlement, a);  // rounded to four places
     }
+    return byEmployee;
+}
+
+std::vector<ResetEmployee> LeaveReset::balances(const std::vector<ListedEmployee>& employees, const QDate& date)
+{
+    const std::unordered_map<int, Amounts> byEmployee = balancesOn(date);
     std::vector<ResetEmployee> result;
     result.reserve(employees.size());
     for (const ListedEmployee& e : employees) {
         const auto it = byEmployee.find(e.empNo);
         ResetEmployee r{e, {}};
         if (it != byEmployee.end())
-            r.balance = storedAmounts(kEntitlement, it->second);  // rounded to four places
+            r.balance = it->second;
         result.push_back(r);
     }
     return result;
 }
 
-void LeaveReset::write(const std::vector<Posting>& rows, const std::function<void(int written)>& afterRow)
+int LeaveReset::write(const std::vector<int>& empNos, const QDate& date, bool resetVacation,
+                      const std::function<void(int written)>& afterRow)
 {
+    if (const QString problem = leaveDateProblem(date); !problem.isEmpty())
+        throw LeaveError(problem);
+    // One reset (or bulk posting) at a time, and the balances read inside
+    // the transaction that writes their reset: a second reset finds them
+    // already at zero, never the same balances again.
+    const auto lock = lockBulkPosting(m_db);
     db::Transaction tx(m_db);
+    const std::unordered_map<int, Amounts> balance = balancesOn(date);
     db::Query q = m_db.query(QStringLiteral(
         "insert into tblLveTrans (EmpNo, Oper, LeaveDate, Vac, Sick, HalfSick, Special, Study, Marraige, Beriev, "
         "Injury, Unpaid, Other, RunYear, RunNo, Third_Party, Locked, ext_id) "
         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     int written = 0;
-    for (const Posting& p : rows) {
+    for (const int empNo : empNos) {
+        const auto it = balance.find(empNo);
+        const Posting p = resetRow(empNo, date, it == balance.end() ? Amounts{} : it->second, resetVacation);
         q.bind(p.empNo).bind(p.oper).bind(p.leaveDate);
         for (double a : p.amounts)
             q.bind(a);
@@ -102,16 +119,17 @@ void LeaveReset::write(const std::vector<Posting>& rows, const std::function<voi
             afterRow(written);
     }
     tx.commit();
+    return written;
 }
 
 int LeaveReset::resetAll(const std::vector<ListedEmployee>& employees, const QDate& date, bool resetVacation,
                          const std::function<void(int written)>& afterRow)
 {
-    std::vector<Posting> rows;
-    for (const ResetEmployee& e : balances(employees, date))
-        rows.push_back(resetRow(e.employee.empNo, date, e.balance, resetVacation));
-    write(rows, afterRow);
-    return int(rows.size());
+    std::vector<int> empNos;
+    empNos.reserve(employees.size());
+    for (const ListedEmployee& e : employees)
+        empNos.push_back(e.empNo);
+    return write(empNos, date, resetVacation, afterRow);
 }
 
 }  // namespace lark::leave

@@ -2,8 +2,8 @@
 // The end-of-year leave reset: for each employee, one "RST" row on the reset
 // date carrying the negated balance of every type (vacation left alone when
 // it is not reset), so the balances on that date become zero. The rows of a
-// reset are computed first and written together in one transaction: a reset
-// for all employees stands or falls as a whole.
+// reset are computed and written together in one transaction: a reset for all
+// employees stands or falls as a whole.
 
 #include "leave/Ledger.h"
 
@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace lark::leave {
@@ -40,17 +41,23 @@ public:
     // read in one pass over the ledger.
     std::vector<ResetEmployee> balances(const std::vector<ListedEmployee>& employees, const QDate& date);
 
-    // Writes the rows in one transaction; `afterRow` is called after each row
-    // written (progress; an exception from it abandons the whole reset).
-    // Throws DbError (nothing stored) on failure.
-    void write(const std::vector<Posting>& rows, const std::function<void(int written)>& afterRow = {});
+    // Resets the employees named on `date`: under the bulk-posting lock and
+    // in one transaction, reads each one's balances and writes his reset row
+    // (the negated balances, vacation kept when `resetVacation` is false).
+    // `afterRow` is called after each row written (progress; an exception
+    // from it abandons the whole reset). Returns the rows written. Throws
+    // db::LockBusy while another clerk resets or posts in bulk, DbError
+    // (nothing stored) on failure.
+    int write(const std::vector<int>& empNos, const QDate& date, bool resetVacation,
+              const std::function<void(int written)>& afterRow = {});
 
-    // Resets every employee given: balances, rows, one transaction. Returns
-    // the number of rows written.
+    // Resets every employee given. Returns the number of rows written.
     int resetAll(const std::vector<ListedEmployee>& employees, const QDate& date, bool resetVacation,
                  const std::function<void(int written)>& afterRow = {});
 
 private:
+    std::unordered_map<int, Amounts> balancesOn(const QDate& date);
+
     db::Database& m_db;
 };
 

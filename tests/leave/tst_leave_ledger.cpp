@@ -1,7 +1,9 @@
 // The ledger on a database (SQLite, and PostgreSQL when one is given):
 // statements at the edges of the period, posting, locking, the year-end
 // reset and its single transaction, public holidays.
+#include "database/ExclusiveLock.h"
 #include "database/SchemaManager.h"
+#include "leave/BulkLeave.h"
 #include "leave/Ledger.h"
 #include "leave/PublicHolidays.h"
 #include "leave/Reset.h"
@@ -236,6 +238,31 @@ private Q_SLOTS:
         QVERIFY(broke);
         QCOMPARE(count(*d, QStringLiteral("Oper = 'RST'")), 0);
         QCOMPARE(ledger.balanceAt(6, QDate(2025, 12, 31))[0], 60.0);
+    }
+
+    // A second reset while the first is still writing is refused (the
+    // bulk-posting lock); run after it, it finds the balances at nought and
+    // leaves them there.
+    void aSecondResetNeverDoubles_data() { TestDatabases::addBackendRows(); }
+    void aSecondResetNeverDoubles()
+    {
+        QFETCH(db::Backend, backend);
+        auto d = company(backend);
+        addRow(*d, 1, QStringLiteral("ENT"), QDate(2025, 1, 1), 40, 16);
+        auto other = db::openDatabase(d->location(), db::DatabaseKind::Payroll);
+        const QDate date(2025, 12, 31);
+        LeaveLedger ledger(*d);
+        const auto everyone = ledger.employees(QDate(2025, 1, 1), date);
+        {
+            // Another clerk's reset or bulk posting under way.
+            const auto held = lockBulkPosting(*other);
+            QVERIFY_THROWS_EXCEPTION(db::LockBusy, LeaveReset(*d).resetAll(everyone, date, true));
+            QCOMPARE(ledger.balanceAt(1, date)[0], 40.0);
+        }
+        QCOMPARE(LeaveReset(*d).resetAll(everyone, date, true), 1);
+        QCOMPARE(LeaveReset(*other).resetAll(everyone, date, true), 1);
+        QCOMPARE(ledger.balanceAt(1, date)[0], 0.0);
+        QCOMPARE(ledger.balanceAt(1, date)[1], 0.0);
     }
 
     void publicHolidays_data() { TestDatabases::addBackendRows(); }

@@ -28,12 +28,19 @@ TestDatabases::~TestDatabases()
 
 bool TestDatabases::havePostgres() { return !qEnvironmentVariableIsEmpty("LARK_TEST_PG"); }
 
+std::vector<std::pair<QString, db::Backend>> TestDatabases::backends()
+{
+    std::vector<std::pair<QString, db::Backend>> out{{QStringLiteral("sqlite"), db::Backend::SQLite}};
+    if (havePostgres())
+        out.emplace_back(QStringLiteral("postgres"), db::Backend::PostgreSQL);
+    return out;
+}
+
 void TestDatabases::addBackendRows()
 {
     QTest::addColumn<db::Backend>("backend");
-    QTest::newRow("sqlite") << db::Backend::SQLite;
-    if (havePostgres())
-        QTest::newRow("postgres") << db::Backend::PostgreSQL;
+    for (const auto& [name, backend] : backends())
+        QTest::newRow(qPrintable(name)) << backend;
 }
 
 db::ConnectionSpec TestDatabases::fresh(db::Backend backend)

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+#include <vector>
+
 namespace lark::test {
 
 class TestDatabases {
@@ -20,6 +23,9 @@ public:
     static bool havePostgres();
     // Adds a "backend" column with a row per backend available.
     static void addBackendRows();
+    // The backends available, with the names their rows carry, for tables
+    // that cross the backend with other columns.
+    static std::vector<std::pair<QString, db::Backend>> backends();
 
     // A new empty database: a file path not yet created (SQLite) or a new
     // PostgreSQL database, dropped when this object goes.

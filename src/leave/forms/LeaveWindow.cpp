@@ -590,7 +590,7 @@ void LeaveWindow::resetLeave()
         if (start > 0 && start < int(list.size()))
             list.erase(list.begin(), list.begin() + start);
         LeaveReset reset(m_db);
-        std::vector<Posting> pending;
+        std::vector<int> pending;
         for (const ResetEmployee& e : reset.balances(list, *date)) {
             if (oneByOne) {
                 // Yes resets, No skips the employee, Cancel abandons the
@@ -604,9 +604,9 @@ void LeaveWindow::resetLeave()
                     return;
                 }
             }
-            pending.push_back(resetRow(e.employee.empNo, *date, e.balance, vacation));
+            pending.push_back(e.employee.empNo);
         }
-        reset.write(pending);
+        reset.write(pending, *date, vacation);
     } catch (const Error& e) {
         ask.error(e.message() + QStringLiteral("\r\r") + QStringLiteral("An error has occurred on Filing. Run Aborted !"));
         return;
