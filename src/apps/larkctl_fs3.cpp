@@ -3,7 +3,7 @@
 //
 //   fs3 compile --year Y [--emp E | --from A --to B] [--ignore-pt-ni] [--pdf FILE [--force]]
 //   fs3 print --year Y [--emp E | --from A --to B] --pdf FILE [--force]
-//   fs3 lodge --year Y --dir DIR
+//   fs3 lodge --year Y --dir DIR [--force]
 //   fs7 --year Y [--pdf FILE [--force]]
 //
 // compile prints one "EmpNo,Status,From,To,C1,C2,D1,D2" line per statement
@@ -97,6 +97,7 @@ int fs3Command(const QStringList& words, const std::function<db::ConnectionSpec(
         return 0;
     }
     const std::optional<QString> dir = opts.value("dir");
+    const bool replace = opts.flag("force");
     opts.done();
     if (!dir)
         throw Usage("fs3 lodge needs --dir DIR");
@@ -105,9 +106,13 @@ int fs3Command(const QStringList& words, const std::function<db::ConnectionSpec(
     auto db = db::openDatabase(company(), db::DatabaseKind::Payroll);
     fs3el::LodgementOptions options;
     options.includeWithoutEmoluments = [](const QString&) { return true; };
+    options.replace = replace;
     const fs3el::LodgementResult r = fs3el::writeLodgement(*db, *year, *dir, options);
+    if (r.existing)
+        throw Refused(QStringLiteral("%1 and %2: files of this lodgement are already there; give --force to replace them.")
+                          .arg(r.statementsPath, r.contributionsPath));
     if (!r.ok)
-        throw db::DbError(QString(r.error).replace(u'\r', u'\n'));
+        throw Refused(QString(r.error).replace(u'\r', u'\n'));
     const QStringList lines = fs3el::verify(r.statementsPath, r.contributionsPath, r.memory);
     for (const QString& l : lines)
         out(QString(l).replace(u'\r', u'\n'));

@@ -14,6 +14,7 @@
 //       from the command line).
 #include "CommandLine.h"
 #include "core/LiveFiles.h"
+#include "core/OutputFile.h"
 #include "core/ProgramFolder.h"
 #include "core/SecretStore.h"
 #include "updates/UpdateCheck.h"
@@ -41,6 +42,8 @@ int keygen(Options& o)
     o.done();
     if (!path)
         throw Usage(kUsage);
+    if (const QString problem = OutputFile::commandLineRefusal(*path, false); !problem.isEmpty())
+        throw Refused(problem);
     const auto keys = updates::generateSigningKeys();
     if (!keys)
         throw Refused(QStringLiteral("The signing library cannot start."));

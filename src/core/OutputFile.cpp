@@ -71,6 +71,31 @@ bool isSqliteCompanion(const QString& path)
            head == QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
 }
 
+// The suite's own settings: the program folder's .ini files and the
+// per-user configuration folder (data sources, secrets, remembered folders).
+bool isSettingsFile(const QString& target)
+{
+    const QFileInfo fi(target);
+    if (fi.suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0 &&
+        fi.absolutePath() == resolved(ProgramFolder::path()))
+        return true;
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return inside(target, resolved(config + QStringLiteral("/lark")));
+}
+
+// A folder that holds a company's database (its lark.db, or the registry's
+// larkc.db), wherever a data source put it.
+QString databaseFolderOf(const QString& target)
+{
+    const QDir folder = QFileInfo(target).absoluteDir();
+    for (const char* name : {"lark.db", "larkc.db"})
+        if (const QString db = folder.filePath(QLatin1String(name)); db != target && isSqliteDatabase(db))
+            return db;
+    return {};
+}
+
 }  // namespace
 
 Verdict check(const QString& path)
@@ -87,6 +112,12 @@ Verdict check(const QString& path)
         v.status = Status::Refused;
         v.reason = QStringLiteral("\"%1\" is in the folder of the companies' databases (%2): nothing else is written there.")
                        .arg(path, dbFolder);
+    } else if (isSettingsFile(target)) {
+        v.status = Status::Refused;
+        v.reason = QStringLiteral("\"%1\" is a settings file of LARK: it is never overwritten.").arg(path);
+    } else if (const QString db = databaseFolderOf(target); !db.isEmpty()) {
+        v.status = Status::Refused;
+        v.reason = QStringLiteral("\"%1\" is in the folder of the database %2: nothing else is written there.").arg(path, db);
     } else if (isSqliteDatabase(target)) {
         v.status = Status::Refused;
         v.reason = QStringLiteral("\"%1\" is a database: it is never overwritten.").arg(path);

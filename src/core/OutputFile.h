@@ -4,7 +4,9 @@
 //   - refused: a folder; an existing SQLite database (or the write-ahead
 //     log, shared-memory or journal file beside one); a file this program
 //     has open; anything inside the program's db folder, where the
-//     companies' databases live. Nothing here opens a descriptor of its own
+//     companies' databases live, or in a folder holding a company's
+//     database elsewhere; the suite's settings (the program folder's .ini
+//     files, the per-user lark configuration folder). Nothing here opens a descriptor of its own
 //     on a file this program holds (core/LiveFiles.h). Paths are
 //     compared after `..` and symbolic links are resolved, so neither gets
 //     round the check.

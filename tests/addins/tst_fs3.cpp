@@ -3,6 +3,7 @@
 #include "Fs3Fixture.h"
 #include "addins/fs3/Fs3Statement.h"
 #include "database/SchemaManager.h"
+#include "payroll/PayrollCalendar.h"
 #include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 
@@ -222,6 +223,26 @@ private Q_SLOTS:
         if (terminated.isValid())
             in.terminated = terminated;
         QCOMPARE(employmentPeriod(in), (Period{from, to}));
+    }
+
+    // A year is compiled from finished work only: while another clerk's
+    // pass holds a payroll, the compilation is refused and stores nothing.
+    void aPassUnderWayRefusesTheCompilation_data() { TestDatabases::addBackendRows(); }
+    void aPassUnderWayRefusesTheCompilation()
+    {
+        QFETCH(db::Backend, backend);
+        auto db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
+        Fs3Fixture f(*db);
+        f.weeklyRuns(2026, 2);
+        f.employee(10, "111A", d("2020-01-01"));
+        f.week(10, 2026, 1, "Married", 1, m("300.60"), m("30.25"), m("10"));
+        auto other = db::openDatabase(db->location(), db::DatabaseKind::Payroll);
+        {
+            const auto pass = payroll::lockFrequency(*other, payroll::Frequency::Weekly);
+            QVERIFY_THROWS_EXCEPTION(db::LockBusy, Fs3Compiler(*db).compile(2026, Fs3Selection::all()));
+            QCOMPARE(db->scalar("select count(*) from tblfs3").toInt(), 0);
+        }
+        QCOMPARE(int(Fs3Compiler(*db).compile(2026, Fs3Selection::all()).statements.size()), 1);
     }
 
     void compilesAYear_data() { TestDatabases::addBackendRows(); }

@@ -4,9 +4,11 @@
 // existing file), and fs7 --pdf. The PDFs are copied to the screenshots
 // folder to be looked at.
 #include "database/DataSources.h"
+#include "database/SchemaManager.h"
 #include "support/Larkctl.h"
 #include "support/Screenshots.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +95,33 @@ private Q_SLOTS:
         QVERIFY(r.out.startsWith(QStringLiteral("B1,%1\n").arg(lines.size())));
         QVERIFY(isPdf(fs7));
         keep(fs7, "fs7-larkctl.pdf");
+
+        // The lodgement files: refused without a P.E. number, written once,
+        // kept unless --force, never in the companies' folder.
+        const QString lodged = m_tmp.filePath("lodged");
+        QDir().mkpath(lodged);
+        r = ctl.company({"fs3", "lodge", "--year", year, "--dir", lodged});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("no P.E. number"), qPrintable(r.err));
+        QCOMPARE(QDir(lodged).entryList(QDir::Files), QStringList());
+        {
+            db::ConnectionSpec demo;
+            demo.database = ctl.home() + "/db/DEMO/lark.db";
+            db::openDatabase(demo, db::DatabaseKind::Payroll)->exec("update tblCmp set PENo = '998877'");
+        }
+        r = ctl.company({"fs3", "lodge", "--year", year, "--dir", lodged});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QString yy = year.right(2);
+        QCOMPARE(QDir(lodged).entryList(QDir::Files), QStringList({"998877F3." + yy, "998877SS." + yy}));
+        r = ctl.company({"fs3", "lodge", "--year", year, "--dir", lodged});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("give --force"), qPrintable(r.err));
+        r = ctl.company({"fs3", "lodge", "--year", year, "--dir", lodged, "--force"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        r = ctl.company({"fs3", "lodge", "--year", year, "--dir", ctl.home() + "/db", "--force"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("companies' databases"), qPrintable(r.err));
+        QCOMPARE(QDir(ctl.home() + "/db").entryList(QDir::Files).filter("998877"), QStringList());
     }
 };
 

@@ -12,6 +12,7 @@
 #include "support/MoneyLiteral.h"
 #include "support/Screenshots.h"
 #include "support/TestDatabases.h"
+#include "support/Files.h"
 #include "support/Windows.h"
 
 #include <QCheckBox>
@@ -165,10 +166,23 @@ private Q_SLOTS:
         });
         fs3el::showCheckScreen(shown[0], &w);
 
+        // Made again: the files of the first are replaced only when the
+        // clerk says so.
+        const QByteArray first = test::readFile(out.filePath("654321F3.26"));
+        script.answer(Answer::No);
+        create->click();
+        QCOMPARE(int(shown.size()), 1);
+        QVERIFY2(script.lastText().contains("already exist"), qPrintable(script.lastText()));
+        script.answer(Answer::Yes);
+        create->click();
+        QCOMPARE(int(shown.size()), 2);
+        QCOMPARE(shown[1].report, QStringList{"Verified OK - No Errors"});
+        QCOMPARE(test::readFile(out.filePath("654321F3.26")), first);
+
         // A P.E. number that names a path: stopped, nothing verified.
         db->exec("update tblCmp set PENo = '12/456'");
         create->click();
-        QCOMPARE(int(shown.size()), 1);
+        QCOMPARE(int(shown.size()), 2);
         QVERIFY(script.lastText().startsWith("Error: "));
         QCOMPARE(w.status(), QString("!!! ERROR Compiling Data !!!"));
         w.reject();

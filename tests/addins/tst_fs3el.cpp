@@ -108,9 +108,9 @@ private Q_SLOTS:
     {
         QFETCH(db::Backend, backend);
         auto db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
-        db->exec("update tblCmp set PENo = ?", {QStringLiteral("(98)7654")});
+        db->exec("update tblCmp set PENo = ?", {QStringLiteral("(98)76")});
         if (db->scalar("select count(*) from tblCmp").toInt() == 0)
-            db->exec("insert into tblCmp (CmpName, PENo) values ('Fixture Ltd', '(98)7654')");
+            db->exec("insert into tblCmp (CmpName, PENo) values ('Fixture Ltd', '(98)76')");
         db->exec("insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo, TypId, DOE, HID) values "
                  "(1, '123 456(M)', 'Joe', 'Borg-Żammit', 'Married', 'W', 'A 12-34-56', 1, '2020-01-01', '99 (L)'), "
                  "(2, '777G', 'Ann', 'Camilleri', 'Single', 'W', 'B1', 2, '2020-01-01', 'X1')");
@@ -147,8 +147,10 @@ private Q_SLOTS:
                      line("2026|Camilleri|777G|76.92|40|A|307.60|307.60||||9876"));
         QCOMPARE(verify(r.statementsPath, r.contributionsPath, r.memory), QStringList{"Verified OK - No Errors"});
 
-        // Written again: the same bytes, no temporary files left beside them.
+        // Written again over them (the clerk agreed): the same bytes, no
+        // temporary files left beside them.
         const QByteArray before = readAll(r.statementsPath);
+        opts.replace = true;
         QVERIFY(writeLodgement(*db, 2026, dir.path(), opts).ok);
         QCOMPARE(readAll(r.statementsPath), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
@@ -241,19 +243,69 @@ private Q_SLOTS:
             QCOMPARE(verify(a, b, memory), QStringList{"Verified OK - No Errors"});
     }
 
-    void emptyYearVerifiesClean_data() { TestDatabases::addBackendRows(); }
-    void emptyYearVerifiesClean()
+    // What cannot be lodged as it stands is refused before anything is
+    // written: the earlier files stay as they were, no new one appears.
+    void refusedLeavesTheEarlierFiles_data()
+    {
+        QTest::addColumn<db::Backend>("backend");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("error");
+        for (const auto& [name, backend] : TestDatabases::backends()) {
+            const auto row = [&](const char* tag) -> QTestData& { return QTest::newRow(qPrintable(name + ' ' + tag)) << backend; };
+            row("no P.E. number") << "pe=" << "Error: The company has no P.E. number";
+            row("P.E. number too long") << "pe=ABCDEFGHIJKLMNOP" << "is longer than the 6 characters";
+            row("P.E. number cut") << "pe=(98)7654" << "is longer than the 6 characters";
+            row("no statements") << "year" << "Error: No FS3 statements are stored for 2025";
+            row("bar in a surname") << "surname=Borg|Zammit" << "Error: 1 - Joe Borg|Zammit";
+            row("line break in a surname") << "surname=Borg\r\nZammit" << "holds a \"|\" or a line break";
+            row("files there, no replace") << "existing" << "already exists";
+            row("a company's folder") << "company folder" << "is in the folder of the database";
+        }
+    }
+    void refusedLeavesTheEarlierFiles()
     {
         QFETCH(db::Backend, backend);
+        QFETCH(QString, fault);
+        QFETCH(QString, error);
         auto db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
+        db->exec("update tblCmp set PENo = '9876'");
+        db->exec("insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo, TypId, DOE) values "
+                 "(1, '123M', 'Joe', 'Borg', 'Single', 'W', 'A1', 1, '2020-01-01')");
+        db->exec("insert into tblfs3 (EmpNo, RYear, Status, Pfrom, Pto, GrossFT, GrossPT, Fbva, Fbvb, Fbvc, Exfbv, "
+                 "Totfbv, Totgrossfbv, Taxft, Taxpt, Atax, Tottax, wknopay) values "
+                 "(1, 2026, 'Single', '2026-01-01', '2026-12-31', ?, 0, 0, 0, 0, 0, 0, 0, ?, 0, 0, 0, '')",
+                 {db::moneyValue(m("15600")), db::moneyValue(m("2500"))});
         QTemporaryDir dir;
-        const LodgementResult r = writeLodgement(*db, 2026, dir.path(), {});
-        QVERIFY2(r.ok, qPrintable(r.error));
-        QCOMPARE(readAll(r.statementsPath), QByteArray());
-        QCOMPARE(readAll(r.contributionsPath), QByteArray());
-        QCOMPARE(verify(r.statementsPath, r.contributionsPath, r.memory), QStringList{"Verified OK - No Errors"});
-        QCOMPARE(verify(dir.filePath("none"), r.contributionsPath, r.memory).value(0).left(33),
-                 QStringLiteral("Error on Verification of Data !\r\r"));
+        LodgementOptions opts;
+        const LodgementResult first = writeLodgement(*db, 2026, dir.path(), opts);
+        QVERIFY2(first.ok, qPrintable(first.error));
+        const QByteArray f3 = readAll(first.statementsPath), ss = readAll(first.contributionsPath);
+
+        int year = 2026;
+        QString folder = dir.path();
+        opts.replace = fault != u"existing";
+        if (fault.startsWith(u"pe="))
+            db->exec("update tblCmp set PENo = ?", {fault.mid(3)});
+        else if (fault.startsWith(u"surname="))
+            db->exec("update tblEmp set Surname = ?", {fault.mid(8)});
+        else if (fault == u"year")
+            year = 2025;
+        else if (fault == u"company folder") {
+            folder = dir.filePath("company");
+            QDir().mkpath(folder);
+            db::ConnectionSpec other;
+            other.database = folder + "/lark.db";
+            db::createDatabase(other, db::DatabaseKind::Payroll);
+        }
+        const LodgementResult r = writeLodgement(*db, year, folder, opts);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains(error), qPrintable(r.error));
+        QCOMPARE(r.existing, fault == u"existing");
+        QCOMPARE(readAll(first.statementsPath), f3);
+        QCOMPARE(readAll(first.contributionsPath), ss);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"9876F3.26", "9876SS.26"}));
+        if (fault == u"company folder")
+            QCOMPARE(QDir(folder).entryList(QDir::Files).filter("9876"), QStringList());
     }
 };
 

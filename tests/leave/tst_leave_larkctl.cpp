@@ -15,6 +15,20 @@ class TestLeaveLarkctl : public QObject {
     Q_OBJECT
     TestDatabases m_dbs;
 
+    // A company made by larkctl with one employee, No. 5.
+    db::ConnectionSpec companyOfOne(Larkctl& ctl, db::Backend backend)
+    {
+        LarkctlResult r;
+        const db::ConnectionSpec location = ctl.createCompany(QStringLiteral("Leave Test Ltd"), backend, m_dbs, r);
+        if (r.code != 0)
+            qFatal("company create: %s", qPrintable(r.err));
+        auto d = db::openDatabase(location, db::DatabaseKind::Payroll);
+        d->exec(QStringLiteral("insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo, DOE) "
+                               "values (5, 'I5', 'Maria', 'Borg', 'Active', 'M', 'N5', ?)"),
+                {QVariant::fromValue(QDate(2020, 1, 1))});
+        return location;
+    }
+
 private Q_SLOTS:
     void postStatementReset_data() { TestDatabases::addBackendRows(); }
     void postStatementReset()
@@ -23,14 +37,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         Larkctl ctl(dir.path(), QStringLiteral("LVE"));
         LarkctlResult r;
-        const db::ConnectionSpec location = ctl.createCompany(QStringLiteral("Leave Test Ltd"), backend, m_dbs, r);
-        QCOMPARE(r.code, 0);
-        {
-            auto d = db::openDatabase(location, db::DatabaseKind::Payroll);
-            d->exec(QStringLiteral("insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo, DOE) "
-                                   "values (5, 'I5', 'Maria', 'Borg', 'Active', 'M', 'N5', ?)"),
-                    {QVariant::fromValue(QDate(2020, 1, 1))});
-        }
+        companyOfOne(ctl, backend);
         auto post = [&](const QStringList& a) { return ctl.company(QStringList{"leave", "post", "5"} + a); };
         QCOMPARE(post({"--date", "01/01/2025", "--type", "Vac", "--amount", "40", "--oper", "ENT"}).code, 0);
         QCOMPARE(post({"--date", "01/03/2025", "--type", "Vac", "--amount", "8"}).code, 0);
@@ -161,14 +168,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         Larkctl ctl(dir.path(), QStringLiteral("LVE"));
         LarkctlResult r;
-        const db::ConnectionSpec location = ctl.createCompany(QStringLiteral("Leave Test Ltd"), backend, m_dbs, r);
-        QCOMPARE(r.code, 0);
-        {
-            auto d = db::openDatabase(location, db::DatabaseKind::Payroll);
-            d->exec(QStringLiteral("insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo, DOE) "
-                                   "values (5, 'I5', 'Maria', 'Borg', 'Active', 'M', 'N5', ?)"),
-                    {QVariant::fromValue(QDate(2020, 1, 1))});
-        }
+        const db::ConnectionSpec location = companyOfOne(ctl, backend);
         r = ctl.company(args);
         QVERIFY2(r.code != 0, qPrintable(r.out));
         QVERIFY2(r.err.contains(message), qPrintable(r.err));

@@ -96,6 +96,7 @@ class TestOutputFiles : public QObject {
     QString m_home;   // the program folder, with db/ACME/lark.db
     QString m_out;    // a folder of the user's
     QString m_database;
+    QFile m_held;     // a file this process has open
 
 private Q_SLOTS:
     void initTestCase()
@@ -115,6 +116,13 @@ private Q_SLOTS:
         QVERIFY(QFile::link(m_home + "/db/NEW/report.pdf", m_out + "/dangling.pdf"));
         QDir().mkpath(m_out + "/sub");
         QDir().mkpath(m_out + "/folder.pdf");
+        writeFile(m_home + "/larkset.ini", "[Options]\n");
+        writeFile(m_tmp.filePath("elsewhere/ACME2/lark.db"), kSqliteHeader + QByteArray(4080, '\0'));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_tmp.filePath("cfg")));
+        writeFile(m_tmp.filePath("cfg/lark/datasources.ini"), "[ACME]\n");
+        writeFile(m_out + "/held.pdf", "%PDF being read");
+        m_held.setFileName(m_out + "/held.pdf");
+        QVERIFY(m_held.open(QIODevice::ReadOnly));
     }
 
     void check_data()
@@ -144,6 +152,13 @@ private Q_SLOTS:
         QTest::newRow("the shared memory of a database") << "out/books.db-shm" << refused << "belongs to the database";
         QTest::newRow("a log under another name") << "out/renamed-log.txt" << refused << "is the log of a database";
         QTest::newRow("a name like the db folder's, beside it") << "home/db-old/report.pdf" << freeFile << "";
+        QTest::newRow("the settings file") << "home/larkset.ini" << refused << "is a settings file";
+        QTest::newRow("a new settings file of the program folder") << "home/larkchq.ini" << refused << "is a settings file";
+        QTest::newRow("the data sources") << "cfg/lark/datasources.ini" << refused << "is a settings file";
+        QTest::newRow("a text file in the program folder") << "home/notes.txt" << freeFile << "";
+        QTest::newRow("beside a company's database elsewhere") << "elsewhere/ACME2/F3.26" << refused
+                                                               << "is in the folder of the database";
+        QTest::newRow("a file this program has open") << "out/held.pdf" << refused << "is open in this program";
     }
     void check()
     {

@@ -343,8 +343,14 @@ private Q_SLOTS:
         const QByteArray secretHex = key.readAll().trimmed();
         QCOMPARE(secretHex.size(), 128);
         QVERIFY(!made.out.contains(QString::fromLatin1(secretHex)));
-        // Never over an existing key.
+        // Never over an existing key, nor among the companies' databases or
+        // the settings.
         QCOMPARE(ctl.run({"update", "keygen", "--secret-file", secret}).code, 1);
+        for (const QString& where : {ctl.home() + "/db/X/release.key", ctl.home() + "/larkset.ini"}) {
+            const auto refused = ctl.run({"update", "keygen", "--secret-file", where});
+            QCOMPARE(refused.code, 1);
+            QVERIFY(!QFileInfo::exists(where));
+        }
 
         const QString control = dir.filePath("lark.txt");
         QFile c(control);

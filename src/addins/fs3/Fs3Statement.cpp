@@ -1,5 +1,7 @@
 #include "addins/fs3/Fs3Statement.h"
 
+#include "payroll/PayrollCalendar.h"
+
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -671,6 +673,13 @@ void Fs3Compiler::store(int year, const Fs3Selection& sel, const std::vector<Fs3
 
 Fs3Compilation Fs3Compiler::compile(int year, const Fs3Selection& sel, bool ignorePartTimeNi)
 {
+    // The statements are made from finished work only: every frequency's
+    // payroll is held while they are read and stored, so no run is being
+    // processed, finalised or undone meanwhile (db::LockBusy names the clerk
+    // who is at it), and two compilations of a year never interleave.
+    std::vector<std::unique_ptr<db::ExclusiveLock>> payroll;
+    for (const payroll::Frequency f : payroll::kFrequencies)
+        payroll.push_back(payroll::lockFrequency(m_db, f));
     Fs3Compilation c;
     c.statements = compute(year, sel, ignorePartTimeNi);
     store(year, sel, c.statements);

@@ -1,11 +1,12 @@
 #include "addins/fs3el/Lodgement.h"
 
 #include "core/Cp1252.h"
+#include "core/FileSet.h"
 #include "core/LiveFiles.h"
+#include "core/OutputFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace lark::fs3el {
 namespace {
@@ -23,28 +24,25 @@ struct Failure {
     QString text;
 };
 
+// A file's lines, written together with the other file when both are whole.
 class Writer {
 public:
-    explicit Writer(const QString& path) : m_file(path) {}
-    void open()
-    {
-        if (!m_file.open(QIODevice::WriteOnly))
-            throw Failure{QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString())};
-    }
-    void write(const QByteArray& line)
-    {
-        if (m_file.write(line) != line.size())
-            throw Failure{QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString())};
-    }
-    void commit()
-    {
-        if (!m_file.commit())
-            throw Failure{QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString())};
-    }
+    void write(const QByteArray& line) { m_bytes += line; }
+    const QByteArray& bytes() const { return m_bytes; }
 
 private:
-    QSaveFile m_file;  // a temporary name, renamed into place by commit()
+    QByteArray m_bytes;
 };
+
+// A text the lodgement cannot carry: a field separator or a control
+// character (a line break would start a new record).
+bool breaksFields(const QString& text)
+{
+    for (const QChar c : text)
+        if (c == u'|' || c.unicode() < 32 || c.unicode() == 127)
+            return true;
+    return false;
+}
 
 Money parseField(const QList<QByteArray>& fields, int index, const QString& file, int lineNo)
 {
@@ -129,11 +127,29 @@ std::optional<FileNames> fileNames(const QString& peNo, int year, QString* error
     return FileNames{pe + QStringLiteral("F3.") + yy, pe + QStringLiteral("SS.") + yy};
 }
 
+QString peNoProblem(const QString& peNo)
+{
+    const QString pe = peNo.trimmed();
+    if (pe.isEmpty())
+        return QStringLiteral("The company has no P.E. number: enter it in Company Details first.");
+    // The files and lines carry its first six characters, cleaned: a number
+    // that would lose a digit or a letter that way is refused, never cut.
+    if (clean(pe.left(6)) != clean(pe))
+        return QStringLiteral("The P.E. number \"%1\" is longer than the 6 characters a lodgement carries: "
+                              "correct it in Company Details.")
+            .arg(pe);
+    return {};
+}
+
 LodgementResult writeLodgement(db::Database& db, int year, const QString& folder, const LodgementOptions& options)
 {
     LodgementResult r;
     QString why;
-    const QString peNo = db.scalar(QStringLiteral("select PENo from tblCmp order by CmpId")).toString();
+    const QString peNo = db.scalar(QStringLiteral("select PENo from tblCmp order by CmpId")).toString().trimmed();
+    if (const QString problem = peNoProblem(peNo); !problem.isEmpty()) {
+        r.error = QStringLiteral("Error: ") + problem;
+        return r;
+    }
     const std::optional<FileNames> names = fileNames(peNo, year, &why);
     if (!names) {
         r.error = QStringLiteral("Error: ") + why;
@@ -142,18 +158,30 @@ LodgementResult writeLodgement(db::Database& db, int year, const QString& folder
     const QDir dir(folder);
     r.statementsPath = dir.filePath(names->statements);
     r.contributionsPath = dir.filePath(names->contributions);
+    for (const QString& p : {r.statementsPath, r.contributionsPath}) {
+        const OutputFile::Verdict v = OutputFile::check(p);
+        if (v.status == OutputFile::Status::Refused) {
+            r.error = QStringLiteral("Error: ") + v.reason;
+            return r;
+        }
+        if (v.status == OutputFile::Status::Existing && !options.replace) {
+            r.error = QStringLiteral("Error: The file %1 already exists.").arg(p);
+            r.existing = true;
+            return r;
+        }
+    }
+    const std::vector<fs3::StoredStatement> statements = fs3::storedStatements(db, year);
+    if (statements.empty()) {
+        r.error = QStringLiteral("Error: No FS3 statements are stored for %1: compile them first.").arg(year);
+        return r;
+    }
     const QString pe = cut(clean(peNo.left(6)), 6);
     const QString yearText = cut(QString::number(year), 4);
     const QString yearEnd = dmy(QDate(year, 12, 31));
     Totals& t = r.memory;
     try {
-        for (const QString& p : {r.statementsPath, r.contributionsPath})
-            if (QFile::exists(p) && !QFile::remove(p))
-                throw Failure{QStringLiteral("Cannot delete %1").arg(p)};
-        Writer f3(r.statementsPath), ss(r.contributionsPath);
-        f3.open();
-        ss.open();
-        for (const fs3::StoredStatement& s : fs3::storedStatements(db, year)) {
+        Writer f3, ss;
+        for (const fs3::StoredStatement& s : statements) {
             const QString surname = cut(clean(s.surname), 25);
             const QString id = cut(clean(s.idNo), 9);
             const QString ni = cut(clean(s.niNo), 9);
@@ -169,6 +197,10 @@ LodgementResult writeLodgement(db::Database& db, int year, const QString& folder
                 throw invalid("No I.D. Card No. Found !");
             if (!options.ignoreNiNo && ni.isEmpty())
                 throw invalid("No N.I. No. Found !");
+            for (const QString& field : {surname, id, ni, cut(clean(s.spouseId), 9)})
+                if (breaksFields(field))
+                    throw invalid("The surname, I.D. card or N.I. number holds a \"|\" or a line break: correct it "
+                                  "in the employee's record.");
             const QString grossFt = cut(units(s.grossFt), 6), grossPt = cut(units(s.grossPt), 6);
             if (s.grossFt.raw() / Money::kScale + s.grossPt.raw() / Money::kScale == 0) {
                 const QString q = QStringLiteral("Warning Employee ") + status +
@@ -227,8 +259,11 @@ LodgementResult writeLodgement(db::Database& db, int year, const QString& folder
                 t.niEmployers += l.employer.roundCents();
             }
         }
-        f3.commit();
-        ss.commit();
+        if (t.statements == 0)
+            throw Failure{QStringLiteral("No statement of %1 was taken into the files.").arg(year)};
+        if (const QString failed = FileSet::writeTogether({{r.statementsPath, f3.bytes()}, {r.contributionsPath, ss.bytes()}});
+            !failed.isEmpty())
+            throw Failure{failed};
     } catch (const Failure& e) {
         r.error = e.text.startsWith(QStringLiteral("Error: ")) ? e.text : QStringLiteral("Error: ") + e.text;
         return r;

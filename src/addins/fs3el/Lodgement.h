@@ -47,6 +47,9 @@ struct LodgementOptions {
     std::function<bool(const QString& question)> includeWithoutEmoluments;
     // Told each statement's status line ("123 - Name Surname").
     std::function<void(const QString&)> progress;
+    // Files of the same names already in the folder are replaced (the user
+    // agreed); otherwise they are left and the lodgement refused.
+    bool replace = false;
 };
 
 // The totals the verifier compares.
@@ -60,13 +63,22 @@ struct Totals {
 struct LodgementResult {
     bool ok = false;
     QString error;  // "Error: " + the reason when not ok
+    bool existing = false;  // refused because the files are there and `replace` was not given
     QString statementsPath, contributionsPath;
     Totals memory;
 };
 
-// Writes the year's files into `folder`. Each file is written under a
-// temporary name and renamed when complete; on an error neither is renamed
-// into place (the earlier files of those names are gone).
+// The P.E. number's problem for the lodgement, or empty: it names the files
+// and every line, so it must be there and lose nothing when cut to its
+// first six characters.
+QString peNoProblem(const QString& peNo);
+
+// Writes the year's files into `folder`: both whole, put in place together
+// (core/FileSet.h), or neither, the earlier files left as they were. Refused
+// without writing: no P.E. number or a longer one, a folder where nothing
+// is written (core/OutputFile.h), files already there without `replace`, a
+// year with no stored statements, a name or number holding "|" or a line
+// break (the employee is named).
 LodgementResult writeLodgement(db::Database& db, int year, const QString& folder, const LodgementOptions& options);
 
 // Reads both files back and compares with `memory`: the verification lines

@@ -176,6 +176,15 @@ void LodgementWindow::create()
     LodgementResult r;
     try {
         r = writeLodgement(m_db, year, folder, options);
+        // Files of an earlier lodgement are replaced only when the clerk says so.
+        if (r.existing && prompter().confirm(QStringLiteral("The lodgement files %1 and %2 already exist.\r\r"
+                                                            "Do you want to replace them?")
+                                                 .arg(r.statementsPath, r.contributionsPath))) {
+            options.replace = true;
+            r = writeLodgement(m_db, year, folder, options);
+        } else if (r.existing) {
+            return;
+        }
     } catch (const Error& e) {
         r.ok = false;
         r.error = QStringLiteral("Error: ") + e.message();
