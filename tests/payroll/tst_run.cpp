@@ -4,8 +4,10 @@
 #include "database/Companies.h"
 #include "database/DataSources.h"
 #include "database/SchemaManager.h"
+#include "payroll/DefaultRateFiles.h"
 #include "payroll/RunSession.h"
 #include "payroll/forms/RunWindow.h"
+#include "support/Files.h"
 #include "support/Larkctl.h"
 #include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
@@ -32,11 +34,16 @@ using lark::test::m;
 
 namespace {
 
-// A company with monthly runs for 2026 and `employees` monthly employees on
-// 20,800.00 a year (10.00 an hour at 40 hours).
+// A company with monthly runs for 2026, the year's N.I. rates and single
+// tax bands, and `employees` monthly employees on 20,800.00 a year (10.00
+// an hour at 40 hours).
 void fixture(db::Database& db, int employees, int eurState = 2)
 {
     db.exec("update tblCmp set Eur_State = ?", {eurState});
+    for (const char* file : {"data/rates/2026/NIDef.lrk", "data/rates/2026/Singletax.lrk"}) {
+        const QString path = lark::test::sourceFile(file);
+        payroll::loadDefaultsFile(db, path, payroll::readDefaultsFile(path));
+    }
     db::Transaction tx(db);
     for (int month = 1; month <= 12; ++month)
         db.exec("insert into tblPayrun (FRQ, RYear, RunNo, Datefrom, Dateto) values (?,?,?,?,?)",
