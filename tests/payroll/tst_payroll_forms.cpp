@@ -658,6 +658,38 @@ private Q_SLOTS:
         QCOMPARE(m_prompter.lastText(), QString("Cannot Locate Defaults File !"));
     }
 
+    // "Carry Forward": the latest rates to the window's year, on purpose
+    // (asked first); the set then says it was carried, and a second carry
+    // to the same year is refused with the reason.
+    void niWindowCarriesTheLatestForward()
+    {
+        auto db = test::freshCompany(m_dbs, db::Backend::SQLite);
+        NiRatesWindow w(*db);
+        w.setDefaultsYear(2025);
+        click(&w, "btnLoadDefaults");
+        QCOMPARE(child<QLabel>(&w, "lblSetStatus")->text(),
+                 QString("Set: official (socialsecurity.gov.mt, Class 1 contributions 2025)"));
+        w.setDefaultsYear(2027);
+        m_prompter.clear();
+        m_prompter.answer(Answer::No);
+        click(&w, "btnCarryForward");
+        QVERIFY(!NiRateRepository(*db).exists(d("01/01/2027")));
+        m_prompter.answer(Answer::Yes);
+        click(&w, "btnCarryForward");
+        QCOMPARE(m_prompter.lastText(),
+                 QString("N.I. rates of 2025 (effective from 01/01/2025) carried forward to 01/01/2027."));
+        QCOMPARE(child<QLineEdit>(&w, "edtEDate")->text(), QString("01/01/2027"));
+        QCOMPARE(child<QLineEdit>(&w, "edtMaxWage")->text(), QString("544.29"));
+        QCOMPARE(child<QLabel>(&w, "lblSetStatus")->text(), QString("Set: carried forward from 01/01/2025"));
+        w.show();
+        w.grab().save(test::screenshotFolder() + "/ni-rates-carried.png");
+        m_prompter.answer(Answer::Yes);
+        click(&w, "btnCarryForward");
+        QCOMPARE(m_prompter.lastText(), QString("The N.I. rates of 2027 are there already (effective from 01/01/2027): "
+                                                "nothing is carried forward."));
+        QVERIFY(m_prompter.scriptUsedUp());
+    }
+
     void niWindowLoadsAndEdits_data() { TestDatabases::addBackendRows(); }
     void niWindowLoadsAndEdits()
     {
