@@ -6,6 +6,7 @@
 #include "payroll/EmploymentType.h"
 #include "payroll/PayrollCalendar.h"
 #include "payroll/PayrollEngine.h"
+#include "payroll/RateSets.h"
 #include "payroll/RateTables.h"
 #include "payroll/YearInit.h"
 #include "punch/DemoPunch.h"
@@ -344,6 +345,30 @@ QStringList loadDefaultRates(db::Database& db, int upToYear)
     return done;
 }
 
+QStringList carryMissingRates(db::Database& db, int year)
+{
+    RateNeeds needs;
+    needs.ni = true;
+    db::Query q = db.query(QStringLiteral("select distinct TaxStat from tblEmp where PayTax = ?"));
+    q.bind(true).exec();
+    while (q.next())
+        if (const QString c = q.text(QStringLiteral("TaxStat")).trimmed(); !c.isEmpty())
+            needs.computations << c;
+    const auto gaps = rateGaps(db, year, QDate(year, 12, 31), needs);
+    const auto lacks = [&gaps](RateKind k) {
+        return std::any_of(gaps.begin(), gaps.end(), [k](const RateGap& g) { return g.kind == k; });
+    };
+    QStringList carried;
+    if (lacks(RateKind::Ni))
+        carried << carryForward(db, RateKind::Ni, year);
+    if (lacks(RateKind::Tax))
+        carried << carryForward(db, RateKind::Tax, year);
+    const auto bonus = RateSetRegistry(db).bonusSet();
+    if (!bonus || bonus->first.year() < year)
+        carried << carryForward(db, RateKind::Bonus, year);
+    return carried;
+}
+
 void initialiseYear(db::Database& db, int year)
 {
     CalendarInputs dates;
@@ -384,6 +409,7 @@ DemoSummary fillDemoCompany(db::Database& db, const DemoOptions& options)
 {
     DemoSummary s = fillDemoRows(db, options);
     s.ratesLoaded = loadDefaultRates(db, s.year);
+    s.ratesCarried = carryMissingRates(db, s.year);
     initialiseYear(db, s.year);
     punch::fillDemoPunchCards(db);
     if (options.finalisedHistory)

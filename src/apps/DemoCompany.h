@@ -38,6 +38,7 @@ struct DemoSummary {
     int overtimeRows = 0;  // tbleHrs rows of the first run
     int finalisedRuns = 0;  // runs processed and finalised (finalisedHistory)
     QStringList ratesLoaded;  // one line per default-rate file
+    QStringList ratesCarried;  // the sets carried forward to the year (none shipped of it)
     int year = 0;
 };
 
@@ -57,6 +58,11 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options);
 // transaction. A file that is not found is
 // skipped; one that cannot be read throws DbError.
 QStringList loadDefaultRates(db::Database& db, int upToYear = 0);
+
+// Carries the latest N.I. rates, tax bands (of the computations the
+// employees use) and bonuses forward to `year` where the year has no set of
+// its own, recorded as carried. Returns one line per kind carried.
+QStringList carryMissingRates(db::Database& db, int year);
 
 // Processes and finalises, frequency by frequency and in run order, every
 // run of `year` whose period ended before `today`, as a clerk would have.

@@ -56,6 +56,10 @@ void report(const demo::DemoSummary& s)
             .arg(s.overtimeRows));
     for (const QString& line : s.ratesLoaded)
         out(line);
+    for (const QString& line : s.ratesCarried)
+        out(line);
+    if (s.ratesCarried.isEmpty())
+        out(QStringLiteral("Every rate set of %1 is the year's own: nothing carried forward").arg(s.year));
     out(QStringLiteral("Year %1 initialised: Monthly, Fortnightly, Weekly, 4-Weekly").arg(s.year));
     if (s.finalisedRuns > 0)
         out(QStringLiteral("%1 runs processed and finalised").arg(s.finalisedRuns));

@@ -37,12 +37,15 @@ int fs5Command(const QStringList& words, const std::function<db::ConnectionSpec(
         out(line);
     for (const QString& w : c.warnings)
         err(w);
+    for (const QString& note : c.rateNotes)
+        err(QStringLiteral("Note: ") + note);
     if (pdf) {
         fs5::Fs5Compiler compiler(*db);
         const std::optional<fs5::Fs5Stored> stored = compiler.stored(*year, *month);
         if (!stored)
             throw db::DbError(QStringLiteral("The FS5 of %1 was not stored.").arg(fs5::paymentMonth(*year, *month)));
-        reports::PageModel model = fs5::buildFs5Form(*stored, fs5::Payer::load(*db), !c.warnings.isEmpty());
+        reports::PageModel model =
+            fs5::buildFs5Form(*stored, fs5::Payer::load(*db), !c.warnings.isEmpty(), c.rateNotes);
         reports::PageModel breakdown = fs5::buildBreakdownReport(compiler.breakdown(*year, *month, c.ranges), *year,
                                                                  *month, QDateTime::currentDateTime());
         for (reports::Page& p : breakdown.pages)

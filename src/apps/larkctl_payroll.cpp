@@ -7,6 +7,16 @@
 //       one transaction: one bad file loads nothing. A set of the same date
 //       that already exists is replaced only with --yes; without it the
 //       command refuses with the question and loads nothing.
+//   rates status --year Y
+//       each kind of rates and each tax computation, as CSV
+//       (Kind,Computation,Date,Status): the set in force on 31 December of
+//       the year, its date, and where it came from (official, secondary,
+//       typed by the clerk, carried forward), "not of Y" when it is older.
+//   rates carry --kind ni|tax|bonus --to-year Y --yes
+//       carries the latest set of the kind forward to the year, recorded as
+//       carried: what a run of the year is refused without, when the year's
+//       own set is not published. Without --yes it refuses and changes
+//       nothing.
 //   year init YEAR --frq M,F,W,K [--first-monday dd/mm/yyyy]
 //            [--week-start Sunday|Monday] [--k-start dd/mm/yyyy] [--yes]
 //       creates the payroll calendar of the year for each frequency named.
@@ -19,6 +29,7 @@
 #include "core/Format.h"
 #include "database/SchemaManager.h"
 #include "payroll/DefaultRateFiles.h"
+#include "payroll/RateSets.h"
 #include "payroll/RateTables.h"
 #include "payroll/YearInit.h"
 
@@ -90,6 +101,61 @@ int ratesLoad(QStringList words, const db::ConnectionSpec& company)
     for (const QString& line : done)
         out(line);
     out(QString::fromLatin1(kDefaultsLoaded));
+    return 0;
+}
+
+// ------------------------------------------------------------ rates status, carry
+
+int yearOption(QStringList& words, const QString& name)
+{
+    const auto text = takeOption(words, name);
+    bool ok = false;
+    const int year = text ? text->toInt(&ok) : 0;
+    if (!ok || year < 1990 || year > 2100)
+        throw Usage(("--" + name + " needs a year").toStdString());
+    return year;
+}
+
+// A CSV field: quoted when it holds a comma or a quote.
+QString csvField(const QString& text)
+{
+    if (!text.contains(u',') && !text.contains(u'"'))
+        return text;
+    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+int ratesStatus(QStringList words, const db::ConnectionSpec& company)
+{
+    const int year = yearOption(words, QStringLiteral("year"));
+    noOptionsLeft(words);
+    if (!words.isEmpty())
+        throw Usage("rates status takes --year Y only");
+    auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
+    out(QStringLiteral("Kind,Computation,Date,Status"));
+    for (const RateStatusLine& l : rateStatus(*db, year))
+        out(QStringList{rateKindName(l.kind), csvField(l.computation),
+                        l.eDate.isValid() ? Format::date(l.eDate) : QString(), csvField(l.status)}
+                .join(u','));
+    return 0;
+}
+
+int ratesCarry(QStringList words, const db::ConnectionSpec& company)
+{
+    const bool yes = takeFlag(words, QStringLiteral("yes"));
+    const auto kindText = takeOption(words, QStringLiteral("kind"));
+    const int year = yearOption(words, QStringLiteral("to-year"));
+    noOptionsLeft(words);
+    if (!words.isEmpty())
+        throw Usage("rates carry takes --kind ni|tax|bonus --to-year Y --yes");
+    const auto kind = kindText ? rateKindFromName(*kindText) : std::nullopt;
+    if (!kind)
+        throw Usage("--kind is ni, tax or bonus");
+    if (!yes)
+        throw Refusal(QStringLiteral("Carry the latest %1 set forward to %2, to be used as the rates of %2 ?")
+                          .arg(rateKindName(*kind))
+                          .arg(year));
+    auto db = db::openDatabase(company, db::DatabaseKind::Payroll);
+    out(carryForward(*db, *kind, year));
     return 0;
 }
 
@@ -184,9 +250,14 @@ int ratesCommand(const QStringList& words, const db::ConnectionSpec& company)
 {
     return guarded([&] {
         QStringList rest = words;
-        if (rest.isEmpty() || rest.takeFirst() != u"load")
-            throw Usage("rates command: load FILE...");
-        return ratesLoad(rest, company);
+        const QString verb = rest.isEmpty() ? QString() : rest.takeFirst();
+        if (verb == u"load")
+            return ratesLoad(rest, company);
+        if (verb == u"status")
+            return ratesStatus(rest, company);
+        if (verb == u"carry")
+            return ratesCarry(rest, company);
+        throw Usage("rates command: load FILE... | status --year Y | carry --kind ni|tax|bonus --to-year Y --yes");
     });
 }
 

@@ -4,7 +4,10 @@
 //       employee, one transaction each; the run is marked processed only
 //       when every employee is done. Questions (re-processing a processed
 //       run, the currency check) are answered Yes by --yes; without it the
-//       command refuses with the question and changes nothing.
+//       command refuses with the question and changes nothing. A run whose
+//       year lacks a rate set it needs is refused, naming what is missing
+//       (RateSets.h). After the pass: the sets carried forward to the year,
+//       and a warning for each employee paid below the minimum wage.
 //   run finalise --frq X [--year Y --run R] [--yes]
 //       finalises the earliest processed run (which must be the one named)
 //   run undo --frq X [--year Y --run R] [--yes]
@@ -140,6 +143,10 @@ int process(db::Database& db, Frequency f, QStringList& words)
         return 1;
     std::printf("%s run %d of %d processed: %d employees\n", qUtf8Printable(frequencyName(f)), run->runNo, run->year,
                 int(session.employees().size()));
+    for (const QString& note : session.rateNotes())
+        std::printf("%s\n", qUtf8Printable(note));
+    for (const QString& warning : session.wageWarnings())
+        std::printf("Warning: %s\n", qUtf8Printable(warning));
     return 0;
 }
 

@@ -25,7 +25,11 @@ const char* const kPayrollText =
 // statements stored before it (compiling again fills it).
 // 7: an index that finds one employee's punch-card rows of a period
 // (tblPunch), so a card never reads the whole table.
-constexpr int kPayrollLayout = 7;
+// 8: where each rate set came from (tblRateSets: official, secondary, or
+// carried forward from an earlier year; a set without a row was entered by
+// the clerk), and the most a statutory bonus pays in a half-year
+// (tblBonuses.BonMax; 0 on older rows: see BonusTerms).
+constexpr int kPayrollLayout = 8;
 
 // The registry of companies. dbpass and hideMe came later: a registry
 // without them is brought up to date when opened.

@@ -23,10 +23,17 @@ Window accrualWindow(const QString& code, int year, int offset)
     return {QDate(year, 7, 1), QDate(year, 12, 31)};  // DEC
 }
 
-// The most one half-year pays: 52.00 (March, September) or 58.00 (June,
-// December) liri; in euro the same divided by 0.4293, to four places.
-Money cap(const QString& code, bool lira)
+// The most one half-year pays: the bonus set's maximum (121.16 for the
+// weekly allowance since 2016). A set without one: its full rate when paid
+// pro rata by days (the rate is the half-year's amount), else 52.00 (March,
+// September) or 58.00 (June, December) liri, in euro the same divided by
+// 0.4293 to four places.
+Money cap(const QString& code, const BonusTerms& terms, bool lira)
 {
+    if (!terms.max.isZero())
+        return terms.max;
+    if (terms.payDay < 1 || terms.payDay > 7)
+        return terms.rate;
     const Money liri = Money::fromUnits(code == u"MAR" || code == u"SEP" ? 52 : 58);
     return lira ? liri : liri.div(Money::fromRaw(4293));
 }
@@ -82,7 +89,7 @@ Money statutoryBonus(Work& w, const BonusCode& b)
     } else {
         bonus = b.terms.rate.mulDiv(daysEmployed, windowDays).roundCents();
     }
-    bonus = qMin(bonus, cap(b.code, w.ctx.lira));
+    bonus = qMin(bonus, cap(b.code, b.terms, w.ctx.lira));
 
     if (!w.ctx.bonusProRataDisabled) {
         const int type = w.in.params.typId;

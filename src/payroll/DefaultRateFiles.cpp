@@ -1,5 +1,7 @@
 #include "payroll/DefaultRateFiles.h"
 
+#include "payroll/RateSets.h"
+
 #include "core/Cp1252.h"
 #include "core/Format.h"
 #include "core/LiveFiles.h"
@@ -283,11 +285,22 @@ Parsed<BonusDefaults> parseBonusDefaults(const QString& text)
         return badFormat<BonusDefaults>();
     BonusDefaults d;
     QString error;
-    for (size_t i = 1; i < lines.size(); ++i) {
+    size_t first = 1;
+    // The year's date, when the file gives it (files of older releases
+    // go straight on with the codes).
+    if (lines.size() > 1 && !lines[1].text.contains(u'#')) {
+        const auto date = readDateLine(lines, &error);
+        if (!date)
+            return failed<BonusDefaults>(error);
+        d.eDate = *date;
+        first = 2;
+    }
+    for (size_t i = first; i < lines.size(); ++i) {
         const Line& l = lines[i];
         const QStringList f = l.text.split(u'#');
-        if (f.size() != 5)
-            return failed<BonusDefaults>(lineError(l.number, QStringLiteral("%1 fields, 5 expected.").arg(f.size())));
+        if (f.size() != 5 && f.size() != 6)
+            return failed<BonusDefaults>(
+                lineError(l.number, QStringLiteral("%1 fields, 5 or 6 expected.").arg(f.size())));
         BonusDef b;
         b.code = f.at(0).trimmed().toUpper();
         b.desc = f.at(1).trimmed();
@@ -303,6 +316,12 @@ Parsed<BonusDefaults> parseBonusDefaults(const QString& text)
         if (!issueDay)
             return failed<BonusDefaults>(error);
         b.issueDay = *issueDay;
+        if (f.size() == 6) {
+            const auto max = readAmount(l, f.at(5).trimmed(), QStringLiteral("maximum"), &error);
+            if (!max)
+                return failed<BonusDefaults>(error);
+            b.max = *max;
+        }
         if (const auto p = checkBonus(b))
             return failed<BonusDefaults>(lineError(l.number, p->message));
         for (const BonusDef& seen : d.rows)
@@ -349,10 +368,14 @@ QString writeNiDefaults(const NiDefaults& d)
 QString writeBonusDefaults(const BonusDefaults& d)
 {
     QString out = kBonusHeader + u'\n';
-    for (const BonusDef& b : d.rows)
-        out += QStringList{b.code, b.desc, plainDecimal(b.rate), QString::number(b.payDay), QString::number(b.issueDay)}
-                   .join(u'#') +
-               u'\n';
+    if (d.eDate.isValid())
+        out += Format::date(d.eDate) + u'\n';
+    for (const BonusDef& b : d.rows) {
+        QStringList f{b.code, b.desc, plainDecimal(b.rate), QString::number(b.payDay), QString::number(b.issueDay)};
+        if (!b.max.isZero())
+            f << plainDecimal(b.max);
+        out += f.join(u'#') + u'\n';
+    }
     return out;
 }
 
@@ -522,16 +545,21 @@ QString loadDefaultsFile(db::Database& db, const QString& path, const DefaultsFi
     const QString name = QFileInfo(path).fileName();
     if (const auto* tax = std::get_if<TaxDefaults>(&content)) {
         TaxBandRepository(db).replaceSet(tax->bandType, tax->eDate, tax->bands);
+        recordLoadedOrigin(db, path, RateKind::Tax, tax->bandType, tax->eDate);
         return QStringLiteral("%1: %2 tax bands effective from %3 (%4 bands)")
             .arg(name, tax->bandType, Format::date(tax->eDate))
             .arg(tax->bands.size());
     }
     if (const auto* ni = std::get_if<NiDefaults>(&content)) {
         NiRateRepository(db).replaceDate(ni->eDate, ni->rows);
+        recordLoadedOrigin(db, path, RateKind::Ni, {}, ni->eDate);
         return QStringLiteral("%1: N.I. rates effective from %2").arg(name, Format::date(ni->eDate));
     }
     const auto& bonuses = std::get<BonusDefaults>(content);
     BonusRepository(db).applyDefaults(bonuses.rows);
+    recordLoadedOrigin(db, path, RateKind::Bonus, {}, bonuses.eDate);
+    if (bonuses.eDate.isValid())
+        return QStringLiteral("%1: %2 bonus definitions of %3").arg(name).arg(bonuses.rows.size()).arg(bonuses.eDate.year());
     return QStringLiteral("%1: %2 bonus definitions").arg(name).arg(bonuses.rows.size());
 }
 

@@ -22,9 +22,12 @@
 //             with neither is written that way.
 //   Bonus definitions, "BonDef.lrk":
 //     line 1  "LarkBonDef"
+//     line 2  the date of the year's set, dd/mm/yyyy (files of older
+//             releases have none and start the codes here)
 //     then    one code per line: code#description#rate#pay day#issue day
-//             (code MAR, JUN, SEP or DEC; pay day 0 = not applicable,
-//             1 Sunday .. 7 Saturday; issue day 0 = the 12th).
+//             [#maximum] (code MAR, JUN, SEP or DEC; pay day 0 = not
+//             applicable, 1 Sunday .. 7 Saturday; issue day 0 = the 12th;
+//             maximum: the most a half-year pays, BonusTerms::max).
 //
 // Blank lines are skipped. A parser checks the whole file before anything
 // is loaded: a wrong first line is a format error ("Invalid File Format !"),
@@ -60,6 +63,7 @@ struct NiDefaults {
 };
 
 struct BonusDefaults {
+    QDate eDate;  // null when the file gives none
     std::vector<BonusDef> rows;
 };
 

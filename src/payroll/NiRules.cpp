@@ -11,10 +11,6 @@ namespace lark::payroll {
 
 namespace {
 
-// Days of the age limits: the tables count a year as 365 days.
-constexpr qint64 kDays18 = 18 * 365;
-constexpr qint64 kDays65 = 65 * 365;
-
 const QString kA = QStringLiteral("A");
 const QString kB = QStringLiteral("B");
 const QString kC = QStringLiteral("C");
@@ -79,8 +75,10 @@ void niRule(Work& w)
 
 }  // namespace
 
-bool under18On(const QDate& dob, const QDate& day) { return dob.daysTo(day) < kDays18; }
-bool under65On(const QDate& dob, const QDate& day) { return dob.daysTo(day) < kDays65; }
+// Ages by the calendar: a person is 18 (65) from his 18th (65th) birthday;
+// one born on 29 February has it on 28 February in a common year.
+bool under18On(const QDate& dob, const QDate& day) { return day < dob.addYears(18); }
+bool under65On(const QDate& dob, const QDate& day) { return day < dob.addYears(65); }
 
 NiRate niRateOn(const std::vector<NiRate>& rates, const QDate& day)
 {

@@ -39,7 +39,8 @@ struct NiOptions {
     QString noNiCategory;
 };
 
-// Age in the sense of the contribution tables: days since birth / 365.
+// Age by the calendar: under 18 (65) until the 18th (65th) birthday, so
+// contributions are due for every Monday before it.
 bool under18On(const QDate& dob, const QDate& day);
 bool under65On(const QDate& dob, const QDate& day);
 

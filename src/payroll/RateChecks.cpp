@@ -183,6 +183,8 @@ std::optional<RateProblem> checkBonus(const BonusDef& b)
                            .arg(kBonusDescLength));
     if (b.rate.isNegative())
         return problem(0, "BonRate", QStringLiteral("%1: the rate %2 is negative.").arg(name, plainDecimal(b.rate)));
+    if (b.max.isNegative())
+        return problem(0, "BonMax", QStringLiteral("%1: the maximum %2 is negative.").arg(name, plainDecimal(b.max)));
     if (b.payDay < 0 || b.payDay > 7)
         return problem(0, "BonPayDay", QStringLiteral("%1: the pay day %2 is not between 0 and 7.").arg(name).arg(b.payDay));
     if (b.issueDay < 0 || b.issueDay > maxIssueDay(b.code))

@@ -1,5 +1,7 @@
 #include "payroll/RateTables.h"
 
+#include "payroll/RateSets.h"
+
 #include "core/General.h"
 #include "payroll/RateChecks.h"
 
@@ -157,7 +159,11 @@ int TaxBandRepository::add(const TaxBand& b)
     std::vector<TaxBand> set = b.eDate.isValid() ? bands(b.bandType, b.eDate) : std::vector<TaxBand>{};
     set.push_back(b);
     requireValid(checkTaxBand(b.bandType, b.eDate, set, int(set.size()) - 1));
-    return insert(b);
+    db::Transaction t(m_db);
+    const int id = insert(b);
+    RateSetRegistry(m_db).forget(RateKind::Tax, b.bandType, b.eDate);
+    t.commit();
+    return id;
 }
 
 void TaxBandRepository::update(const TaxBand& b)
@@ -172,13 +178,37 @@ void TaxBandRepository::update(const TaxBand& b)
                                          [](const TaxBand& x, const TaxBand& y) { return x.id < y.id; }),
                         b);
     requireValid(checkTaxBand(b.bandType, b.eDate, set, int(at - set.begin())));
+    db::Transaction t(m_db);
+    forgetSetOf(b.id);
     m_db.exec(QStringLiteral("update tblTaxBands set BandType = ?, EDate = ?, FromAmt = ?, ToAmt = ?, Rate = ?, "
                              "Rebate = ? where ID = ?"),
               {b.bandType, b.eDate, db::moneyValue(b.fromAmt), db::moneyValue(b.toAmt), db::moneyValue(b.rate),
                db::moneyValue(b.rebate), b.id});
+    RateSetRegistry(m_db).forget(RateKind::Tax, b.bandType, b.eDate);
+    t.commit();
 }
 
-void TaxBandRepository::remove(int id) { m_db.exec(QStringLiteral("delete from tblTaxBands where ID = ?"), {id}); }
+void TaxBandRepository::remove(int id)
+{
+    db::Transaction t(m_db);
+    forgetSetOf(id);
+    m_db.exec(QStringLiteral("delete from tblTaxBands where ID = ?"), {id});
+    t.commit();
+}
+
+void TaxBandRepository::forgetSetOf(int id)
+{
+    db::Query q(m_db, QStringLiteral("select BandType, EDate from tblTaxBands where ID = ?"));
+    q.bind(id).exec();
+    if (q.next()) {
+        const QString type = q.text(QStringLiteral("BandType"));
+        const QDate date = q.date(QStringLiteral("EDate"));
+        while (q.next()) {
+        }
+        if (date.isValid())
+            RateSetRegistry(m_db).forget(RateKind::Tax, type, date);
+    }
+}
 
 void TaxBandRepository::replaceSet(const QString& bandType, const QDate& eDate, const std::vector<TaxBand>& bands)
 {
@@ -285,12 +315,34 @@ int NiRateRepository::insert(const NiRate& r)
 int NiRateRepository::add(const NiRate& r)
 {
     requireValid(checkNiRate(r));
-    return insert(r);
+    db::Transaction t(m_db);
+    const int id = insert(r);
+    if (r.eDate.isValid())
+        RateSetRegistry(m_db).forget(RateKind::Ni, {}, r.eDate);
+    t.commit();
+    return id;
+}
+
+void NiRateRepository::forgetSetOf(int id)
+{
+    db::Query q(m_db, QStringLiteral("select EDate from tblNIRate where Id = ?"));
+    q.bind(id).exec();
+    if (q.next()) {
+        const QDate date = q.date(QStringLiteral("EDate"));
+        while (q.next()) {
+        }
+        if (date.isValid())
+            RateSetRegistry(m_db).forget(RateKind::Ni, {}, date);
+    }
 }
 
 void NiRateRepository::update(const NiRate& r)
 {
     requireValid(checkNiRate(r));
+    db::Transaction t(m_db);
+    forgetSetOf(r.id);
+    if (r.eDate.isValid())
+        RateSetRegistry(m_db).forget(RateKind::Ni, {}, r.eDate);
     QStringList sets{QStringLiteral("EDate = ?")};
     QVariantList values{r.eDate};
     for (const NiColumn& c : kNiColumns) {
@@ -299,9 +351,16 @@ void NiRateRepository::update(const NiRate& r)
     }
     values << r.id;
     m_db.exec(QStringLiteral("update tblNIRate set %1 where Id = ?").arg(sets.join(QStringLiteral(", "))), values);
+    t.commit();
 }
 
-void NiRateRepository::remove(int id) { m_db.exec(QStringLiteral("delete from tblNIRate where Id = ?"), {id}); }
+void NiRateRepository::remove(int id)
+{
+    db::Transaction t(m_db);
+    forgetSetOf(id);
+    m_db.exec(QStringLiteral("delete from tblNIRate where Id = ?"), {id});
+    t.commit();
+}
 
 void NiRateRepository::replaceDate(const QDate& eDate, const std::vector<NiRate>& rows)
 {
@@ -371,11 +430,12 @@ BonusDef readBonus(const db::Query& q)
     b.payDay = q.integer(QStringLiteral("BonPayDay"));
     b.fieldCat = q.text(QStringLiteral("FieldCat"));
     b.issueDay = q.integer(QStringLiteral("IssueDay"));
+    b.max = q.money(QStringLiteral("BonMax"));
     return b;
 }
 
 const QString kBonusSelect =
-    QStringLiteral("select ID, BonCode, BonDesc, BonRate, BonFrom, BonTo, BonPayDay, FieldCat, IssueDay from tblBonuses");
+    QStringLiteral("select ID, BonCode, BonDesc, BonRate, BonFrom, BonTo, BonPayDay, FieldCat, IssueDay, BonMax from tblBonuses");
 
 }  // namespace
 
@@ -399,6 +459,7 @@ BonusTerms BonusRepository::terms(const QString& code)
         t.rate = b.rate;
         t.payDay = b.payDay;
         t.issueDay = b.issueDay;
+        t.max = b.max;
         t.found = true;
     }
     if (t.issueDay == 0)
@@ -411,9 +472,17 @@ void BonusRepository::save(const std::vector<BonusDef>& rows)
     for (size_t i = 0; i < rows.size(); ++i)
         requireRow(checkBonus(rows[i]), int(i));
     db::Transaction t(m_db);
+    // A change of what the calculation reads makes the set the clerk's.
+    bool changed = false;
+    for (const BonusDef& was : all())
+        for (const BonusDef& b : rows)
+            if (b.id == was.id && (b.rate != was.rate || b.payDay != was.payDay || b.issueDay != was.issueDay))
+                changed = true;
     for (const BonusDef& b : rows)
         m_db.exec(QStringLiteral("update tblBonuses set BonDesc = ?, BonRate = ?, BonPayDay = ?, IssueDay = ? where ID = ?"),
                   {b.desc, db::moneyValue(b.rate), b.payDay, b.issueDay, b.id});
+    if (changed)
+        RateSetRegistry(m_db).forget(RateKind::Bonus, {}, {});
     t.commit();
 }
 
@@ -423,14 +492,15 @@ void BonusRepository::applyDefaults(const std::vector<BonusDef>& defs)
         requireRow(checkBonus(defs[i]), int(i));
     db::Transaction t(m_db);
     for (const BonusDef& b : defs) {
-        db::Query q(m_db, QStringLiteral("update tblBonuses set BonDesc = ?, BonRate = ?, BonPayDay = ?, IssueDay = ? "
-                                         "where BonCode = ?"));
-        q.bind(b.desc).bind(b.rate).bind(b.payDay).bind(b.issueDay).bind(b.code).exec();
+        db::Query q(m_db, QStringLiteral("update tblBonuses set BonDesc = ?, BonRate = ?, BonPayDay = ?, IssueDay = ?, "
+                                         "BonMax = ? where BonCode = ?"));
+        q.bind(b.desc).bind(b.rate).bind(b.payDay).bind(b.issueDay).bind(b.max).bind(b.code).exec();
         if (q.rowsAffected() == 0)
             m_db.insert(QStringLiteral("tblBonuses"),
                         {QStringLiteral("BonCode"), QStringLiteral("BonDesc"), QStringLiteral("BonRate"),
-                         QStringLiteral("BonPayDay"), QStringLiteral("IssueDay")},
-                        {b.code, b.desc, db::moneyValue(b.rate), b.payDay, b.issueDay}, QStringLiteral("ID"));
+                         QStringLiteral("BonPayDay"), QStringLiteral("IssueDay"), QStringLiteral("BonMax")},
+                        {b.code, b.desc, db::moneyValue(b.rate), b.payDay, b.issueDay, db::moneyValue(b.max)},
+                        QStringLiteral("ID"));
     }
     t.commit();
 }

@@ -106,6 +106,8 @@ public:
 
 private:
     int insert(const TaxBand& band);
+    // The set of the band `id` becomes the clerk's (RateSets.h).
+    void forgetSetOf(int id);
 
     db::Database& m_db;
 };
@@ -197,6 +199,7 @@ public:
 
 private:
     int insert(const NiRate& r);
+    void forgetSetOf(int id);
 
     db::Database& m_db;
 };
@@ -226,6 +229,7 @@ struct BonusDef {
     int payDay = 0;
     QString fieldCat;
     int issueDay = 0;
+    Money max;  // the most a half-year pays (BonMax); 0: see BonusTerms::max
     friend bool operator==(const BonusDef&, const BonusDef&) = default;
 };
 
@@ -234,6 +238,12 @@ struct BonusTerms {
     Money rate;
     int payDay = 0;
     int issueDay = 12;  // 0 in the table means the 12th
+    // The most one half-year pays, as the bonus set gives it (121.16 for
+    // the weekly allowance since 2016, 121.13 up to 2015, 135.10 for the
+    // statutory bonus). 0 (a set from before the table held it): the full
+    // rate when the bonus is paid pro rata by days, else the lira caps
+    // (52.00 / 58.00 liri, in euro divided by 0.4293).
+    Money max;
     bool found = false;
 };
 
@@ -249,8 +259,9 @@ public:
     // Writes BonDesc, BonRate, BonPayDay and IssueDay of each row by ID, in
     // one transaction (the window's held changes).
     void save(const std::vector<BonusDef>& rows);
-    // Sets description, rate, pay day and issue day of each code from
-    // `defs`, adding a row for a code the table lacks, in one transaction.
+    // Sets description, rate, pay day, issue day and maximum of each code
+    // from `defs`, adding a row for a code the table lacks, in one
+    // transaction.
     void applyDefaults(const std::vector<BonusDef>& defs);
 
 private:

@@ -1,6 +1,8 @@
 #include "payroll/RunSession.h"
 
 #include "payroll/EmploymentType.h"
+#include "payroll/RateSets.h"
+#include "payroll/WageFloor.h"
 #include "core/Format.h"
 #include "core/Prompter.h"
 
@@ -68,6 +70,27 @@ void RunSession::reloadEmployees()
                                q.text(QStringLiteral("Surname"))});
 }
 
+bool RunSession::ratesReady()
+{
+    try {
+        const auto gaps =
+            rateGaps(m_db, m_ctx.year, m_ctx.to, runRateNeeds(m_db, m_ctx.frq, m_ctx.from, m_ctx.to));
+        if (gaps.empty())
+            return true;
+        prompter().error(rateGapRefusal(m_ctx.year, gaps));
+    } catch (const db::DbError& e) {
+        showError(e);
+    }
+    return false;
+}
+
+QStringList RunSession::rateNotes() { return carriedNotes(m_db, m_ctx.year); }
+
+QStringList RunSession::wageWarnings()
+{
+    return minimumWageWarnings(m_db, m_ctx.year, m_ctx.frq, m_ctx.from, m_ctx.to);
+}
+
 bool RunSession::hasLines()
 {
     return m_db.scalar(QStringLiteral("select count(*) from tblRuns where RunYear = ? and RunNo = ? and Frq = ?"),
@@ -131,6 +154,8 @@ bool RunSession::processAll(const std::function<bool(int, int)>& progress)
 {
     if (m_mode == RunMode::View)
         return false;
+    if (!ratesReady())
+        return false;
     const auto lock = lockRun();
     if (!lock)
         return false;
@@ -145,10 +170,13 @@ bool RunSession::processAll(const std::function<bool(int, int)>& progress)
     }
     if (!pass.failures.empty()) {
         const auto& [emp, why] = pass.failures.front();
-        prompter().error(QStringLiteral("Error Processing Employee !\r\rEmployee No. %1: %2\r\r"
+        // A reason that names the employee already is shown as it stands.
+        const QString who = why.startsWith(QStringLiteral("Employee No. %1 ").arg(emp))
+            ? why
+            : QStringLiteral("Employee No. %1: %2").arg(emp).arg(why);
+        prompter().error(QStringLiteral("Error Processing Employee !\r\r%1\r\r"
                                         "The run is not marked processed; the employees before him are done.")
-                             .arg(emp)
-                             .arg(why));
+                             .arg(who));
         return false;
     }
     if (pass.cancelled)
@@ -178,6 +206,8 @@ bool RunSession::processEmployee(int empNo, bool retainOriginalParams)
 {
     if (m_mode == RunMode::View)
         return true;
+    if (!ratesReady())
+        return false;
     const auto lock = lockRun();
     if (!lock)
         return false;

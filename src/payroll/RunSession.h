@@ -67,6 +67,19 @@ public:
     // " - " last day ")", as "2026/3 of 12 (01/03/2026 - 31/03/2026)".
     QString runHeader() const;
 
+    // The rates of the run's year: true when every set the run needs is
+    // there (RateSets.h); otherwise false after telling the user what is
+    // missing. Processing is refused until the clerk loads the year's sets
+    // or carries the latest forward.
+    bool ratesReady();
+    // The notes of sets carried forward to the run's year ("N.I. rates of
+    // 2025 carried forward"), for the heading.
+    QStringList rateNotes();
+    // The employees whose basic weekly wage is below the year's minimum
+    // wage for their age (WageFloor.h), one line each; empty when none or
+    // when the year's minimum is not known.
+    QStringList wageWarnings();
+
     const std::vector<RunEmployee>& employees() const { return m_employees; }
     void reloadEmployees();
 
@@ -80,7 +93,7 @@ public:
     // before 2008; empty when none is due.
     QString currencyQuestion() const;
 
-    // The whole pass (the questions already answered): every employee, one
+    // The whole pass (the questions already answered, the rates ready): every employee, one
     // transaction each, holding the frequency's lock (lockFrequency). It stops at the first employee that fails, telling
     // the user who and why; only a complete pass marks the run processed
     // and records the bonus it issued. Returns true when complete.

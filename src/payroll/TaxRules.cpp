@@ -7,6 +7,7 @@
 #include "payroll/PayrollCalendar.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace lark::payroll {
 
@@ -31,6 +32,19 @@ BandRate bandRateOn(const std::vector<TaxBand>& bands, const QString& bandType, 
     if (!band)
         return {};
     return {band->rate, band->rebate, true};
+}
+
+bool hasBandsInForce(const std::vector<TaxBand>& bands, const QString& bandType, const QDate& on)
+{
+    QList<QDate> dates;
+    for (const TaxBand& b : bands)
+        dates << b.eDate;
+    const QDate eff = latestOnOrBefore(dates, on);
+    if (!eff.isValid() || bandType.trimmed().isEmpty())
+        return false;
+    return std::any_of(bands.begin(), bands.end(), [&](const TaxBand& b) {
+        return b.eDate == eff && b.bandType.trimmed().compare(bandType.trimmed(), Qt::CaseInsensitive) == 0;
+    });
 }
 
 rFSSData computeFss(const FssInputs& in, const std::vector<TaxBand>& bands)
@@ -158,7 +172,21 @@ void fss(Work& w)
         w.line.amount = Money();
         return;
     }
-    const rFSSData d = computeFss(fssInputs(w), w.ctx.taxBands);
+    const FssInputs in = fssInputs(w);
+    // A computation without bands in force would be taxed 0: the employee
+    // is not processed instead, and the pass stops on him.
+    if (!paysFixedRateTax(in.typId, in.enforcePtt)) {
+        const bool lastRun = in.runNo >= std::max(in.runNo, in.runsInYear);
+        if (!hasBandsInForce(w.ctx.taxBands, in.taxStat, lastRun ? in.from : in.to))
+            throw std::invalid_argument(
+                QStringLiteral("Employee No. %1 - %2: no tax bands for %3 in %4")
+                    .arg(w.in.empNo)
+                    .arg((w.in.name.trimmed() + u' ' + w.in.surname.trimmed()).trimmed(),
+                         in.taxStat.trimmed().isEmpty() ? QStringLiteral("(no FSS Status)") : in.taxStat.trimmed())
+                    .arg(in.year)
+                    .toStdString());
+    }
+    const rFSSData d = computeFss(in, w.ctx.taxBands);
     w.line.units = 0;
     w.line.rate = Money();
     w.line.amount = d.fssDue;

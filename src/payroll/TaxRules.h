@@ -86,6 +86,11 @@ bool paysFixedRateTax(int typId, bool enforcePtt);
 // band type and date); the set in force on a date is the latest dated on or
 // before it.
 rFSSData computeFss(const FssInputs& in, const std::vector<TaxBand>& bands);
+// Whether the set in force on `on` (over the whole table) has bands of
+// `bandType`. The engine's "FSS" rule refuses an employee taxed by the
+// bands whose computation has none ("Employee No. N - Name: no tax bands
+// for Parent2Plus in 2026"): his tax would otherwise be 0.
+bool hasBandsInForce(const std::vector<TaxBand>& bands, const QString& bandType, const QDate& on);
 
 // The rate and rebate of a band type for an income on a date, from the rows
 // given; TaxBandRepository::lookUp does the same against the database.

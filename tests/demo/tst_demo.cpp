@@ -5,6 +5,8 @@
 #include "core/Settings.h"
 #include "database/SchemaManager.h"
 #include "payroll/PayrollEngine.h"
+#include "payroll/RateSets.h"
+#include "payroll/DefaultRateFiles.h"
 #include "support/Larkctl.h"
 #include "support/TestDatabases.h"
 
@@ -127,6 +129,22 @@ private Q_SLOTS:
                      loaded.contains("Marriedtax.lrk: Married tax bands effective from 01/01/2025") &&
                      loaded.contains("BonDef.lrk"),
                  qPrintable(loaded));
+        // The year runs on its own sets where they are shipped, and on the
+        // latest carried forward, said so, where not: no run of it is refused.
+        const int niYear = latestInstalledYear("NIDef.lrk", s.year);
+        QVERIFY2(loaded.contains(QStringLiteral("NIDef.lrk: N.I. rates effective from 01/01/%1").arg(niYear)),
+                 qPrintable(loaded));
+        if (niYear == s.year)
+            QVERIFY2(!s.ratesCarried.join(u'\n').contains("N.I."), qPrintable(s.ratesCarried.join(u'\n')));
+        else
+            QVERIFY(s.ratesCarried.contains(
+                QStringLiteral("N.I. rates of %1 (effective from 01/01/%1) carried forward to 01/01/%2.")
+                    .arg(niYear)
+                    .arg(s.year)));
+        RateNeeds needs;
+        needs.ni = true;
+        needs.computations = QStringList{"Single", "Married", "Parent"};
+        QVERIFY(rateGaps(*db, s.year, QDate(s.year, 12, 31), needs).empty());
         QVERIFY(db->scalar("select count(*) from tblPayrun where RYear = ? and FRQ = 'M'", {s.year}).toInt() == 12);
         for (const char* frq : {"F", "W", "K"})
             QVERIFY(db->scalar("select count(*) from tblPayrun where RYear = ? and FRQ = ?", {s.year, frq}).toInt() > 0);

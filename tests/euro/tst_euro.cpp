@@ -42,6 +42,8 @@ struct Inputs {
 // A company of three monthly employees (category C, above the ceiling, a
 // student capped by the category F maxima) with N.I. rates, tax bands and
 // bonus rates of its own.
+// The rates are dated in the year of the runs: a run is never worked out on
+// another year's rates.
 void fill(db::Database& db, const Inputs& in)
 {
     const std::function<Money(Money)> v = in.money ? in.money : [](Money x) { return x; };
@@ -52,7 +54,7 @@ void fill(db::Database& db, const Inputs& in)
     db.exec("update tblBonuses set BonRate = ?", {db::moneyValue(v(m("4.66")))});
     db.exec("insert into tblNIRate (EDate, MinWage, MaxWage, NIA, NIAE, NIB, NIBE, NIC, NICE, NID, NIDE, NIE, NIEE, "
             "NIEmax, NIEEmax, NIF, NIFE, NIFmax, NIFEmax, MatRate) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            {QDate(2000, 1, 1), db::moneyValue(v(m("30"))), db::moneyValue(v(m("100"))), db::moneyValue(v(m("3"))),
+            {QDate(2026, 1, 1), db::moneyValue(v(m("30"))), db::moneyValue(v(m("100"))), db::moneyValue(v(m("3"))),
              db::moneyValue(v(m("3"))), db::moneyValue(v(m("5"))), db::moneyValue(v(m("5"))), db::moneyValue(m("0.10")),
              db::moneyValue(m("0.10")), db::moneyValue(v(m("10"))), db::moneyValue(v(m("10"))),
              db::moneyValue(m("0.10")), db::moneyValue(m("0.10")), db::moneyValue(v(m("2.50"))),
@@ -61,7 +63,7 @@ void fill(db::Database& db, const Inputs& in)
     const char* bands[][4] = {{"0", "1500", "0", "0"}, {"1501", "3000", "0.15", "225"}, {"3001", "999999", "0.25", "525"}};
     for (const auto& b : bands)
         db.exec("insert into tblTaxBands (BandType, EDate, FromAmt, ToAmt, Rate, Rebate) values (?,?,?,?,?,?)",
-                {"Single", QDate(2000, 1, 1), db::moneyValue(v(m(b[0]))), db::moneyValue(v(m(b[1]))),
+                {"Single", QDate(2026, 1, 1), db::moneyValue(v(m(b[0]))), db::moneyValue(v(m(b[1]))),
                  db::moneyValue(m(b[2])), db::moneyValue(v(m(b[3])))});
     for (int month = 1; month <= 12; ++month)
         db.exec("insert into tblPayrun (FRQ, RYear, RunNo, Datefrom, Dateto) values (?,?,?,?,?)",

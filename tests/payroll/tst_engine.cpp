@@ -331,11 +331,22 @@ private Q_SLOTS:
         c.bonuses = {bonus("SEP", "2.00", 2)};
         r = computeEmployee(c, in, standardRules());
         QCOMPARE(lineOf(r, "GBON").amount, m("52.00"));
-        // Euro cap 52 / 0.4293.
+        // The cap is the set's maximum: 4.66 on each of the 26 Mondays of
+        // April to September 2026 is 121.16, the allowance since 2016.
         c.lira = false;
-        c.bonuses = {bonus("SEP", "121.16")};
+        c.bonuses = {bonus("SEP", "4.66", 2)};
+        c.bonuses[0].terms.max = m("121.16");
+        r = computeEmployee(c, in, standardRules());
+        QCOMPARE(lineOf(r, "GBON").amount, m("121.16"));
+        // A set without a maximum, paid by weekday: the euro cap of the
+        // liri, 52 / 0.4293.
+        c.bonuses[0].terms.max = Money();
         r = computeEmployee(c, in, standardRules());
         QCOMPARE(lineOf(r, "GBON").amount, m("121.13"));
+        // Paid pro rata by days without a maximum: the full rate is the most.
+        c.bonuses = {bonus("SEP", "121.16")};
+        r = computeEmployee(c, in, standardRules());
+        QCOMPARE(lineOf(r, "GBON").amount, m("121.16"));
         // No bonus for an employee without PayBon.
         in.params.payBon = false;
         r = computeEmployee(c, in, standardRules());

@@ -247,7 +247,8 @@ private Q_SLOTS:
         QCOMPARE(l.employer, Money());
     }
 
-    // Age is days since birth / 365: 18 at 6,570 days, 65 at 23,725.
+    // Age by the calendar: 18 (65) from the 18th (65th) birthday, so the
+    // Monday before it is still rated under 18 (under 65).
     void ageEdges_data()
     {
         QTest::addColumn<QDate>("dob");
@@ -257,15 +258,16 @@ private Q_SLOTS:
         QTest::newRow("18th birthday on a Monday") << QDate(1991, 3, 16) << kMonday << "B";
         // Turns 18 on Wednesday 11 March 2009: the next Monday is rated 18 or over.
         QTest::newRow("18 on a Wednesday, next Monday") << QDate(1991, 3, 11) << kMonday << "B";
-        // The 365-day years (with five leap days between) make him 18 from
-        // Saturday 7 March already: the Monday before his birthday is B,
-        // the one before that A.
-        QTest::newRow("18 on a Wednesday, Monday before") << QDate(1991, 3, 11) << QDate(2009, 3, 9) << "B";
-        QTest::newRow("18 on a Wednesday, two Mondays before") << QDate(1991, 3, 11) << QDate(2009, 3, 2) << "A";
-        QTest::newRow("6,569 days") << kMonday.addDays(-6569) << kMonday << "A";
-        QTest::newRow("6,570 days") << kMonday.addDays(-6570) << kMonday << "B";
-        QTest::newRow("23,724 days") << kMonday.addDays(-23724) << kMonday << "B";
-        QTest::newRow("23,725 days") << kMonday.addDays(-23725) << kMonday << "";
+        QTest::newRow("18 on a Wednesday, Monday before") << QDate(1991, 3, 11) << QDate(2009, 3, 9) << "A";
+        QTest::newRow("18 tomorrow") << kMonday.addYears(-18).addDays(1) << kMonday << "A";
+        QTest::newRow("65 tomorrow") << kMonday.addYears(-65).addDays(1) << kMonday << "B";
+        QTest::newRow("65th birthday on a Monday") << kMonday.addYears(-65) << kMonday << "";
+        // Born 29 February 1944: 65 on Saturday 28 February 2009.
+        QTest::newRow("29 February, Monday before the 65th") << QDate(1944, 2, 29) << QDate(2009, 2, 23) << "B";
+        QTest::newRow("29 February, Monday after the 65th") << QDate(1944, 2, 29) << QDate(2009, 3, 2) << "";
+        // Born 29 February 1992: 18 on Sunday 28 February 2010.
+        QTest::newRow("29 February, Monday after the 18th") << QDate(1992, 2, 29) << QDate(2010, 3, 1) << "B";
+        QTest::newRow("29 February, Monday before the 18th") << QDate(1992, 2, 29) << QDate(2010, 2, 22) << "A";
     }
     void ageEdges()
     {
@@ -367,9 +369,10 @@ private Q_SLOTS:
 
     void sixtyFiveWithinTheRun()
     {
-        // 65 (23,725 days) on Wednesday 18 March 2009.
+        // 65 on Wednesday 18 March 2009: contributions are due for every
+        // Monday before the birthday.
         EmployeeInputs in = employee("12000");
-        in.dob = QDate(2009, 3, 18).addDays(-23725);
+        in.dob = QDate(1944, 3, 18);
         const EmployeeResult r = compute(march(), in);
         QCOMPARE(r.ni.size(), std::size_t(3));  // 2, 9 and 16 March
         QCOMPARE(r.ni.back().monday, QDate(2009, 3, 16));

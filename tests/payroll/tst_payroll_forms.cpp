@@ -320,13 +320,14 @@ private Q_SLOTS:
         QCOMPARE(m_prompter.lastText(), QString("Defaults Loaded !"));
         QCOMPARE(w->heldRows().front().rate, m("121.16"));
         m_prompter.clear();
-        w->setDefaultsYear(2026);
+        w->setDefaultsYear(2018);
         click(w.get(), "btnLoadDefaults");
         QCOMPARE(m_prompter.lastText(), QString("Cannot Locate Defaults File !"));
     }
 
     // The rate windows open on the latest set shipped up to the year: the
-    // tax bands of 2026, the N.I. rates of 2023, the bonuses of 2019.
+    // tax bands of 2026, the N.I. rates and the bonuses of 2026, of 2017
+    // up to 2019 (no N.I. set of 2018 or 2019 is whole).
     void latestInstalledYear_data()
     {
         QTest::addColumn<QString>("file");
@@ -335,8 +336,10 @@ private Q_SLOTS:
         QTest::newRow("tax 2026") << "Singletax.lrk" << 2026 << 2026;
         QTest::newRow("tax 2011") << "Singletax.lrk" << 2011 << 2010;
         QTest::newRow("parent before any") << "Parenttax.lrk" << 2011 << 0;
-        QTest::newRow("ni") << "NIDef.lrk" << 2026 << 2023;
-        QTest::newRow("bonuses") << "BonDef.lrk" << 2026 << 2019;
+        QTest::newRow("ni") << "NIDef.lrk" << 2026 << 2026;
+        QTest::newRow("ni 2019") << "NIDef.lrk" << 2019 << 2017;
+        QTest::newRow("bonuses") << "BonDef.lrk" << 2026 << 2026;
+        QTest::newRow("bonuses 2018") << "BonDef.lrk" << 2018 << 2016;
         QTest::newRow("case") << "bondef.LRK" << 2017 << 2016;
     }
     void latestInstalledYear()
@@ -648,9 +651,43 @@ private Q_SLOTS:
         const NiRate r = NiRateRepository(*db).inForce(d("06/03/2023"));
         QCOMPARE(niSetFor(r, QDate(1961, 12, 31)).nid, m("39.28"));
         QCOMPARE(niSetFor(r, QDate(1962, 1, 1)).nid, m("51.60"));
-        w.setDefaultsYear(2025);  // no official 2025 table is shipped
+        QCOMPARE(child<QLabel>(&w, "lblSetStatus")->text(),
+                 QString("Set: official (cfrcms.gov.mt, Class 1 SSC 2023)"));
+        w.setDefaultsYear(2019);  // only part of the 2019 table is published: none is shipped
         click(&w, "btnLoadDefaults");
         QCOMPARE(m_prompter.lastText(), QString("Cannot Locate Defaults File !"));
+    }
+
+    // "Carry Forward": the latest rates to the window's year, on purpose
+    // (asked first); the set then says it was carried, and a second carry
+    // to the same year is refused with the reason.
+    void niWindowCarriesTheLatestForward()
+    {
+        auto db = test::freshCompany(m_dbs, db::Backend::SQLite);
+        NiRatesWindow w(*db);
+        w.setDefaultsYear(2025);
+        click(&w, "btnLoadDefaults");
+        QCOMPARE(child<QLabel>(&w, "lblSetStatus")->text(),
+                 QString("Set: official (socialsecurity.gov.mt, Class 1 contributions 2025)"));
+        w.setDefaultsYear(2027);
+        m_prompter.clear();
+        m_prompter.answer(Answer::No);
+        click(&w, "btnCarryForward");
+        QVERIFY(!NiRateRepository(*db).exists(d("01/01/2027")));
+        m_prompter.answer(Answer::Yes);
+        click(&w, "btnCarryForward");
+        QCOMPARE(m_prompter.lastText(),
+                 QString("N.I. rates of 2025 (effective from 01/01/2025) carried forward to 01/01/2027."));
+        QCOMPARE(child<QLineEdit>(&w, "edtEDate")->text(), QString("01/01/2027"));
+        QCOMPARE(child<QLineEdit>(&w, "edtMaxWage")->text(), QString("544.29"));
+        QCOMPARE(child<QLabel>(&w, "lblSetStatus")->text(), QString("Set: carried forward from 01/01/2025"));
+        w.show();
+        w.grab().save(test::screenshotFolder() + "/ni-rates-carried.png");
+        m_prompter.answer(Answer::Yes);
+        click(&w, "btnCarryForward");
+        QCOMPARE(m_prompter.lastText(), QString("The N.I. rates of 2027 are there already (effective from 01/01/2027): "
+                                                "nothing is carried forward."));
+        QVERIFY(m_prompter.scriptUsedUp());
     }
 
     void niWindowLoadsAndEdits_data() { TestDatabases::addBackendRows(); }

@@ -691,11 +691,20 @@ private Q_SLOTS:
         QVERIFY(writeNiDefaults(n).contains("MinWage#146.47#MaxWage#323.32#CatA#"));
 
         BonusDefaults b;
-        b.rows = {{0, "MAR", "Mar Allowance", m("121.13"), {}, {}, 0, {}, 12},
-                  {0, "DEC", "Dec Bonus", m("135.1"), {}, {}, 2, {}, 0}};
+        b.eDate = QDate(2009, 1, 1);
+        b.rows = {{0, "MAR", "Mar Allowance", m("121.13"), {}, {}, 0, {}, 12, m("121.13")},
+                  {0, "DEC", "Dec Bonus", m("135.1"), {}, {}, 2, {}, 0, Money()}};
         const auto bBack = parseBonusDefaults(writeBonusDefaults(b));
         QVERIFY2(bBack.ok(), qPrintable(bBack.error));
         QCOMPARE(bBack.value->rows, b.rows);
+        QCOMPARE(bBack.value->eDate, b.eDate);
+        // A file of an older release: no date, five fields a code.
+        const auto older = parseBonusDefaults("LarkBonDef\nSEP#Sep Allowance#121.16#0#12\n");
+        QVERIFY2(older.ok(), qPrintable(older.error));
+        QVERIFY(!older.value->eDate.isValid());
+        QCOMPARE(older.value->rows.at(0).max, Money());
+        QCOMPARE(parseBonusDefaults("LarkBonDef\n01/01/2026\nSEP#Sep Allowance#121.16#0#12#-1\n").error,
+                 QStringLiteral("Line 3: Bonus SEP: the maximum -1 is negative."));
     }
 
     void fileKindFromTheFirstLine()
@@ -881,16 +890,16 @@ private Q_SLOTS:
             {"ni: ceiling equal to the minimum accepted", "ni", "1 MaxWage 146.47", 0, ""},
             {"ni: year 1", "ni", "EDate 01/01/0001", 2,
              "N.I. rates: the effective date 01/01/0001 is not in the years 1900 to 2100."},
-            {"bonus: negative rate", "bonus", "JUN BonRate -135.1", 3, "Bonus JUN: the rate -135.1 is negative."},
-            {"bonus: 31 June", "bonus", "JUN IssueDay 31", 3,
+            {"bonus: negative rate", "bonus", "JUN BonRate -135.1", 4, "Bonus JUN: the rate -135.1 is negative."},
+            {"bonus: 31 June", "bonus", "JUN IssueDay 31", 4,
              "Bonus JUN: the issue day 31 is not between 0 and 30 (0 is the 12th)."},
             {"bonus: 31 December accepted", "bonus", "DEC IssueDay 31", 0, ""},
-            {"bonus: pay day 8", "bonus", "MAR BonPayDay 8", 2, "Bonus MAR: the pay day 8 is not between 0 and 7."},
-            {"bonus: negative issue day", "bonus", "SEP IssueDay -1", 4,
+            {"bonus: pay day 8", "bonus", "MAR BonPayDay 8", 3, "Bonus MAR: the pay day 8 is not between 0 and 7."},
+            {"bonus: negative issue day", "bonus", "SEP IssueDay -1", 5,
              "Bonus SEP: the issue day -1 is not between 0 and 30 (0 is the 12th)."},
-            {"bonus: long description", "bonus", "MAR BonDesc March Weekly Allowance", 2,
+            {"bonus: long description", "bonus", "MAR BonDesc March Weekly Allowance", 3,
              "Bonus MAR: the description \"March Weekly Allowance\" is longer than 15 characters."},
-            {"bonus: code", "bonus", "MAR BonCode APR", 2, "Bonus APR: the code is not one of MAR, JUN, SEP, DEC."},
+            {"bonus: code", "bonus", "MAR BonCode APR", 3, "Bonus APR: the code is not one of MAR, JUN, SEP, DEC."},
         };
         QList<db::Backend> backends{db::Backend::SQLite};
         if (TestDatabases::havePostgres())

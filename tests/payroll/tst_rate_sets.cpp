@@ -6,12 +6,14 @@
 #include "payroll/DefaultRateFiles.h"
 #include "payroll/NiRules.h"
 #include "payroll/PayrollEngine.h"
+#include "payroll/RateSets.h"
 #include "payroll/PayrollTestSupport.h"
 #include "support/Files.h"
 
 #include "database/SchemaManager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -142,6 +144,10 @@ private Q_SLOTS:
             for (const char* w : wages) {
                 emps.push_back({++no, name, m(w)});
                 addEmployee(*db, no, name.mid(5), m(w), QDate(1980, 1, 1), true, false);
+                // A computation of 2026 only has no bands in 2025: its
+                // employees join in 2026 (a pass would stop on them).
+                if (!published().count("2025 " + name.mid(5)))
+                    db->exec("update tblEmp set DOE = ? where EmpNo = ?", {QDate(2026, 1, 1), no});
             }
         }
         Settings settings(m_tmp.filePath("larkset.ini"));
@@ -265,6 +271,228 @@ private Q_SLOTS:
         QCOMPARE(l.employee.toString(2), employee);
         QCOMPARE(l.employer.toString(2), employer);
         QCOMPARE(l.maternity.toString(2), maternity);
+    }
+
+    // The Class 1 tables of every shipped year, as published: the minimum
+    // wage (A and B up to it), B, the ceiling and category D of each birth
+    // set, A, C, E and F, and the employer's fund of A, B and D. A wage one
+    // cent over a ceiling is D; the ceiling itself is C at 10 % (which the
+    // tables print as the D amount). "-" for a fund the table does not print.
+    void publishedClass1Tables_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("minWage");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("ceiling62");
+        QTest::addColumn<QString>("d62");
+        QTest::addColumn<QString>("ceiling61");
+        QTest::addColumn<QString>("d61");
+        QTest::addColumn<QStringList>("fund");  // A, B, D from 1962, D up to 1961, E max, F max
+        const QStringList none{"0.00", "0.00", "0.00", "0.00", "0.00", "0.00"};
+        QTest::newRow("2011") << 2011 << "153.45" << "15.35" << "353.85" << "35.39" << "330.30" << "33.03" << none;
+        QTest::newRow("2012") << 2012 << "158.11" << "15.81" << "378.50" << "37.85" << "334.96" << "33.50" << none;
+        QTest::newRow("2013") << 2013 << "162.19" << "16.22" << "403.15" << "40.32" << "339.04" << "33.90" << none;
+        QTest::newRow("2014") << 2014 << "165.68" << "16.57" << "412.14" << "41.21" << "342.53" << "34.25" << none;
+        // The fund began in July 2015: the set of 1 January has none.
+        QTest::newRow("2015") << 2015 << "166.26" << "16.63" << "418.25" << "41.83" << "343.11" << "34.31" << none;
+        QTest::newRow("2016") << 2016 << "168.01" << "16.80" << "425.73" << "42.57" << "344.86" << "34.49"
+                              << QStringList{"0.20", "0.50", "1.28", "1.03", "0.13", "0.24"};
+        QTest::newRow("2017") << 2017 << "169.76" << "16.98" << "438.53" << "43.85" << "346.61" << "34.66" << none;
+        // 2020's D up to 1961 prints the fund of the ceiling before its
+        // revision (1.08 of 360.45): not checked.
+        QTest::newRow("2020") << 2020 << "179.33" << "17.93" << "480.49" << "48.05" << "365.72" << "36.57"
+                              << QStringList{"0.20", "0.54", "1.44", "-", "0.13", "0.24"};
+        QTest::newRow("2021") << 2021 << "181.08" << "18.11" << "485.73" << "48.57" << "372.35" << "37.24"
+                              << QStringList{"0.20", "0.54", "1.46", "1.12", "0.13", "0.24"};
+        QTest::newRow("2022") << 2022 << "182.83" << "18.28" << "499.73" << "49.97" << "378.98" << "37.90"
+                              << QStringList{"0.20", "0.55", "1.50", "1.14", "0.13", "0.24"};
+        QTest::newRow("2023") << 2023 << "192.73" << "19.27" << "515.98" << "51.60" << "392.76" << "39.28"
+                              << QStringList{"0.20", "0.58", "1.55", "1.18", "0.13", "0.24"};
+        QTest::newRow("2024") << 2024 << "213.54" << "21.35" << "532.28" << "53.23" << "423.07" << "42.31"
+                              << QStringList{"0.20", "0.64", "-", "1.27", "-", "-"};
+        QTest::newRow("2025") << 2025 << "221.78" << "22.18" << "544.29" << "54.43" << "451.92" << "45.19"
+                              << QStringList{"0.20", "0.67", "1.63", "1.36", "-", "-"};
+        QTest::newRow("2026") << 2026 << "229.44" << "22.94" << "559.30" << "55.93" << "490.38" << "49.04"
+                              << QStringList{"0.20", "0.69", "1.68", "1.47", "-", "-"};
+    }
+    void publishedClass1Tables()
+    {
+        QFETCH(int, year);
+        QFETCH(QString, minWage);
+        QFETCH(QString, b);
+        QFETCH(QString, ceiling62);
+        QFETCH(QString, d62);
+        QFETCH(QString, ceiling61);
+        QFETCH(QString, d61);
+        QFETCH(QStringList, fund);
+        const auto content = readDefaultsFile(sourceFile(QStringLiteral("data/rates/%1/NIDef.lrk").arg(year)));
+        const NiDefaults& set = std::get<NiDefaults>(content);
+        QCOMPARE(set.eDate, QDate(year, 1, 1));
+        QCOMPARE(set.rows.size(), std::size_t(1));
+        const NiRate& rates = set.rows.at(0);
+        QDate monday(year, 3, 1);
+        while (monday.dayOfWeek() != Qt::Monday)
+            monday = monday.addDays(1);
+        const QDate from1962(1970, 6, 1), to1961(1961, 12, 31);  // under 65 in every year here
+        struct Case {
+            const char* what;
+            QDate dob;
+            int typId;
+            Money weekly;
+            QString cat, amount, fund;
+        };
+        const Money min = *Money::parse(minWage);
+        const std::vector<Case> cases{
+            {"A", monday.addYears(-17), 1, min, "A", "6.62", fund.at(0)},
+            {"B", from1962, 1, min, "B", b, fund.at(1)},
+            {"C just over the minimum", from1962, 1, min + m("0.01"),  "C",
+             (min + m("0.01")).mul(m("0.10")).roundCents().toString(2), "?"},
+            {"C at the ceiling from 1962", from1962, 1, *Money::parse(ceiling62), "C", d62, "?"},
+            {"D from 1962", from1962, 1, *Money::parse(ceiling62) + m("0.01"), "D", d62, fund.at(2)},
+            {"C at the ceiling up to 1961", to1961, 1, *Money::parse(ceiling61), "C", d61, "?"},
+            {"D up to 1961", to1961, 1, *Money::parse(ceiling61) + m("0.01"), "D", d61, fund.at(3)},
+            {"E", monday.addYears(-17), 3, m("100"), "E", "4.38", fund.at(4)},
+            {"F", from1962, 3, m("100"), "F", "7.94", fund.at(5)},
+        };
+        for (const Case& c : cases) {
+            NiPerson p;
+            p.empNo = 1;
+            p.dob = c.dob;
+            p.payNi = true;
+            p.typId = c.typId;
+            const NiLine l = niOfMonday(rates, p, monday, c.weekly.mul(52), false);
+            const QString where = QStringLiteral("%1 %2").arg(year).arg(QString::fromLatin1(c.what));
+            QVERIFY2(l.category == c.cat, qPrintable(where + ": category " + l.category));
+            QVERIFY2(l.employee.toString(2) == c.amount, qPrintable(where + ": employee " + l.employee.toString(2)));
+            QVERIFY2(l.employer.toString(2) == c.amount, qPrintable(where + ": employer " + l.employer.toString(2)));
+            if (c.fund != u"?" && c.fund != u"-")
+                QVERIFY2(l.maternity.toString(2) == c.fund, qPrintable(where + ": fund " + l.maternity.toString(2)));
+        }
+    }
+
+    // Every file of every year's folder names its source and status in
+    // Sources.lrk, and every entry names a file that is there: what the rate
+    // windows and "rates status" show of a shipped set.
+    void shippedSetsHaveTheirSources()
+    {
+        const QDir rates(sourceFile("data/rates"));
+        QStringList files;
+        for (const QString& year : rates.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            for (const QString& f : QDir(rates.filePath(year)).entryList({"*.lrk"}, QDir::Files))
+                files << year + "/" + f;
+        QVERIFY(files.size() > 60);
+        for (const QString& f : files) {
+            const auto origin = shippedOrigin(rates.filePath(f));
+            QVERIFY2(origin.has_value(), qPrintable(f + " has no entry in Sources.lrk"));
+            QVERIFY2(origin->status == SetStatus::Official || origin->status == SetStatus::Secondary, qPrintable(f));
+            QVERIFY2(!origin->source.isEmpty(), qPrintable(f));
+        }
+        QString error;
+        const QStringList entries = readRateFile(rates.filePath("Sources.lrk"), &error)->split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(entries.size() - 1, files.size());  // the header, then one entry a file
+        // A few whose status the sources decide.
+        QCOMPARE(shippedOrigin(rates.filePath("2025/NIDef.lrk"))->status, SetStatus::Official);
+        QCOMPARE(shippedOrigin(rates.filePath("2026/NIDef.lrk"))->status, SetStatus::Official);
+        QCOMPARE(shippedOrigin(rates.filePath("2024/NIDef.lrk"))->status, SetStatus::Secondary);
+        QCOMPARE(shippedOrigin(rates.filePath("2015/NIDef.lrk"))->status, SetStatus::Secondary);
+        QCOMPARE(shippedOrigin(rates.filePath("2026/Singletax.lrk"))->status, SetStatus::Secondary);
+        // A file of the clerk's, anywhere else, has none.
+        QTemporaryDir own;
+        QFile::copy(rates.filePath("2025/NIDef.lrk"), own.filePath("NIDef.lrk"));
+        QVERIFY(!shippedOrigin(own.filePath("NIDef.lrk")).has_value());
+    }
+
+    // The bonus sets by year: the weekly allowance of March and September
+    // is 121.13 up to 2015 and 121.16 (26 x 4.66) since 2016, its maximum
+    // the same; the statutory bonus of June and December 135.10.
+    void bonusSetsByYear_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("allowance");
+        for (int y : {2008, 2009})
+            QTest::newRow(qPrintable(QString::number(y))) << y << "121.13";
+        for (int y : {2016, 2019, 2020, 2021, 2022, 2023, 2024, 2025, 2026})
+            QTest::newRow(qPrintable(QString::number(y))) << y << "121.16";
+    }
+    void bonusSetsByYear()
+    {
+        QFETCH(int, year);
+        QFETCH(QString, allowance);
+        const auto content = readDefaultsFile(sourceFile(QStringLiteral("data/rates/%1/BonDef.lrk").arg(year)));
+        const BonusDefaults& set = std::get<BonusDefaults>(content);
+        QCOMPARE(set.eDate, QDate(year, 1, 1));
+        QStringList got;
+        for (const BonusDef& b : set.rows)
+            got << QStringLiteral("%1 %2 %3").arg(b.code, b.rate.toString(2), b.max.toString(2));
+        QCOMPARE(got, (QStringList{"MAR " + allowance + " " + allowance, "JUN 135.10 135.10",
+                                   "SEP " + allowance + " " + allowance, "DEC 135.10 135.10"}));
+    }
+
+    // A full-time employee of the whole year is paid the whole September
+    // allowance of his year's set: 121.16 in 2026, 121.13 in 2010 (the
+    // 2009 set); a set of an older release (no maximum) pays its own rate.
+    void weeklyAllowanceOfAYear_data()
+    {
+        QTest::addColumn<db::Backend>("backend");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("gbon");
+        std::vector<std::pair<QString, db::Backend>> backends{{"sqlite", db::Backend::SQLite}};
+        if (TestDatabases::havePostgres())
+            backends.emplace_back("postgres", db::Backend::PostgreSQL);
+        for (const auto& [name, backend] : backends) {
+            QTest::newRow(qPrintable(name + " 2026")) << backend << 2026 << "2026/BonDef.lrk" << "121.16";
+            QTest::newRow(qPrintable(name + " 2010")) << backend << 2010 << "2009/BonDef.lrk" << "121.13";
+            QTest::newRow(qPrintable(name + " no maximum")) << backend << 2026 << "" << "121.16";
+        }
+    }
+    void weeklyAllowanceOfAYear()
+    {
+        QFETCH(db::Backend, backend);
+        QFETCH(int, year);
+        QFETCH(QString, set);
+        QFETCH(QString, gbon);
+        auto db = lark::test::freshCompany(m_dbs, backend);
+        if (set.isEmpty())
+            db->exec("update tblBonuses set BonMax = 0");  // the template's 121.16, as an older release kept it
+        else
+            loadShipped(*db, set);
+        addCalendar(*db, year);
+        addEmployee(*db, 1, "Single", m("20800"), QDate(1980, 1, 1), false, false);
+        db->exec("update tblEmp set PayBon = ?, DOE = ?", {true, QDate(year - 1, 1, 1)});
+        Settings settings(m_tmp.filePath("larkset.ini"));
+        PayrollEngine engine(*db, settings);
+        const PassResult pass = engine.processRun(engine.loadRun(Frequency::Monthly, year, 9));
+        QVERIFY(pass.failures.empty());
+        QCOMPARE(lineAmount(*db, 1, year, 9, "GBON").toString(2), gbon);
+    }
+
+    // N.I. runs up to the 65th birthday by the calendar: a man born on
+    // 31/12/1961 pays for every Monday of 2026 (the last is 28 December).
+    void niUpToThe65thBirthday_data() { TestDatabases::addBackendRows(); }
+    void niUpToThe65thBirthday()
+    {
+        QFETCH(db::Backend, backend);
+        auto db = lark::test::freshCompany(m_dbs, backend);
+        loadShipped(*db, "2026/NIDef.lrk");
+        addCalendar(*db, 2026);
+        addEmployee(*db, 1, "Single", m("26000"), QDate(1961, 12, 31), false, true);  // 500.00 a week
+        Settings settings(m_tmp.filePath("larkset.ini"));
+        PayrollEngine engine(*db, settings);
+        for (int run = 1; run <= 12; ++run)
+            QVERIFY(engine.processRun(engine.loadRun(Frequency::Monthly, 2026, run)).failures.empty());
+        QList<QDate> mondays;
+        Money paid;
+        for (int run = 1; run <= 12; ++run)
+            for (const NiLine& l : readNiBreakdown(*db, 1, 2026, run)) {
+                QCOMPARE(l.category, QStringLiteral("D"));  // over 490.38, the ceiling up to 1961
+                mondays << l.monday;
+                paid += l.employee;
+            }
+        QCOMPARE(mondays.size(), 52);
+        QCOMPARE(mondays.front(), d("05/01/2026"));
+        QCOMPARE(mondays.back(), d("28/12/2026"));
+        QCOMPARE(paid, m("2550.08"));  // 52 x 49.04
     }
 
     // A fixture month: March 2023 has four Mondays. Two employees on

@@ -4,8 +4,11 @@
 #include "database/Companies.h"
 #include "database/DataSources.h"
 #include "database/SchemaManager.h"
+#include "payroll/DefaultRateFiles.h"
+#include "payroll/RateSets.h"
 #include "payroll/RunSession.h"
 #include "payroll/forms/RunWindow.h"
+#include "support/Files.h"
 #include "support/Larkctl.h"
 #include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
@@ -32,11 +35,16 @@ using lark::test::m;
 
 namespace {
 
-// A company with monthly runs for 2026 and `employees` monthly employees on
-// 20,800.00 a year (10.00 an hour at 40 hours).
+// A company with monthly runs for 2026, the year's N.I. rates and single
+// tax bands, and `employees` monthly employees on 20,800.00 a year (10.00
+// an hour at 40 hours).
 void fixture(db::Database& db, int employees, int eurState = 2)
 {
     db.exec("update tblCmp set Eur_State = ?", {eurState});
+    for (const char* file : {"data/rates/2026/NIDef.lrk", "data/rates/2026/Singletax.lrk"}) {
+        const QString path = lark::test::sourceFile(file);
+        payroll::loadDefaultsFile(db, path, payroll::readDefaultsFile(path));
+    }
     db::Transaction tx(db);
     for (int month = 1; month <= 12; ++month)
         db.exec("insert into tblPayrun (FRQ, RYear, RunNo, Datefrom, Dateto) values (?,?,?,?,?)",
@@ -169,6 +177,40 @@ private Q_SLOTS:
         QVERIFY(again.hasLines() && again.fullyProcessed());
         again.markProcessedEditingOnly();
         QCOMPARE(amount(*db, 1, 1, "OT2"), m("30.00"));
+    }
+
+    // A year without its own N.I. rates: the screen refuses the pass before
+    // anything else is asked; once the 2025 set is carried forward the run
+    // goes through and the screen says, under the run, what was carried.
+    void carriedRatesOnTheRunScreen_data() { TestDatabases::addBackendRows(); }
+    void carriedRatesOnTheRunScreen()
+    {
+        QFETCH(db::Backend, backend);
+        auto db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
+        fixture(*db, 2);
+        db->exec("delete from tblNIRate");
+        const QString ni2025 = lark::test::sourceFile("data/rates/2025/NIDef.lrk");
+        payroll::loadDefaultsFile(*db, ni2025, payroll::readDefaultsFile(ni2025));
+        Settings settings(m_tmp.filePath("larkset.ini"));
+        {
+            RunWindow screen(*db, settings, RunMode::Process, runRow(*db, 1));
+            QVERIFY(screen.findChild<QLabel*>("lblRateNotes")->isHidden());
+            QVERIFY(!screen.processRun(false));
+            QCOMPARE(m_script.texts().size(), 1);  // the refusal alone: no question before it
+            QVERIFY(m_script.lastText().startsWith("The rates of 2026 are not all there, so the run is not processed:"
+                                                   "\r\rNo N.I. rates of 2026: the latest are those of 01/01/2025"));
+            QVERIFY(!runRow(*db, 1).decoy);
+        }
+        payroll::carryForward(*db, payroll::RateKind::Ni, 2026);
+        m_script.clear();
+        RunWindow screen(*db, settings, RunMode::Process, runRow(*db, 1));
+        screen.show();
+        QVERIFY2(screen.processRun(false), qPrintable(m_script.lastText()));
+        QVERIFY(runRow(*db, 1).decoy);
+        auto* notes = screen.findChild<QLabel*>("lblRateNotes");
+        QVERIFY(notes->isVisible());
+        QCOMPARE(notes->text(), QStringLiteral("N.I. rates of 2025 carried forward"));
+        screen.grab().save(lark::test::screenshotFolder() + "/run-carried-rates.png");
     }
 
     // The find button moves to the employee chosen in the search; one who

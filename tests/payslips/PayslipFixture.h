@@ -104,6 +104,14 @@ struct PayslipFixture {
         leave(1, "LVE", QDate(2026, 4, 15), -16, 0, 0);
         leave(4, "ENT", QDate(2026, 1, 1), 0, 0, 16);
 
+        // A company given no tax bands gets one of 2026 at 0 % (and no N.I.
+        // rates): the payslips' figures are the lines a person can follow by
+        // hand, with no tax.
+        if (d.scalar("select count(*) from tblTaxBands").toInt() == 0)
+            d.exec("insert into tblTaxBands (BandType, EDate, FromAmt, ToAmt, Rate, Rebate) values (?,?,?,?,?,?)",
+                   {"Single", QDate(2026, 1, 1), db::moneyValue(Money()), db::moneyValue(m("99999999")),
+                    db::moneyValue(Money()), db::moneyValue(Money())});
+
         Settings settings(settingsPath);
         payroll::PayrollEngine engine(d, settings);
         for (int run = 1; run <= 3; ++run) {

@@ -203,6 +203,15 @@ public:
                  TextStyle().withSize(7).withItalic().centred());
     }
 
+    // The rate sets of the year that were carried forward, one line each.
+    void rateNotes(const QStringList& notes)
+    {
+        for (const QString& note : notes) {
+            m_y += 14;
+            m_s.text({m_left, m_y, m_width, 14}, note, TextStyle().withSize(8).withBold().centred());
+        }
+    }
+
 private:
     void sectionHead(const QString& letter, const QString& title)
     {
@@ -236,7 +245,7 @@ private:
 
 }  // namespace
 
-PageModel buildFs5Form(const Fs5Stored& stored, const Payer& payer, bool draft)
+PageModel buildFs5Form(const Fs5Stored& stored, const Payer& payer, bool draft, const QStringList& rateNotes)
 {
     PageModel model;
     model.title = QStringLiteral("FS5 Report");
@@ -249,6 +258,7 @@ PageModel buildFs5Form(const Fs5Stored& stored, const Payer& payer, bool draft)
         form.figureParts(stored.figures);
         form.paymentPart(stored);
         form.signatures();
+        form.rateNotes(rateNotes);
     }
     model.pages.push_back(std::move(page));
     return model;

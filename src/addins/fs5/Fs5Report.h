@@ -28,7 +28,10 @@ QString twoDecimals(Money m);
 QString paymentMonth(int year, int month);
 
 // The form: `draft` puts "*** DRAFT ***" on it.
-reports::PageModel buildFs5Form(const Fs5Stored& stored, const Payer& payer, bool draft);
+// `rateNotes`: the rate sets of the year carried forward ("N.I. rates of
+// 2025 carried forward"), printed under the form.
+reports::PageModel buildFs5Form(const Fs5Stored& stored, const Payer& payer, bool draft,
+                                const QStringList& rateNotes = {});
 
 // The breakdown, titled with the year and the month's name and `printedAt`.
 reports::PageModel buildBreakdownReport(const std::vector<BreakdownLine>& lines, int year, int month,

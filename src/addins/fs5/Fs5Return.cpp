@@ -1,5 +1,7 @@
 #include "addins/fs5/Fs5Return.h"
 
+#include "payroll/RateSets.h"
+
 #include "payroll/EmploymentType.h"
 #include "core/Format.h"
 #include "payroll/NiRules.h"
@@ -463,6 +465,7 @@ Fs5Compilation compileMonth(db::Database& db, int year, int month, const std::op
     Fs5Compilation c;
     c.ranges = ranges ? *ranges : compiler.recommendedRanges(year, month);
     c.warnings = compiler.checkRuns(year, month, c.ranges);
+    c.rateNotes = payroll::carriedNotes(db, year);
     c.figures = compiler.compute(year, month, c.ranges);
     compiler.store(c.figures);
     return c;

@@ -147,6 +147,7 @@ private:
 struct Fs5Compilation {
     Fs5Ranges ranges;
     QStringList warnings;
+    QStringList rateNotes;  // the rate sets of the year carried forward (payroll's RateSets.h)
     Fs5Figures figures;
 };
 

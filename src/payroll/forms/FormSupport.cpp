@@ -80,4 +80,25 @@ QWidget* GuardedDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     return editor;
 }
 
+QString setStatusText(const QString& origin) { return QStringLiteral("Set: ") + origin; }
+
+bool askCarryForward(db::Database& db, RateKind kind, const QString& what, int year, const QString& caption)
+{
+    const QString question =
+        QStringLiteral("Carry the latest %1 forward to %2, to be used as the %1 of %2 until the year's own are "
+                       "loaded ?\r\rThe run screen, the payslip run list and the FS5 of %2 will say that they were "
+                       "carried forward.")
+            .arg(what)
+            .arg(year);
+    if (prompter().ask(MessageKind::Confirmation, question, Buttons::YesNo, caption) != Answer::Yes)
+        return false;
+    try {
+        prompter().information(carryForward(db, kind, year));
+        return true;
+    } catch (const Error& e) {
+        prompter().error(e.message());
+        return false;
+    }
+}
+
 }  // namespace lark::payroll

@@ -7,6 +7,7 @@
 #include "core/Prompter.h"
 #include "core/forms/ButtonRows.h"
 #include "payroll/DefaultRateFiles.h"
+#include "payroll/RateSets.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -36,11 +37,15 @@ void fillFrequencies(QComboBox* box);
 // that fails the user is told ("Cannot Locate Defaults File !", "Invalid File
 // Format !", or `failure` with the reason) and nullopt returned.
 // `year` not 0: the file of that year's set (locateDefaultsFile).
+// `foundPath`, when given, receives the file's path (to record where the set
+// came from, RateSets.h).
 template <class Parse>
-auto readWindowDefaults(const QString& fileName, const QString& failure, Parse parse, int year = 0)
-    -> std::optional<std::decay_t<decltype(*parse(QString()).value)>>
+auto readWindowDefaults(const QString& fileName, const QString& failure, Parse parse, int year = 0,
+                        QString* foundPath = nullptr) -> std::optional<std::decay_t<decltype(*parse(QString()).value)>>
 {
     const QString path = locateDefaultsFile(fileName, year);
+    if (foundPath)
+        *foundPath = path;
     if (path.isEmpty()) {
         prompter().error(QString::fromLatin1(kCannotLocateDefaults));
         return std::nullopt;
@@ -62,6 +67,15 @@ auto readWindowDefaults(const QString& fileName, const QString& failure, Parse p
     }
     return std::move(parsed.value);
 }
+
+// The origin of a rate set, for the label beside it in a rate window:
+// "Set: official (cfr.gov.mt, ...)".
+QString setStatusText(const QString& origin);
+
+// Asks whether to carry the latest `what` ("N.I. rates", "tax bands")
+// forward to `year` (RateSets.h) and does it on Yes, telling the user what
+// was carried or why nothing was. True when something was carried.
+bool askCarryForward(db::Database& db, RateKind kind, const QString& what, int year, const QString& caption);
 
 using lark::namedButton;
 using lark::okCancelRow;

@@ -76,6 +76,9 @@ NiRatesWindow::NiRatesWindow(db::Database& db, QWidget* parent, bool loadDefault
         b->setFixedWidth(36);
     m_position = new QLabel(this);
     m_position->setObjectName(QStringLiteral("lblPosition"));
+    m_setStatus = new QLabel(this);
+    m_setStatus->setObjectName(QStringLiteral("lblSetStatus"));
+    m_carry = namedButton(this, "btnCarryForward", QStringLiteral("Carry Forward"));
     m_renew = namedButton(this, "btnRenew", QStringLiteral("Renew NI Rates"));
     m_cancelRenewal = namedButton(this, "btnCancelRenewal", QStringLiteral("Cancel Renewal"));
     m_loadDefaults = namedButton(this, "btnLoadDefaults", QStringLiteral("Load Defaults"));
@@ -86,11 +89,13 @@ NiRatesWindow::NiRatesWindow(db::Database& db, QWidget* parent, bool loadDefault
         nav->addWidget(b);
     nav->addSpacing(12);
     nav->addWidget(m_position);
-    nav->addStretch();
+    nav->addSpacing(12);
+    nav->addWidget(m_setStatus, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_renew);
     buttons->addWidget(m_cancelRenewal);
     buttons->addWidget(m_loadDefaults);
+    buttons->addWidget(m_carry);
     m_year = new QSpinBox(this);
     m_year->setObjectName(QStringLiteral("spnDefaultsYear"));
     m_year->setRange(0, kLastRateYear);
@@ -113,6 +118,7 @@ NiRatesWindow::NiRatesWindow(db::Database& db, QWidget* parent, bool loadDefault
     connect(m_renew, &QPushButton::clicked, this, &NiRatesWindow::renewOrSave);
     connect(m_cancelRenewal, &QPushButton::clicked, this, &NiRatesWindow::cancelRenewal);
     connect(m_loadDefaults, &QPushButton::clicked, this, &NiRatesWindow::loadDefaults);
+    connect(m_carry, &QPushButton::clicked, this, &NiRatesWindow::carryForward);
     connect(m_close, &QPushButton::clicked, this, &NiRatesWindow::reject);
 
     readRows({});
@@ -231,6 +237,15 @@ void NiRatesWindow::showRow()
     m_date->setText(have ? Format::date(r.eDate) : QString());
     for (size_t k = 0; k < kNiColumns.size(); ++k)
         m_amounts[k]->setText(have ? Format::amount(r.*kNiColumns[k].member, 2) : QString());
+    QString origin;
+    if (have) {
+        try {
+            origin = setStatusText(originText(RateSetRegistry(m_db).origin(RateKind::Ni, {}, r.eDate)));
+        } catch (const Error& e) {
+            origin = e.message();
+        }
+    }
+    m_setStatus->setText(origin);
     m_filling = false;
     updateControls();
 }
@@ -407,10 +422,11 @@ void NiRatesWindow::loadDefaults()
         prompter().error(errorLoading(e.message()));
         return;
     }
+    QString path;
     const auto defaults =
         readWindowDefaults(
             niDefaultsFileName(lira), errorLoading({}), [](const QString& text) { return parseNiDefaults(text); },
-            defaultsYear());
+            defaultsYear(), &path);
     if (!defaults)
         return;
     const QDate date = defaults->eDate;
@@ -421,7 +437,10 @@ void NiRatesWindow::loadDefaults()
             prompter().information(QString::fromLatin1(kAbortedByUser));
             return;
         }
+        db::Transaction t(m_db);
         m_repo.replaceDate(date, defaults->rows);
+        recordLoadedOrigin(m_db, path, RateKind::Ni, {}, date);
+        t.commit();
     } catch (const Error& e) {
         prompter().error(errorLoading(e.message()));
         readRows({});
@@ -429,6 +448,17 @@ void NiRatesWindow::loadDefaults()
     }
     readRows(date);
     prompter().information(QString::fromLatin1(kDefaultsLoaded));
+}
+
+void NiRatesWindow::carryForward()
+{
+    if (m_renewing)
+        cancelRenewal();
+    if (!postEdits())
+        return;
+    const int year = defaultsYear() > 0 ? defaultsYear() : QDate::currentDate().year();
+    if (askCarryForward(m_db, RateKind::Ni, QStringLiteral("N.I. rates"), year, windowTitle()))
+        readRows(QDate(year, 1, 1));
 }
 
 }  // namespace lark::payroll

@@ -58,6 +58,8 @@ public Q_SLOTS:
     void loadDefaults();
     void renewOrSave();  // "Renew NI Rates" / "Save New NI Rates"
     void cancelRenewal();
+    // "Carry Forward": the latest rates to the defaults year (or this year).
+    void carryForward();
     void moveFirst();
     void movePrior();
     void moveNext();
@@ -95,6 +97,8 @@ private:
     QLineEdit* m_date;
     std::array<QLineEdit*, kNiColumns.size()> m_amounts{};
     QLabel* m_position;
+    QLabel* m_setStatus;  // where the shown set came from
+    QPushButton* m_carry;
     QPushButton* m_first;
     QPushButton* m_prior;
     QPushButton* m_next;

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace lark::payroll {
@@ -34,8 +35,15 @@ RunChooser::RunChooser(db::Database& db, QWidget* parent, const QString& caption
     m_form->addRow(QStringLiteral("Year"), m_year);
     m_form->addRow(QStringLiteral("Run"), m_run);
 
+    // The sets carried forward to the chosen year, said beside the runs.
+    m_rateNotes = new QLabel(this);
+    m_rateNotes->setObjectName(QStringLiteral("lblRateNotes"));
+    m_rateNotes->setWordWrap(true);
+    m_rateNotes->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(m_form);
+    layout->addWidget(m_rateNotes);
     layout->addLayout(okCancelRow(this));
 
     connect(m_frq, &QComboBox::currentIndexChanged, this, &RunChooser::fillRuns);
@@ -45,6 +53,8 @@ RunChooser::RunChooser(db::Database& db, QWidget* parent, const QString& caption
 void RunChooser::fillRuns()
 {
     m_run->clear();
+    m_rateNotes->clear();
+    m_rateNotes->hide();
     const auto f = frequencyFromCode(m_frq->currentData().toString());
     const int year = m_year->currentData().toInt();
     if (!f || year == 0)
@@ -52,6 +62,9 @@ void RunChooser::fillRuns()
     try {
         for (int r : PayrunRepository(m_db).processedRunNumbers(*f, year))
             m_run->addItem(QString::number(r), r);
+        const QStringList notes = carriedNotes(m_db, year);
+        m_rateNotes->setText(notes.join(u'\n'));
+        m_rateNotes->setVisible(!notes.isEmpty());
     } catch (const Error& e) {
         showError(e);
     }

@@ -1,6 +1,8 @@
 #pragma once
 // RunChooser, captioned kChooseRunCaption (or the caller's caption): a
-// frequency, a year and one of that year's processed runs.
+// frequency, a year and one of that year's processed runs; below them, the
+// rate sets carried forward to the year ("N.I. rates of 2025 carried
+// forward"), when any were.
 // RunDepartmentChooser adds a department and a section, each with "All".
 //
 // OK with a list left empty says which (runChoiceProblem) and keeps the
@@ -14,6 +16,7 @@
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
+class QLabel;
 
 namespace lark::payroll {
 
@@ -50,6 +53,7 @@ private:
     QComboBox* m_frq;
     QComboBox* m_year;
     QComboBox* m_run;
+    QLabel* m_rateNotes;  // sets carried forward to the year (RateSets.h)
 };
 
 // The department and section of a selection; id 0 with all = true when "All"

@@ -136,6 +136,13 @@ QWidget* RunWindow::buildRunPanel(bool view)
     m_runType->setFont(big);
     m_runHeader = new QLabel(m_session->runHeader(), left);
     m_runHeader->setObjectName(QStringLiteral("lblRunHeader"));
+    // The clerk sees when the year runs on rates carried forward.
+    const QStringList notes = m_session->rateNotes();
+    m_rateNotes = new QLabel(notes.join(u'\n'), left);
+    m_rateNotes->setObjectName(QStringLiteral("lblRateNotes"));
+    m_rateNotes->setWordWrap(true);
+    m_rateNotes->setStyleSheet(QStringLiteral("color: #a00000;"));
+    m_rateNotes->setVisible(!notes.isEmpty());
     m_retain = new QCheckBox(QStringLiteral("Retain Original Params."), left);
     m_retain->setObjectName(QStringLiteral("chkRetain"));
     m_retain->setChecked(true);
@@ -203,6 +210,7 @@ QWidget* RunWindow::buildRunPanel(bool view)
     leftBox->setContentsMargins(0, 0, 0, 0);
     leftBox->addWidget(m_runType);
     leftBox->addWidget(m_runHeader);
+    leftBox->addWidget(m_rateNotes);
     leftBox->addWidget(m_retain);
     leftBox->addWidget(m_forceTA);
     leftBox->addWidget(m_employees, 1);
@@ -549,6 +557,8 @@ bool RunWindow::processRun(bool editingOnly)
 {
     if (editingOnly)
         return m_session->markProcessedEditingOnly();
+    if (!m_session->ratesReady())
+        return false;
     const QString currency = m_session->currencyQuestion();
     if (!currency.isEmpty() && !prompter().confirm(currency, MessageKind::Warning)) {
         prompter().warning(QStringLiteral("Aborted !"));
@@ -577,6 +587,11 @@ bool RunWindow::processRun(bool editingOnly)
     m_right->show();
     m_employees->setEnabled(true);
     showEmployee(m_employees->currentRow() < 0 ? 0 : m_employees->currentRow());
+    if (done) {
+        const QStringList below = m_session->wageWarnings();
+        if (!below.isEmpty())
+            prompter().warning(QStringLiteral("Below the minimum wage:\r\r") + below.join(QStringLiteral("\r")));
+    }
     return done;
 }
 

@@ -87,6 +87,7 @@ private:
 
     QLabel* m_runType;
     QLabel* m_runHeader;
+    QLabel* m_rateNotes;  // the sets carried forward to the run's year
     QCheckBox* m_retain;
     QCheckBox* m_forceTA;
     QTableWidget* m_employees;

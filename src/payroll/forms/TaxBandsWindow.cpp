@@ -110,7 +110,10 @@ TaxBandsWindow::TaxBandsWindow(db::Database& db, const QString& bandType, QWidge
     m_renew = namedButton(this, "btnRenew", QStringLiteral("Renew Tax Bands"));
     m_cancelRenewal = namedButton(this, "btnCancelRenewal", QStringLiteral("Cancel Renewal"));
     m_loadDefaults = namedButton(this, "btnLoadDefaults", QStringLiteral("Load Defaults"));
+    m_carry = namedButton(this, "btnCarryForward", QStringLiteral("Carry Forward"));
     m_close = namedButton(this, "btnClose", QStringLiteral("Close"));
+    m_setStatus = new QLabel(this);
+    m_setStatus->setObjectName(QStringLiteral("lblSetStatus"));
 
     auto* dateRow = new QHBoxLayout;
     for (QPushButton* b : {m_first, m_prior, m_next, m_last})
@@ -120,13 +123,15 @@ TaxBandsWindow::TaxBandsWindow(db::Database& db, const QString& bandType, QWidge
     dateRow->addWidget(m_date);
     dateRow->addSpacing(8);
     dateRow->addWidget(m_position);
-    dateRow->addStretch();
+    dateRow->addSpacing(8);
+    dateRow->addWidget(m_setStatus, 1);
     auto* bandButtons = new QHBoxLayout;
     bandButtons->addWidget(m_add);
     bandButtons->addWidget(m_delete);
     bandButtons->addStretch();
     QHBoxLayout* buttons =
-        buttonRow({m_renew, m_cancelRenewal, m_loadDefaults, new QLabel(QStringLiteral("Defaults of"), this), m_year},
+        buttonRow({m_renew, m_cancelRenewal, m_loadDefaults, new QLabel(QStringLiteral("Defaults of"), this), m_year,
+                   m_carry},
                   {m_close});
     auto* typeRow = new QHBoxLayout;
     typeRow->addWidget(new QLabel(QStringLiteral("Computation"), this));
@@ -150,6 +155,7 @@ TaxBandsWindow::TaxBandsWindow(db::Database& db, const QString& bandType, QWidge
     connect(m_renew, &QPushButton::clicked, this, &TaxBandsWindow::renewOrSave);
     connect(m_cancelRenewal, &QPushButton::clicked, this, &TaxBandsWindow::cancelRenewal);
     connect(m_loadDefaults, &QPushButton::clicked, this, &TaxBandsWindow::loadDefaults);
+    connect(m_carry, &QPushButton::clicked, this, &TaxBandsWindow::carryForward);
     connect(m_close, &QPushButton::clicked, this, &TaxBandsWindow::reject);
     connect(m_grid, &QTableWidget::cellChanged, this, &TaxBandsWindow::cellChanged);
     connect(m_types, &QComboBox::activated, this, [this](int index) { setBandType(m_types->itemText(index)); });
@@ -250,6 +256,15 @@ void TaxBandsWindow::showBands()
     }
     if (!m_renewing)
         m_date->setText(Format::date(date));
+    QString origin;
+    if (date.isValid() && !m_renewing) {
+        try {
+            origin = setStatusText(originText(RateSetRegistry(m_db).origin(RateKind::Tax, m_type, date)));
+        } catch (const Error& e) {
+            origin = e.message();
+        }
+    }
+    m_setStatus->setText(origin);
     m_filling = true;
     m_grid->setRowCount(int(m_bands.size()));
     for (int r = 0; r < int(m_bands.size()); ++r) {
@@ -453,9 +468,10 @@ void TaxBandsWindow::loadDefaults()
         m_renewing = false;  // the unsaved set is dropped; the file brings its own
         readDates(m_dateBeforeRenewal);
     }
+    QString path;
     const auto defaults = readWindowDefaults(
         taxDefaultsFileName(m_type), errorLoading({}),
-        [this](const QString& text) { return parseTaxDefaults(text, m_type); }, defaultsYear());
+        [this](const QString& text) { return parseTaxDefaults(text, m_type); }, defaultsYear(), &path);
     if (!defaults)
         return;
     const QDate date = defaults->eDate;
@@ -468,7 +484,10 @@ void TaxBandsWindow::loadDefaults()
             prompter().information(QString::fromLatin1(kAbortedByUser));
             return;
         }
+        db::Transaction t(m_db);
         m_repo.replaceSet(m_type, date, defaults->bands);
+        recordLoadedOrigin(m_db, path, RateKind::Tax, m_type, date);
+        t.commit();
     } catch (const Error& e) {
         readDates(selectedDate());
         prompter().error(errorLoading(e.message()));
@@ -476,6 +495,17 @@ void TaxBandsWindow::loadDefaults()
     }
     readDates(date);
     prompter().information(QString::fromLatin1(kDefaultsLoaded));
+}
+
+void TaxBandsWindow::carryForward()
+{
+    if (m_renewing) {
+        m_renewing = false;
+        readDates(m_dateBeforeRenewal);
+    }
+    const int year = defaultsYear() > 0 ? defaultsYear() : QDate::currentDate().year();
+    if (askCarryForward(m_db, RateKind::Tax, QStringLiteral("tax bands"), year, windowTitle()))
+        readDates(QDate(year, 1, 1));
 }
 
 }  // namespace lark::payroll

@@ -67,6 +67,9 @@ public Q_SLOTS:
     void loadDefaults();
     void renewOrSave();  // "Renew Tax Bands" / "Save New Tax Bands"
     void cancelRenewal();
+    // "Carry Forward": the latest bands of every computation to the
+    // defaults year (or this year).
+    void carryForward();
     void addBand();
     void deleteBand();
     void moveFirst();
@@ -107,6 +110,8 @@ private:
     QSpinBox* m_year;
     QLineEdit* m_date;
     QLabel* m_position;
+    QLabel* m_setStatus;  // where the shown set came from
+    QPushButton* m_carry;
     QTableWidget* m_grid;
     QPushButton* m_first;
     QPushButton* m_prior;

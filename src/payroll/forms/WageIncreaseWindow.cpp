@@ -1,5 +1,7 @@
 #include "payroll/forms/WageIncreaseWindow.h"
 
+#include "payroll/WageFloor.h"
+
 #include "core/Format.h"
 #include "core/Prompter.h"
 #include "core/forms/DateBox.h"
@@ -149,6 +151,7 @@ WageIncreaseWindow::WageIncreaseWindow(db::Database& db, QWidget* parent) : QDia
 
     loadFilters();
 
+    connect(m_date, &QLineEdit::editingFinished, this, &WageIncreaseWindow::offerCola);
     connect(m_date, &QLineEdit::editingFinished, this, &WageIncreaseWindow::refreshList);
     connect(m_amount, &QLineEdit::editingFinished, this, &WageIncreaseWindow::refreshList);
     for (QComboBox* c : {m_type, m_dept, m_section})
@@ -208,6 +211,19 @@ WageIncreaseFilter WageIncreaseWindow::filter() const
         if (r->isChecked())
             f.frq = r->property("frq").toString();
     return f;
+}
+
+void WageIncreaseWindow::offerCola()
+{
+    // An empty amount takes the cost of living adjustment of the date's
+    // year, when it is published (WageFloor.h); a typed amount stays.
+    if (!m_amount->text().trimmed().isEmpty())
+        return;
+    const auto d = DateBox::parse(m_date->text());
+    if (!d)
+        return;
+    if (const auto floor = wageFloorOf(d->year()); floor && floor->cola)
+        m_amount->setText(floor->cola->toString(2));
 }
 
 void WageIncreaseWindow::refreshList()

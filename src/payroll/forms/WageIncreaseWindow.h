@@ -37,6 +37,8 @@ public:
 public Q_SLOTS:
     void btnOKClick();
     // Rebuilds the list from the controls (nothing when no date is typed).
+    // An empty "Weekly Increase" takes the year's COLA when the date is left.
+    void offerCola();
     void refreshList();
 
 private:

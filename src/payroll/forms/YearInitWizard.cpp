@@ -154,6 +154,11 @@ void YearInitWizard::runStep(int step)
         break;
     }
     case WizardStep::NiRates: {
+        // No set of the year installed: the latest may be carried forward,
+        // on purpose, instead.
+        if (!hasInstalledSet(niDefaultsFileName(false)) &&
+            askCarryForward(*m_db, RateKind::Ni, QStringLiteral("N.I. rates"), m_year, windowTitle()))
+            break;
         NiRatesWindow w(*m_db, this, true);
         w.setDefaultsYear(m_year);
         w.exec();
@@ -161,6 +166,9 @@ void YearInitWizard::runStep(int step)
     }
     case WizardStep::SingleBands:
     case WizardStep::MarriedBands: {
+        if (!hasInstalledSet(taxDefaultsFileName(QString::fromLatin1(s == WizardStep::SingleBands ? kSingle : kMarried))) &&
+            askCarryForward(*m_db, RateKind::Tax, QStringLiteral("tax bands"), m_year, windowTitle()))
+            break;
         TaxBandsWindow w(*m_db, QString::fromLatin1(s == WizardStep::SingleBands ? kSingle : kMarried), this, true);
         w.setDefaultsYear(m_year);
         w.exec();
@@ -174,6 +182,11 @@ void YearInitWizard::runStep(int step)
                                    QStringLiteral("Please confirm that the process was successful. \r\rDo you confirm ?"),
                                    Buttons::YesNo, windowTitle()) == Answer::Yes;
     record(s, ok);
+}
+
+bool YearInitWizard::hasInstalledSet(const QString& fileName) const
+{
+    return !locateDefaultsFile(fileName, m_year).isEmpty();
 }
 
 void YearInitWizard::loadOtherComputations()

@@ -8,7 +8,9 @@
 //   5. the other tax computations the installation ships for the year
 //      ("Parent", and from 2026 the computations by number of children),
 //      loaded one after the other, asking before overwriting a set.
-// The rate windows offer the installed set of the wizard's year.
+// The rate windows offer the installed set of the wizard's year; when the
+// year has none installed, steps 2 to 4 first ask whether to carry the
+// latest set forward to the year (recorded as carried, RateSets.h).
 // Clicking a step that is done asks first; after the step's window closes
 // the user confirms whether it succeeded, which sets the step's mark.
 // When shown for a year whose periods exist but are not marked done, it
@@ -58,6 +60,10 @@ private:
     int m_year;
     QLabel* m_yearLabel;
     void loadOtherComputations();
+    // Whether the installation (or the program folder) has the file of the
+    // wizard's year; without it, the rate steps offer to carry the latest
+    // set forward instead of opening the window.
+    bool hasInstalledSet(const QString& fileName) const;
 
     std::array<QPushButton*, 5> m_steps{};
     std::array<QLabel*, 5> m_marks{};

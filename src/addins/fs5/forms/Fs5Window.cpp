@@ -1,5 +1,7 @@
 #include "addins/fs5/forms/Fs5Window.h"
 
+#include "payroll/RateSets.h"
+
 #include "addins/fs5/Fs5Report.h"
 #include "core/Format.h"
 #include "core/Prompter.h"
@@ -211,6 +213,11 @@ void Fs5Window::monthChosen()
         m_ranges = ranges;
         m_warned = !warnings.isEmpty();
         setStatus(m_warned);
+        // The clerk is told when the month's figures rest on rates carried
+        // forward from an earlier year.
+        const QStringList notes = payroll::carriedNotes(m_db, year);
+        if (!notes.isEmpty())
+            m_status->setText(m_status->text() + u'\n' + notes.join(u'\n'));
     } catch (const Error& e) {
         showError(e);
     }
@@ -284,7 +291,8 @@ void Fs5Window::print()
         const std::optional<Fs5Stored> s = m_compiler.stored(year, month);
         if (!s)
             return;
-        showReport(buildFs5Form(*s, Payer::load(m_db), m_draft->isChecked() && m_warned));
+        showReport(buildFs5Form(*s, Payer::load(m_db), m_draft->isChecked() && m_warned,
+                                payroll::carriedNotes(m_db, year)));
         const Fs5Ranges ranges = m_ranges ? *m_ranges : m_compiler.recommendedRanges(year, month);
         showReport(buildBreakdownReport(m_compiler.breakdown(year, month, ranges), year, month,
                                         QDateTime::currentDateTime()));
