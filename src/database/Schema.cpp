@@ -25,7 +25,12 @@ const char* const kPayrollText =
 // statements stored before it (compiling again fills it).
 // 7: an index that finds one employee's punch-card rows of a period
 // (tblPunch), so a card never reads the whole table.
-constexpr int kPayrollLayout = 7;
+// 8: bank accounts as IBANs: the employee's account (tblEmp and
+// tblRunsEmpSet BankAcNo) holds 34 characters (was 30) and is joined by his
+// bank's BIC; the company's own account for credit transfers (tblCmp
+// DebtorName, DebtorIBAN, DebtorBIC). See widenedColumns() in the schema
+// manager for the columns that grew.
+constexpr int kPayrollLayout = 8;
 
 // The registry of companies. dbpass and hideMe came later: a registry
 // without them is brought up to date when opened.
