@@ -2,8 +2,9 @@
 // as a PDF, each beside a baseline doing the same output with nothing in
 // between.
 //   - direct credits: building the Bank Of Valletta detail and header
-//     records for N employees and writing them whole (packed in their
-//     archive), beside writing the same bytes to two files with QFile;
+//     records for N employees and writing them whole in their archive,
+//     beside writing the same records into the same archive with libzip
+//     and syncing it to the disk;
 //   - SEPA: building the credit transfer file of S employees (checks, IBANs,
 //     folded names) and writing it whole, beside writing the same XML
 //     (the same elements and texts, worked out beforehand) with one
@@ -20,6 +21,7 @@
 #include "addins/drcr/BankFile.h"
 #include "addins/drcr/SepaFile.h"
 #include "core/BankAccount.h"
+#include "core/PasswordZip.h"
 #include "reports/Render.h"
 
 #include <QFile>
@@ -30,6 +32,7 @@
 #include <QXmlStreamWriter>
 
 #include <cstdio>
+#include <unistd.h>
 #include <stdexcept>
 
 using namespace lark;
@@ -167,6 +170,12 @@ QByteArray plainXml(const std::vector<PlainTransfer>& rows, const QString& remit
     return out;
 }
 
+bool syncFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && ::fsync(f.handle()) == 0;
+}
+
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -229,14 +238,18 @@ int main(int argc, char** argv)
         if (!files.commit(&error))
             throw std::runtime_error(error.toStdString());
     });
+    const QString plainArchive = dir.filePath(QStringLiteral("plain.Z01"));
     const double creditBase = bench::timePerItem(credits, [&] {
-        if (!writeBytes(dir.filePath(QStringLiteral("plain.D01")), batch.detail)
-            || !writeBytes(dir.filePath(QStringLiteral("plain.H01")), batch.header))
-            throw std::runtime_error("cannot write the baseline's files");
+        QFile::remove(plainArchive);
+        if (!zip::writeArchive(plainArchive, {{QStringLiteral("22ABC123.D01"), batch.detail},
+                                              {QStringLiteral("22ABC123.H01"), batch.header}},
+                               job.archivePassword, &error)
+            || !syncFile(plainArchive))
+            throw std::runtime_error("cannot write the baseline's archive");
     });
     std::printf("%d credits, %d records, %lld detail bytes, %lld error lines\n", credits, batch.count,
                 (long long)batch.detail.size(), (long long)batch.errors.size());
-    bench::report("direct-credit files (BOV)", credit, "the same bytes written", creditBase);
+    bench::report("direct-credit archive (BOV)", credit, "the same archive by libzip, synced", creditBase);
 
     // SEPA credit transfers.
     const std::vector<drcr::Payee> sepaPaid = sepaPayees(transfers);

@@ -293,7 +293,7 @@ void usage()
                "          [--bank-code CC] [--account N] [--sub-id ID] [--text T] [--password-file FILE]\n"
                "          [--pdf FILE] [--force]\n"
                "  credits --frq X --year Y --run R --format sepa [--pain 03|09] --execution-date dd/mm/yyyy\n"
-               "          --dir DIR [--text T] [--pdf FILE] [--force]\n"
+               "          --dir DIR [--debtor-iban IBAN] [--debtor-bic BIC] [--text T] [--pdf FILE] [--force]\n"
                "  cheques --frq X --year Y --run R --pdf FILE [--layout hsbc|bov|aps|lombard]\n"
                "          [--pay-date dd/mm/yyyy] [--emp E] [--force]   (both with --company CODE)\n"
                "  An existing FILE or PATH is replaced only with --force; a database, a folder or a\n"

@@ -5,7 +5,7 @@
 //           [--bank-code CC] [--account N] [--sub-id ID] [--text T] [--password-file FILE]
 //           [--pdf FILE] [--force]
 //   credits --frq X --year Y --run R --format sepa [--pain 03|09] --execution-date dd/mm/yyyy
-//           --dir DIR [--text T] [--pdf FILE] [--force]
+//           --dir DIR [--debtor-iban IBAN] [--debtor-bic BIC] [--text T] [--pdf FILE] [--force]
 //   cheques --frq X --year Y --run R --pdf FILE [--layout hsbc|bov|aps|lombard]
 //           [--pay-date dd/mm/yyyy] [--emp E] [--force]
 //
@@ -14,7 +14,8 @@
 // each overridable here; the archive password comes from the suite's secret
 // store, or from the first line of --password-file, never from the command
 // line. A SEPA file takes the company's IBAN, BIC and account holder from
-// the company row. It prints the results lines, then the paths written; it
+// the company row; --debtor-iban and --debtor-bic give others for this file
+// (checked as the company window checks them). It prints the results lines, then the paths written; it
 // exits 1 when there are error lines, and then writes nothing. The files are
 // written whole or not at all (FileJob.h); one that exists is replaced only
 // with --force (which also lets --pdf replace its file), and nothing is ever
@@ -28,6 +29,7 @@
 #include "addins/drcr/CreditArchive.h"
 #include "addins/drcr/CreditReport.h"
 #include "addins/drcr/DirectCredits.h"
+#include "core/BankAccount.h"
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
 #include "database/SchemaManager.h"
@@ -86,6 +88,8 @@ int creditsCommand(const QStringList& words, const std::function<db::ConnectionS
     const std::optional<QDate> payDate = opts.date("pay-date");
     const std::optional<QDate> executionDate = opts.date("execution-date");
     const std::optional<QString> painCode = opts.value("pain");
+    const std::optional<QString> debtorIban = opts.value("debtor-iban");
+    const std::optional<QString> debtorBic = opts.value("debtor-bic");
     const std::optional<QString> dir = opts.value("dir");
     const std::optional<QString> bankCode = opts.value("bank-code");
     const std::optional<QString> account = opts.value("account");
@@ -105,8 +109,12 @@ int creditsCommand(const QStringList& words, const std::function<db::ConnectionS
         throw Usage("a SEPA file needs --execution-date dd/mm/yyyy");
     if (!sepa && !payDate)
         throw Usage("credits needs --pay-date dd/mm/yyyy");
-    if (!sepa && (executionDate || painCode))
-        throw Usage("--execution-date and --pain are for --format sepa");
+    if (!sepa && (executionDate || painCode || debtorIban || debtorBic))
+        throw Usage("--execution-date, --pain, --debtor-iban and --debtor-bic are for --format sepa");
+    for (const QString& p : {debtorIban ? bank::ibanProblem(QStringLiteral("--debtor-iban"), *debtorIban) : QString(),
+                             debtorBic ? bank::bicProblem(QStringLiteral("--debtor-bic"), *debtorBic) : QString()})
+        if (!p.isEmpty())
+            throw Refused(p);
     std::optional<drcr::PainVersion> pain = drcr::PainVersion::V03;
     if (painCode) {
         pain = drcr::painFromCode(*painCode);
@@ -141,6 +149,10 @@ int creditsCommand(const QStringList& words, const std::function<db::ConnectionS
         throw Refused(QStringLiteral("Run %1/%2/%3 has not been processed.")
                           .arg(payroll::frequencyCode(rc.frq)).arg(rc.year).arg(rc.run));
     drcr::readCompany(*db, job.employer);
+    if (debtorIban)
+        job.employer.debtorIban = bank::compact(*debtorIban);
+    if (debtorBic)
+        job.employer.debtorBic = bank::compact(*debtorBic);
     drcr::CreditBatch batch;
     try {
         batch = format->build(job, drcr::loadPayees(*db, rc.frq, rc.year, rc.run));

@@ -139,6 +139,15 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains("--execution-date"), qPrintable(r.err));
         r = ctl.company(sepa + QStringList{"--pain", "05", "--force"});
         QCOMPARE(r.code, 2);
+        r = ctl.company(sepa + QStringList{"--debtor-iban", "MT31 MALT 0110 0000 0000 0000 0000 124", "--force"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("--debtor-iban: MT31 MALT 0110 0000 0000 0000 0000 124 is not a valid IBAN: its check "
+                                "digits are wrong."),
+                 qPrintable(r.err));
+        r = ctl.company(sepa + QStringList{"--debtor-iban", "ie92 bofi 9000 1710 0279 52", "--debtor-bic", "BOFIIE2D",
+                                           "--force"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(test::readFile(xml).contains("<IBAN>IE92BOFI90001710027952</IBAN>"));
 
         const QString pdf = m_tmp.filePath("cheques.pdf");
         r = ctl.company({"cheques", "--frq", "M", "--year", "2008", "--run", "6", "--pdf", pdf, "--pay-date",
