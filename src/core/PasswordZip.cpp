@@ -35,6 +35,44 @@ QString openError(int code)
 
 }  // namespace
 
+bool writeArchive(const QString& path, const std::vector<std::pair<QString, QByteArray>>& entries,
+                  const QString& password, QString* error)
+{
+    if (password.isEmpty()) {
+        fail(error, QStringLiteral("The archive needs a password."));
+        return false;
+    }
+    int code = 0;
+    // opens-file: a new archive (ZIP_EXCL), never an existing file
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, &code);
+    if (!z) {
+        fail(error, QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(path), openError(code)));
+        return false;
+    }
+    const QByteArray secret = password.toUtf8();
+    for (const auto& [name, bytes] : entries) {
+        const QByteArray utf8 = name.toUtf8();
+        zip_source_t* source = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        zip_int64_t index = source ? zip_file_add(z, utf8.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0 && source)
+            zip_source_free(source);
+        if (index < 0 || zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0
+            || zip_file_set_encryption(z, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, secret.constData()) != 0) {
+            fail(error, QStringLiteral("Cannot add %1 to the archive: %2").arg(name, zipError(z)));
+            zip_discard(z);
+            QFile::remove(path);
+            return false;
+        }
+    }
+    if (zip_close(z) != 0) {
+        fail(error, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), zipError(z)));
+        zip_discard(z);
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+}
+
 bool packArchive(const QString& archive, const QStringList& files, const QString& password, QString* error)
 {
     if (password.isEmpty()) {
@@ -43,7 +81,7 @@ bool packArchive(const QString& archive, const QStringList& files, const QString
     }
     // The contents are read first, so a file that cannot be read leaves
     // everything as it was.
-    std::vector<std::pair<QByteArray, QByteArray>> entries;  // name, bytes
+    std::vector<std::pair<QString, QByteArray>> entries;  // name, bytes
     for (const QString& path : files) {
         if (const QString problem = LiveFiles::inputProblem(path); !problem.isEmpty()) {
             fail(error, problem);
@@ -55,36 +93,14 @@ bool packArchive(const QString& archive, const QStringList& files, const QString
             fail(error, QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
             return false;
         }
-        entries.emplace_back(QFileInfo(path).fileName().toUtf8(), f.readAll());
+        entries.emplace_back(QFileInfo(path).fileName(), f.readAll());
     }
 
     const QString part = archive + QStringLiteral(".part");
     QFile::remove(part);
-    int code = 0;
-    // opens-file: a new archive (ZIP_EXCL), never an existing file
-    zip_t* z = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_EXCL, &code);
-    if (!z) {
-        fail(error, QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(archive), openError(code)));
-        return false;
-    }
-    const QByteArray secret = password.toUtf8();
-    for (const auto& [name, bytes] : entries) {
-        zip_source_t* source = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        zip_int64_t index = source ? zip_file_add(z, name.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0 && source)
-            zip_source_free(source);
-        if (index < 0 || zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0
-            || zip_file_set_encryption(z, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, secret.constData()) != 0) {
-            fail(error, QStringLiteral("Cannot add %1 to the archive: %2").arg(QString::fromUtf8(name), zipError(z)));
-            zip_discard(z);
-            QFile::remove(part);
-            return false;
-        }
-    }
-    if (zip_close(z) != 0) {
-        fail(error, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(archive), zipError(z)));
-        zip_discard(z);
-        QFile::remove(part);
+    if (!writeArchive(part, entries, password, error)) {
+        if (error)
+            error->replace(part, archive);
         return false;
     }
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(archive).constData()) != 0) {

@@ -10,8 +10,15 @@
 
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace lark::zip {
+
+// Writes a new archive at `path` (which must not exist) from `entries`
+// (name, bytes). On failure nothing is left at `path` and *error says why.
+bool writeArchive(const QString& path, const std::vector<std::pair<QString, QByteArray>>& entries,
+                  const QString& password, QString* error);
 
 // Writes `archive` (through a temporary file in its folder, put in place
 // by one rename) from `files`, then removes the files. On failure the files

@@ -29,7 +29,12 @@ const char* const kPayrollText =
 // carried forward from an earlier year; a set without a row was entered by
 // the clerk), and the most a statutory bonus pays in a half-year
 // (tblBonuses.BonMax; 0 on older rows: see BonusTerms).
-constexpr int kPayrollLayout = 8;
+// 9: bank accounts as IBANs: the employee's account (tblEmp and
+// tblRunsEmpSet BankAcNo) holds 34 characters (was 30) and is joined by his
+// bank's BIC; the company's own account for credit transfers (tblCmp
+// DebtorName, DebtorIBAN, DebtorBIC). See widenedColumns() in the schema
+// manager for the columns that grew.
+constexpr int kPayrollLayout = 9;
 
 // The registry of companies. dbpass and hideMe came later: a registry
 // without them is brought up to date when opened.

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <algorithm>
+
 namespace lark::db {
 namespace {
 
@@ -156,6 +158,67 @@ void removeDoubledRunLines(Database& db)
                 {false, r.year, r.runNo, r.frq, false});
 }
 
+// Text columns a layout made longer, with the layout that did it. The
+// length check is part of each column's definition, so a longer limit is
+// a new check: PostgreSQL swaps the named check; SQLite, which cannot change
+// a table's checks, builds the table again from the description and copies
+// its rows (counters and all).
+struct Widened {
+    int layout;
+    const char* table;
+    const char* column;
+};
+constexpr Widened kWidened[] = {
+    {9, "tblEmp", "BankAcNo"},         // an IBAN: up to 34 characters
+    {9, "tblRunsEmpSet", "BankAcNo"},
+};
+
+void rebuildSqliteTable(Database& db, const TableDef& t)
+{
+    const QString old = t.name + QStringLiteral("_before_upgrade");
+    QStringList common;
+    const QStringList present = db.columns(t.name);
+    for (const ColumnDef& c : t.columns)
+        if (present.contains(c.name, Qt::CaseInsensitive))
+            common << c.name;
+    const QVariant seq = db.scalar(QStringLiteral("select seq from sqlite_sequence where name = ?"), {t.name});
+    for (const IndexDef& idx : t.indexes)
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(idx.storedName(t.name)));
+    db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(t.name, old));
+    for (const QString& sql : createTableSql(t, Backend::SQLite))
+        db.exec(sql);
+    const QString cols = common.join(QStringLiteral(", "));
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(t.name, cols, old));
+    db.exec(QStringLiteral("DROP TABLE %1").arg(old));
+    if (seq.isValid() && !seq.isNull()) {
+        db.exec(QStringLiteral("delete from sqlite_sequence where name = ?"), {t.name});
+        db.exec(QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"), {t.name, seq});
+    }
+}
+
+void widenColumns(Database& db, const Schema& schema, int fromLayout)
+{
+    QStringList rebuilt;
+    for (const Widened& w : kWidened) {
+        if (w.layout <= fromLayout)
+            continue;
+        const TableDef* t = schema.table(QLatin1String(w.table));
+        const ColumnDef* c = t ? t->column(QLatin1String(w.column)) : nullptr;
+        if (!c)
+            continue;
+        if (db.backend() == Backend::PostgreSQL) {
+            const QString check = QStringLiteral("%1_%2_len").arg(t->name, c->name);
+            db.exec(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT IF EXISTS %2").arg(t->name, check));
+            db.exec(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 CHECK (char_length(%3) <= %4)")
+                        .arg(t->name, check, c->name)
+                        .arg(c->length));
+        } else if (!rebuilt.contains(t->name)) {
+            rebuildSqliteTable(db, *t);
+            rebuilt << t->name;
+        }
+    }
+}
+
 }  // namespace
 
 QStringList createTableSql(const TableDef& t, Backend backend)
@@ -244,6 +307,7 @@ bool upgradeSchema(Database& db, DatabaseKind kind)
     prepareBackend(db);
     Transaction tx(db);
     bool changed = false;
+    const int fromLayout = std::max(0, storedVersion(db));
     const QStringList tables = db.tables();
     if (!tables.contains(kMeta, Qt::CaseInsensitive)) {
         db.exec(metaTableSql(db.backend()));
@@ -278,6 +342,8 @@ bool upgradeSchema(Database& db, DatabaseKind kind)
             changed = true;
         }
     }
+    if (kind == DatabaseKind::Payroll && fromLayout < schema.version)
+        widenColumns(db, schema, fromLayout);
     if (storedVersion(db) != schema.version) {
         writeMeta(db, kind, schema.version);
         changed = true;

@@ -69,7 +69,7 @@ struct NiLine {
 // The employee's parameters for the run (tblRunsEmpSet): a copy of his
 // master record, kept from the first processing unless asked otherwise.
 struct RunParams {
-    QString status, bank, bankAcName, bankAcNo, empPos, taxStat;
+    QString status, bank, bankAcName, bankAcNo, bic, empPos, taxStat;
     int depId = 0, secId = 0, typId = 1, taxRate = 0, arrearsTaxRate = 0, weekDays = 0;
     Money annualSalary, arrearsTaxAmt, prevTax, prevEmol, niRate, defComRate, defOtRate, fssExemption;
     double weekHours = 0;

@@ -13,7 +13,7 @@ namespace {
 
 // The parameter columns a run copies from the employee master, by name.
 const QString kParamColumns = QStringLiteral(
-    "Status, Bank, BankAcName, BankAcNo, DepId, SecId, EmpPos, ASal, TaxStat, TypId, TaxRate, ArrearsTaxRate, "
+    "Status, Bank, BankAcName, BankAcNo, BIC, DepId, SecId, EmpPos, ASal, TaxStat, TypId, TaxRate, ArrearsTaxRate, "
     "ArrearsTaxAmt, WeekHours, WeekDays, PayBon, PayNI, PayTax, PaySat, PaySun, IsDirector, EnforcePTT, EnforceNIC, "
     "DoNotPayLve, PrevTax, PrevEmol, NiRate, ProbExp, ContractExp, defComRate, defOTRate, FSSEXAMT");
 
@@ -24,6 +24,7 @@ RunParams paramsFrom(const db::Query& q)
     p.bank = q.text(QStringLiteral("Bank"));
     p.bankAcName = q.text(QStringLiteral("BankAcName"));
     p.bankAcNo = q.text(QStringLiteral("BankAcNo"));
+    p.bic = q.text(QStringLiteral("BIC"));
     p.depId = q.integer(QStringLiteral("DepId"));
     p.secId = q.integer(QStringLiteral("SecId"));
     p.empPos = q.text(QStringLiteral("EmpPos"));
@@ -60,7 +61,7 @@ RunParams paramsFrom(const db::Query& q)
 QVariantList paramValues(const RunParams& p)
 {
     auto date = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
-    return {p.status, p.bank, p.bankAcName, p.bankAcNo, p.depId, p.secId, p.empPos, db::moneyValue(p.annualSalary),
+    return {p.status, p.bank, p.bankAcName, p.bankAcNo, p.bic, p.depId, p.secId, p.empPos, db::moneyValue(p.annualSalary),
             p.taxStat, p.typId, p.taxRate, p.arrearsTaxRate, db::moneyValue(p.arrearsTaxAmt), p.weekHours,
             p.weekDays, p.payBon, p.payNi, p.payTax, p.paySat, p.paySun, p.isDirector, p.enforcePtt, p.enforceNic,
             p.doNotPayLeave, db::moneyValue(p.prevTax), db::moneyValue(p.prevEmol), db::moneyValue(p.niRate),

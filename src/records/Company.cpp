@@ -1,5 +1,7 @@
 #include "records/Company.h"
 
+#include "core/BankAccount.h"
+
 #include <QVariant>
 
 namespace lark::records {
@@ -34,6 +36,9 @@ CompanyRecord CompanyRepository::load()
     r.bankBranch = t("bankbranch");
     r.bankAc = t("bankac");
     r.glac = t("Glac");
+    r.debtorName = t("DebtorName");
+    r.debtorIban = t("DebtorIBAN");
+    r.debtorBic = t("DebtorBIC");
     r.eurState = q.isNull(QStringLiteral("Eur_State")) ? 0 : q.integer(QStringLiteral("Eur_State"));
     return r;
 }
@@ -44,13 +49,21 @@ void CompanyRepository::save(const CompanyRecord& r)
         throw RecordError(QStringLiteral("Field 'Company Name' must have a value."));
     if (r.eurState < 0 || r.eurState > 2)
         throw RecordError(QStringLiteral("The Euro State must be 0, 1 or 2."));
+    for (const QString& p : {bank::ibanProblem(QStringLiteral("Company IBAN"), r.debtorIban),
+                             bank::bicProblem(QStringLiteral("Company BIC"), r.debtorBic)})
+        if (!p.isEmpty())
+            throw RecordError(p);
+    if (r.debtorName.size() > 70)
+        throw RecordError(QStringLiteral("The Account Holder may have at most 70 characters."));
     const QStringList cols{"CmpName", "Address", "Street", "Location", "Postcode", "Tel", "Fax",
                            "Email", "TaxNo", "PENo", "VATNO", "PrincipleNam", "PrinciplePos", "PrincipleID",
-                           "bankname", "bankbranch", "bankac", "Glac", "Eur_State"};
+                           "bankname", "bankbranch", "bankac", "Glac", "Eur_State", "DebtorName", "DebtorIBAN",
+                           "DebtorBIC"};
     const QVariantList vals{text(r.cmpName), text(r.address), text(r.street), text(r.location), text(r.postcode),
                             text(r.tel), text(r.fax), text(r.email), text(r.taxNo), text(r.peNo), text(r.vatNo),
                             text(r.principleNam), text(r.principlePos), text(r.principleID), text(r.bankName),
-                            text(r.bankBranch), text(r.bankAc), text(r.glac), r.eurState};
+                            text(r.bankBranch), text(r.bankAc), text(r.glac), r.eurState, text(r.debtorName),
+                            text(bank::compact(r.debtorIban)), text(bank::compact(r.debtorBic))};
     db::Transaction tx(m_db);
     const QVariant existing = r.cmpId ? m_db.scalar(QStringLiteral("select CmpId from tblCmp where CmpId = ?"), {r.cmpId})
                                       : m_db.scalar(QStringLiteral("select min(CmpId) from tblCmp"));

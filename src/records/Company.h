@@ -20,6 +20,9 @@ struct CompanyRecord {
     QString principleNam, principlePos, principleID;
     QString bankName, bankBranch, bankAc;
     QString glac;
+    // The account salaries are paid from by credit transfer: the name the
+    // bank knows the company by, its IBAN (stored compact) and its bank's BIC.
+    QString debtorName, debtorIban, debtorBic;
     int eurState = 0;  // 0 pre-euro dual, 1 post-euro dual, 2 euro only
     bool operator==(const CompanyRecord&) const = default;
 };
@@ -31,7 +34,8 @@ public:
     // empty record when there is none.
     CompanyRecord load();
     // Writes the row, creating it when there is none. Throws RecordError
-    // when the company name is empty.
+    // (nothing written) when the company name is empty or the IBAN or BIC is
+    // not valid; the IBAN and BIC are stored compact and in capitals.
     void save(const CompanyRecord& r);
     // The company's name, trimmed; empty when there is no company row.
     QString name();

@@ -2,6 +2,8 @@
 
 #include "records/Validators.h"
 
+#include "core/BankAccount.h"
+
 #include <QVariant>
 
 namespace lark::records {
@@ -118,8 +120,17 @@ QString employeeProblem(const EmployeeRecord& r, bool inserting)
     return {};
 }
 
+QString bankProblem(const EmployeeRecord& r)
+{
+    if (QString p = bank::accountProblem(QStringLiteral("Bank Account No."), r.bankAcNo); !p.isEmpty())
+        return p;
+    return bank::bicProblem(QStringLiteral("BIC"), r.bic);
+}
+
 void normalise(EmployeeRecord& r)
 {
+    r.bankAcNo = bank::compact(r.bankAcNo);
+    r.bic = bank::compact(r.bic);
     r.idNo = cleanIdCard(r.idNo);
     r.badgeNo = padBadge(r.badgeNo);
     r.prevTax = r.prevTax.roundUnits();
@@ -158,6 +169,7 @@ std::optional<EmployeeRecord> EmployeeRepository::load(int empNo, const AccessRi
     r.bank = t("Bank");
     r.bankAcName = t("BankAcName");
     r.bankAcNo = t("BankAcNo");
+    r.bic = t("BIC");
     r.depId = readOptInt(q, QStringLiteral("DepId"));
     r.secId = readOptInt(q, QStringLiteral("SecId"));
     r.typId = readOptInt(q, QStringLiteral("TypId"));
@@ -276,15 +288,18 @@ void EmployeeRepository::insert(EmployeeRecord r, const AccessRights& rights)
         r.bank.clear();
         r.bankAcName.clear();
         r.bankAcNo.clear();
+        r.bic.clear();
+    } else if (QString p = bankProblem(r); !p.isEmpty()) {
+        throw RecordError(p);
     }
     db::Transaction tx(m_db);
     if (auto owner = empNoOwner(*r.empNo))
         throw RecordError(empNoTakenMessage(*owner));
     QStringList cols{QStringLiteral("EmpNo"), QStringLiteral("FRQ"), QStringLiteral("ASal"), QStringLiteral("PrevEmol"),
                      QStringLiteral("PrevTax"), QStringLiteral("Bank"), QStringLiteral("BankAcName"),
-                     QStringLiteral("BankAcNo")};
+                     QStringLiteral("BankAcNo"), QStringLiteral("BIC")};
     QVariantList vals{*r.empNo, r.frq, money(r.aSal), money(r.prevEmol), money(r.prevTax), text(r.bank),
-                      text(r.bankAcName), text(r.bankAcNo)};
+                      text(r.bankAcName), text(r.bankAcNo), text(r.bic)};
     baseColumns(r, cols, vals);
     m_db.insert(QStringLiteral("tblEmp"), cols, vals, QStringLiteral("EmpId"));
     m_db.insert(QStringLiteral("tblSalaries"), {QStringLiteral("EmpNo"), QStringLiteral("ASal"), QStringLiteral("EDate")},
@@ -315,8 +330,11 @@ void EmployeeRepository::update(EmployeeRecord r, const AccessRights& rights, co
         vals << money(r.prevEmol) << money(r.prevTax);
     }
     if (!rights.directCreditRestricted) {
-        cols << QStringLiteral("Bank") << QStringLiteral("BankAcName") << QStringLiteral("BankAcNo");
-        vals << text(r.bank) << text(r.bankAcName) << text(r.bankAcNo);
+        if (QString p = bankProblem(r); !p.isEmpty())
+            throw RecordError(p);
+        cols << QStringLiteral("Bank") << QStringLiteral("BankAcName") << QStringLiteral("BankAcNo")
+             << QStringLiteral("BIC");
+        vals << text(r.bank) << text(r.bankAcName) << text(r.bankAcNo) << text(r.bic);
     }
     QStringList sets;
     for (const QString& c : cols)
@@ -464,6 +482,7 @@ void copyBasicDetails(EmployeeRecord& into, const EmployeeRecord& from, const Ac
         into.bank = from.bank;
         into.bankAcName = from.bankAcName;
         into.bankAcNo = from.bankAcNo;
+        into.bic = from.bic;
     }
     into.depId = from.depId;
     into.secId = from.secId;

@@ -27,7 +27,8 @@ struct EmployeeRecord {
     QString idNo, name, surname;
     QString address, street, locality, country, postCode, tel, mobile, email;
     QString sex, status, hName, mSurname, hid, workBookNo;
-    QString bank, bankAcName, bankAcNo;
+    QString bank, bankAcName, bankAcNo;  // bankAcNo: an IBAN or the bank's own number of digits
+    QString bic;                          // his bank's BIC, for credit transfers
     std::optional<int> depId, secId, typId;
     QString empPos;
     QDate dob, doe, dot;
@@ -62,8 +63,13 @@ inline constexpr const char* kCivilStatuses[] = {"Single", "Married", "Divorced"
 // the engagement date.
 QString employeeProblem(const EmployeeRecord& r, bool inserting);
 
+// Why the bank details cannot be saved (the account is neither a valid IBAN
+// nor a number of digits, the BIC is not valid), naming the box; or empty.
+QString bankProblem(const EmployeeRecord& r);
+
 // Puts the stored forms on a typed row: the card number cleaned, the badge
-// padded, the previous tax rounded to whole units.
+// padded, the previous tax rounded to whole units, the account number and
+// BIC compact and in capitals.
 void normalise(EmployeeRecord& r);
 
 // Copies the basic details of another employee with the same ID card onto a
@@ -128,8 +134,9 @@ public:
 
     // Writes a new employee and its first salary row (dated the engagement
     // date, with the typed salary) in one transaction. Normalises and checks
-    // the row first; throws RecordError (nothing written) when it cannot be
-    // saved, and when the number is taken.
+    // the row first (the bank details too, when the user may change them);
+    // throws RecordError (nothing written) when it cannot be saved, and when
+    // the number is taken.
     void insert(EmployeeRecord r, const AccessRights& rights);
 
     // Writes an existing employee (found by number) and the salary rows that

@@ -1,17 +1,22 @@
 // The direct credits window driven headless: OK waits for a run and the
 // bank values, "Select Bank !" without a format, the missing folder is
 // created after the question, and a clean run ends packed with the report
-// shown; the typed password goes to the secret store, not to drs.ini.
+// shown; the typed password goes to the secret store, not to drs.ini. The
+// year list holds this year; a SEPA file replaces an earlier one only after
+// the question; the window fits a 1366x768 screen.
 #include "addins/drcr/CreditArchive.h"
 #include "addins/drcr/forms/DirectCreditsWindow.h"
 #include "core/Prompter.h"
 #include "database/SchemaManager.h"
 #include "support/TestDatabases.h"
+#include "support/Files.h"
+#include "support/Screenshots.h"
 #include "support/Windows.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include "core/forms/DateBox.h"
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,6 +89,69 @@ private Q_SLOTS:
         const QByteArray kept = ini.readAll();
         QVERIFY(kept.contains("SubID=ABC123"));
         QVERIFY(!kept.contains("Pw 2008"));
+    }
+
+    void sepaFileAfterTheQuestion()
+    {
+        auto db = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
+        const int year = QDate::currentDate().year();
+        db->exec("insert into tblPayrun (RYear, RunNo, FRQ, Decoy, Final) values (?, 1, 'M', ?, ?)", {year, true, false});
+        db->exec("insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo, BankAcNo, BIC) "
+                 "values (1, 'ID1', 'Joseph', 'Borg', 'Single', 'M', 'NI1', 'DE44500105175407324931', 'COBADEFF')");
+        db->exec("insert into tblRuns (Frq, RunYear, RunNo, EmpNo, FieldCode, Amount) values ('M', ?, 1, 1, 'NET', ?)",
+                 {year, db::moneyValue(*Money::parse(u"1500.00"))});
+        db->exec("update tblCmp set DebtorIBAN = 'MT31MALT01100000000000000000123', DebtorName = 'Lark Traders'");
+
+        QTemporaryDir tmp;
+        SecretStore secrets(tmp.filePath("secrets.ini"));
+        ScriptedPrompter script;
+        ScopedPrompter scoped(script);
+        drcr::DirectCreditsWindow w(*db, tmp.filePath("drs.ini"), secrets);
+        w.showResults = [](const QStringList&) {};
+        int reports = 0;
+        w.showReport = [&](reports::PageModel) { ++reports; };
+
+        auto* years = child<QComboBox>(w, "cbYear");
+        QVERIFY(years->findText(QString::number(year)) >= 0);
+        QCOMPARE(years->currentText(), QString::number(year));
+        auto* formats = child<QComboBox>(w, "cbBankFormat");
+        QVERIFY(formats->findText("SEPA Credit Transfer") >= 0);
+        auto* pain = child<QComboBox>(w, "cbPain");
+        QVERIFY(!pain->isEnabled());
+        formats->setCurrentText("SEPA Credit Transfer");
+        QVERIFY(pain->isEnabled());
+        QVERIFY(!child<QLineEdit>(w, "edtAcNo")->isEnabled());
+        child<QComboBox>(w, "cbRunNo")->setCurrentIndex(0);
+        child<QLineEdit>(w, "edtDestination")->setText(tmp.path());
+        const QDate execution = QDate::currentDate().addDays(2);
+        child<DateBox>(w, "edtPayDate")->setDate(execution);
+        auto* ok = child<QPushButton>(w, "btnOK");
+        QVERIFY(ok->isEnabled());
+
+        const QString file = tmp.filePath(QStringLiteral("SCT-M%1-01-%2.xml").arg(year).arg(execution.toString("yyyyMMdd")));
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        script.answer(Answer::No);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(script.lastText(), QString("The file \"%1\" already exists.\rDo you want to replace it?").arg(file));
+        QCOMPARE(test::readFile(file), QByteArray("earlier"));
+        QCOMPARE(reports, 0);
+
+        pain->setCurrentText("pain.001.001.09");
+        script.answer(Answer::Yes);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(reports, 1);
+        const QByteArray xml = test::readFile(file);
+        QVERIFY(xml.contains("urn:iso:std:iso:20022:tech:xsd:pain.001.001.09"));
+        QVERIFY(xml.contains("<CtrlSum>1500.00</CtrlSum>"));
+        QVERIFY(xml.contains("<BICFI>COBADEFF</BICFI>"));
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.width() <= 1366 && w.height() <= 768);
+        w.grab().save(QDir(test::screenshotFolder()).filePath("direct_credits_sepa.png"));
     }
 };
 

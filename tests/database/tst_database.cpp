@@ -302,6 +302,63 @@ private Q_SLOTS:
         QCOMPARE(db->scalar("select count(*) from tblRuns").toInt(), 5);
     }
 
+    // The seventh layout held accounts of 30 characters and no BIC. Opening
+    // such a company keeps its rows (and the counters of new rows) and takes
+    // an IBAN of 34 characters in the master and the run copy; 35 are still
+    // refused.
+    void seventhLayoutTakesIbans_data() { TestDatabases::addBackendRows(); }
+    void seventhLayoutTakesIbans()
+    {
+        QFETCH(Backend, backend);
+        const ConnectionSpec location = m_dbs.fresh(backend);
+        const QString account30(30, '7');
+        {
+            auto db = createDatabase(location, DatabaseKind::Payroll);
+            for (const char* name : {"tblEmp", "tblRunsEmpSet", "tblCmp"}) {
+                TableDef old = *payrollSchema().table(name);
+                std::erase_if(old.columns, [](const ColumnDef& c) {
+                    return c.name == u"BIC" || c.name.startsWith(u"Debtor");
+                });
+                for (ColumnDef& c : old.columns)
+                    if (c.name == u"BankAcNo")
+                        c.length = 30;
+                db->exec(QStringLiteral("DROP TABLE %1").arg(old.name));
+                for (const QString& sql : createTableSql(old, backend))
+                    db->exec(sql);
+            }
+            db->exec("update lark_meta set value = '7' where name = 'version'");
+            db->exec("insert into tblCmp (CmpName) values (?)", {"Old Ltd"});
+            for (int no : {1, 2})
+                db->exec("insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo, BankAcNo) "
+                         "values (?,?,?,?,?,?,?,?)",
+                         {no, QString("%1M").arg(no), "Joe", "Vella", "Active", "M", "N1", account30});
+            db->exec("delete from tblEmp where EmpNo = 2");  // its counter value is not given out again
+            db->exec("insert into tblRunsEmpSet (RunYear, RunNo, EmpNo, BankAcNo) values (?,?,?,?)",
+                     {2026, 1, 1, account30});
+            QVERIFY_THROWS_EXCEPTION(DbError, db->exec("update tblEmp set BankAcNo = ? where EmpNo = 1",
+                                                       {QString(31, '7')}));
+            QVERIFY(!compareSchema(*db, DatabaseKind::Payroll).isEmpty());
+        }
+        auto db = openDatabase(location, DatabaseKind::Payroll);
+        QCOMPARE(compareSchema(*db, DatabaseKind::Payroll), QStringList());
+        QCOMPARE(storedVersion(*db), payrollSchema().version);
+        QCOMPARE(db->scalar("select BankAcNo from tblEmp where EmpNo = 1").toString(), account30);
+        QCOMPARE(db->scalar("select BankAcNo from tblRunsEmpSet where EmpNo = 1").toString(), account30);
+        QCOMPARE(db->scalar("select CmpName from tblCmp").toString(), QStringLiteral("Old Ltd"));
+        const QString account34(34, '8');
+        db->exec("update tblEmp set BankAcNo = ?, BIC = ? where EmpNo = 1", {account34, "VALLMTMTXXX"});
+        db->exec("update tblRunsEmpSet set BankAcNo = ?, BIC = ? where EmpNo = 1", {account34, "VALLMTMT"});
+        db->exec("update tblCmp set DebtorIBAN = ?, DebtorBIC = ?, DebtorName = ?",
+                 {"MT84MALT011000012345MTLCAST001S", "MALTMTMT", "Old Ltd"});
+        QVERIFY_THROWS_EXCEPTION(DbError, db->exec("update tblEmp set BankAcNo = ? where EmpNo = 1", {QString(35, '7')}));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 db->exec("update tblRunsEmpSet set BankAcNo = ? where EmpNo = 1", {QString(35, '7')}));
+        const qint64 next = db->insert("tblEmp", {"EmpNo", "IDno", "Name", "Surname", "Status", "FRQ", "NINo"},
+                                       {3, "3M", "Ann", "Borg", "Active", "M", "N3"}, "EmpId");
+        QVERIFY2(next > 2, qPrintable(QString::number(next)));
+        QVERIFY(!upgradeSchema(*db, DatabaseKind::Payroll));
+    }
+
     void olderRegistryGainsPasswordAndHiddenColumns()
     {
         const ConnectionSpec location = m_dbs.fresh(Backend::SQLite);

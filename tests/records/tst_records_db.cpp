@@ -252,6 +252,79 @@ private Q_SLOTS:
         QCOMPARE(rowCount(*db, QStringLiteral("tblSalaries")), 1);
     }
 
+    // The bank details as typed: an IBAN with spaces and in lower case is
+    // stored compact and in capitals; a wrong IBAN or BIC is refused with the
+    // box named, on insert and on update, and nothing is written.
+    void bankDetailsAreCheckedAndStoredCompact_data() { test::TestDatabases::addBackendRows(); }
+    void bankDetailsAreCheckedAndStoredCompact()
+    {
+        QFETCH(db::Backend, backend);
+        auto db = company(backend);
+        EmployeeRepository repo(*db);
+        const AccessRights all;
+        EmployeeRecord r = employee(7);
+        r.bankAcNo = QStringLiteral("mt84 malt 0110 0001 2345 mtlc ast0 01s");
+        r.bic = QStringLiteral("maltmtmt");
+        repo.insert(r, all);
+        EmployeeRecord stored = *repo.load(7, all);
+        QCOMPARE(stored.bankAcNo, QStringLiteral("MT84MALT011000012345MTLCAST001S"));
+        QCOMPARE(stored.bic, QStringLiteral("MALTMTMT"));
+
+        const std::pair<QString, QString> wrong[] = {
+            {QStringLiteral("MT84MALT011000012345MTLCAST001T"), QStringLiteral("Bank Account No.: ")},  // check digits
+            {QStringLiteral("ABCDEFGHIJKLMNOP"), QStringLiteral("Bank Account No.: ")},
+            {QStringLiteral("4001234567890123"), QString()},  // a bank's own number of digits is kept
+        };
+        for (const auto& [account, field] : wrong) {
+            EmployeeRecord u = stored;
+            u.bankAcNo = account;
+            u.name = QStringLiteral("Changed");
+            if (field.isEmpty()) {
+                repo.update(u, all);
+                QCOMPARE(repo.load(7, all)->bankAcNo, account);
+                repo.update(stored, all);
+                continue;
+            }
+            try {
+                repo.update(u, all);
+                QFAIL("a wrong account was stored");
+            } catch (const RecordError& e) {
+                QVERIFY2(e.message().startsWith(field), qPrintable(e.message()));
+            }
+            QCOMPARE(*repo.load(7, all), stored);
+        }
+        EmployeeRecord badBic = employee(8);
+        badBic.bankAcNo = QStringLiteral("DE89370400440532013000");
+        badBic.bic = QStringLiteral("DEUTDEF");
+        try {
+            repo.insert(badBic, all);
+            QFAIL("a wrong BIC was stored");
+        } catch (const RecordError& e) {
+            QVERIFY2(e.message().startsWith("BIC: DEUTDEF is not a valid BIC"), qPrintable(e.message()));
+        }
+        QVERIFY(!repo.load(8, all));
+        QCOMPARE(rowCount(*db, QStringLiteral("tblSalaries")), 1);
+
+        // The company's own account for credit transfers.
+        CompanyRepository companies(*db);
+        CompanyRecord c = companies.load();
+        c.debtorName = QStringLiteral("Lark Traders Ltd");
+        c.debtorIban = QStringLiteral("ie29 aibk 9311 5212 3456 78");
+        c.debtorBic = QStringLiteral("AIBKIE2D");
+        companies.save(c);
+        QCOMPARE(companies.load().debtorIban, QStringLiteral("IE29AIBK93115212345678"));
+        CompanyRecord wrongIban = companies.load();
+        wrongIban.debtorIban = QStringLiteral("IE29AIBK9311521234567");  // one digit short
+        try {
+            companies.save(wrongIban);
+            QFAIL("a wrong company IBAN was stored");
+        } catch (const RecordError& e) {
+            QVERIFY2(e.message().startsWith("Company IBAN: IE29 AIBK"), qPrintable(e.message()));
+            QVERIFY2(e.message().contains("22 characters, not 21"), qPrintable(e.message()));
+        }
+        QCOMPARE(companies.load().debtorIban, QStringLiteral("IE29AIBK93115212345678"));
+    }
+
     void restrictedUsersCannotWriteWhatTheyMayNotSee_data() { test::TestDatabases::addBackendRows(); }
     void restrictedUsersCannotWriteWhatTheyMayNotSee()
     {

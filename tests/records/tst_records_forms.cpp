@@ -534,6 +534,42 @@ private Q_SLOTS:
         QCOMPARE(stored->bankAcNo, QStringLiteral("12345"));
     }
 
+    // The account is shown in groups of four; a wrong IBAN or BIC is named
+    // and nothing is stored; one typed with spaces in lower case is stored
+    // compact.
+    void bankDetailsAreShownGroupedAndChecked()
+    {
+        EmployeeRecord r = employee(32, "Rita", "Galea");
+        r.bankAcNo = QStringLiteral("MT84MALT011000012345MTLCAST001S");
+        EmployeeRepository(*m_db).insert(r, {});
+        EmployeeWindow w(*m_db, false, false);
+        QVERIFY(w.prepare(EmpMode::Edit, 32));
+        showPage(&w, "tsDirectCredits");
+        QCOMPARE(edit(&w, "edtBankAcNo")->text(), QStringLiteral("MT84 MALT 0110 0001 2345 MTLC AST0 01S"));
+        w.resize(1000, 700);
+        w.show();
+        w.grab().save(screenshotFolder() + "/employee_direct_credits.png");
+
+        type(&w, "edtBankAcNo", "MT84 MALT 0110 0001 2345 MTLC AST0 01T");
+        w.btnOKClick();
+        QVERIFY2(m_script.lastText().startsWith("Bank Account No.: MT84 MALT 0110 0001 2345 MTLC AST0 01T is not a "
+                                                "valid IBAN: its check digits are wrong."),
+                 qPrintable(m_script.lastText()));
+        QCOMPARE(EmployeeRepository(*m_db).load(32, {})->bankAcNo, QStringLiteral("MT84MALT011000012345MTLCAST001S"));
+
+        type(&w, "edtBankAcNo", "de44 5001 0517 5407 3249 31");
+        type(&w, "edtBIC", "INGADEF");
+        w.btnOKClick();
+        QVERIFY2(m_script.lastText().startsWith("BIC: INGADEF is not a valid BIC"), qPrintable(m_script.lastText()));
+        QVERIFY(EmployeeRepository(*m_db).load(32, {})->bic.isEmpty());
+
+        type(&w, "edtBIC", "inga deff");
+        w.btnOKClick();
+        const auto stored = EmployeeRepository(*m_db).load(32, {});
+        QCOMPARE(stored->bankAcNo, QStringLiteral("DE44500105175407324931"));
+        QCOMPARE(stored->bic, QStringLiteral("INGADEFF"));
+    }
+
     void datesAgainstTheFinalisedRuns()
     {
         EmployeeRecord r = employee(40, "Lina", "Abela");
@@ -1062,6 +1098,24 @@ private Q_SLOTS:
         const CompanyRecord r = CompanyRepository(*m_db).load();
         QCOMPARE(r.cmpName, QStringLiteral("Ħamrun Hardware Ltd"));
         QCOMPARE(r.eurState, 1);
+
+        // The company's IBAN for credit transfers: a wrong one is named and
+        // the window stays with it; a good one is stored compact.
+        CompanyWindow bank(*m_db);
+        bank.show();
+        type(&bank, "edtDebtorIBAN", "MT31 MALT 0110 0000 0000 0000 0000 12");
+        m_script.answer(Answer::Yes);
+        child<QPushButton>(&bank, "btnOK")->click();
+        QVERIFY2(m_script.lastText().startsWith("Company IBAN: MT31 MALT 0110 0000 0000 0000 0000 12 is not a valid "
+                                                "IBAN: an IBAN of MT has 31 characters, not 30."),
+                 qPrintable(m_script.lastText()));
+        QVERIFY(bank.isVisible());
+        type(&bank, "edtDebtorIBAN", "mt31malt01100000000000000000123");
+        type(&bank, "edtDebtorName", "Hamrun Hardware Ltd");
+        m_script.answer(Answer::Yes);
+        child<QPushButton>(&bank, "btnOK")->click();
+        QVERIFY(!bank.isVisible());
+        QCOMPARE(CompanyRepository(*m_db).load().debtorIban, QStringLiteral("MT31MALT01100000000000000000123"));
 
         // An empty name is refused on closing and the window stays with it.
         CompanyWindow again(*m_db);

@@ -2,11 +2,9 @@
 
 #include "core/Cp1252.h"
 #include "core/IniFile.h"
+#include "records/Company.h"
 
 #include <QDir>
-#include <QSaveFile>
-
-#include <stdexcept>
 
 namespace lark::drcr {
 
@@ -21,48 +19,34 @@ bool lettersAndDigits(const QString& text)
     return true;
 }
 
-QByteArray digits(qint64 value, int width) { return QByteArray::number(value).rightJustified(width, '0', true); }
+}  // namespace
 
-QByteArray ymd(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")).toLatin1(); }
+bool allDigits(const QString& text)
+{
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return !text.isEmpty();
+}
 
-QByteArray crlf(QByteArray record) { return record + "\r\n"; }
+QByteArray zeroPadded(qint64 value, int width) { return QByteArray::number(value).rightJustified(width, '0', true); }
+
+namespace {
 
 // The largest amount an 11-digit cents field holds.
 const Money kFieldLimit = Money::fromCents(99999999999LL);
 
 }  // namespace
 
-QString formatName(BankFormat f)
-{
-    switch (f) {
-    case BankFormat::BankOfValletta: return QStringLiteral("Bank Of Valletta");
-    case BankFormat::Hsbc: return QStringLiteral("HSBC");
-    case BankFormat::Aps: return QStringLiteral("APS");
-    }
-    return {};
-}
-
-std::optional<BankFormat> formatFromCode(const QString& code)
-{
-    const QString c = code.trimmed().toLower();
-    if (c == u"bov")
-        return BankFormat::BankOfValletta;
-    if (c == u"hsbc")
-        return BankFormat::Hsbc;
-    if (c == u"aps")
-        return BankFormat::Aps;
-    return std::nullopt;
-}
-
 int dayNumber(const QDate& date) { return int(QDate(1900, 1, 1).daysTo(date)); }
 
-QByteArray dayDigits(const QDate& date) { return digits(dayNumber(date) % 10000, 4); }
+QByteArray dayDigits(const QDate& date) { return zeroPadded(dayNumber(date) % 10000, 4); }
 
 std::optional<QByteArray> centsField(Money amount)
 {
     if (amount.isNegative() || amount > kFieldLimit)
         return std::nullopt;
-    return digits(amount.toCents(), 11);
+    return zeroPadded(amount.toCents(), 11);
 }
 
 QString defaultTransactionText(payroll::Frequency f, int year, int runNo)
@@ -103,10 +87,10 @@ bool CreditSettings::save(const QString& path, QString* error) const
 
 QString checkEmployer(const Employer& e)
 {
-    if (e.bankCode.size() != 2 || !lettersAndDigits(e.bankCode))
-        return QStringLiteral("The bank code must be 2 letters or digits.");
-    if (e.account.size() != 16)
-        return QStringLiteral("The account number must be 16 characters long.");
+    if (e.bankCode.size() != 2 || !allDigits(e.bankCode))
+        return QStringLiteral("The bank code must be 2 digits.");
+    if (e.account.size() != 16 || !allDigits(e.account))
+        return QStringLiteral("The account number must be 16 digits.");
     if (e.subscriptionId.isEmpty() || e.subscriptionId.size() > 6 || !lettersAndDigits(e.subscriptionId))
         return QStringLiteral("The subscription ID must be 1 to 6 letters or digits.");
     return {};
@@ -116,25 +100,29 @@ std::vector<Payee> loadPayees(db::Database& db, payroll::Frequency f, int year, 
 {
     db::Query q = db.query(QStringLiteral(
         "select tr.EmpNo as empno, te.Name as name, te.Surname as surname, te.Bank as bank, "
-        "te.BankAcNo as bankacno, sum(tr.Amount) as amt "
+        "te.BankAcNo as bankacno, te.BIC as bic, sum(tr.Amount) as amt "
         "from tblRuns tr left join tblEmp te on te.EmpNo = tr.EmpNo "
         "where tr.RunNo = ? and tr.RunYear = ? and tr.Frq = ? and tr.FieldCode = 'NET' "
-        "group by tr.EmpNo, te.Name, te.Surname, te.Bank, te.BankAcNo "
+        "group by tr.EmpNo, te.Name, te.Surname, te.Bank, te.BankAcNo, te.BIC "
         "order by tr.EmpNo"));
     q.bind(runNo).bind(year).bind(payroll::frequencyCode(f)).exec();
     std::vector<Payee> payees;
     while (q.next()) {
         payees.push_back({q.integer("empno"), q.text("name"), q.text("surname"), q.text("bank"), q.text("bankacno"),
-                          q.money("amt")});
+                          q.money("amt"), q.text("bic")});
     }
     return payees;
 }
 
-QString companyName(db::Database& db)
+QString companyName(db::Database& db) { return records::CompanyRepository(db).load().cmpName; }
+
+void readCompany(db::Database& db, Employer& e)
 {
-    db::Query q = db.query(QStringLiteral("select CmpName from tblCmp"));
-    q.exec();
-    return q.next() ? q.text("CmpName") : QString();
+    const records::CompanyRecord c = records::CompanyRepository(db).load();
+    e.companyName = c.cmpName;
+    e.debtorName = c.debtorName;
+    e.debtorIban = c.debtorIban;
+    e.debtorBic = c.debtorBic;
 }
 
 std::vector<int> processedRuns(db::Database& db, payroll::Frequency f, int year)
@@ -152,102 +140,6 @@ bool runProcessed(db::Database& db, payroll::Frequency f, int year, int runNo)
     db::Query q = db.query(QStringLiteral("select Decoy from tblPayrun where FRQ = ? and RYear = ? and RunNo = ?"));
     q.bind(payroll::frequencyCode(f)).bind(year).bind(runNo).exec();
     return q.next() && q.boolean("Decoy");
-}
-
-QStringList CreditBatch::resultLines() const
-{
-    QStringList lines = errors;
-    lines << QString() << QStringLiteral("Number Of Successfull Transactions = %1").arg(count)
-          << QStringLiteral("Number Of Errors = %1").arg(errors.size())
-          << QStringLiteral("Total VALID Amount = ") + total.toString(2) << QStringLiteral("SCAN Complete.");
-    return lines;
-}
-
-CreditBatch buildBatch(BankFormat format, const Employer& employer, const std::vector<Payee>& payees,
-                       const QDate& payDate, payroll::Frequency f, int year, int runNo)
-{
-    const QString problem = checkEmployer(employer);
-    if (!problem.isEmpty())
-        throw std::invalid_argument(problem.toStdString());
-    const QString text = employer.transactionText.isEmpty() ? defaultTransactionText(f, year, runNo)
-                                                            : employer.transactionText;
-    CreditBatch batch;
-    batch.format = format;
-    for (const Payee& p : payees) {
-        if (p.net.isZero() || p.bank.trimmed().isEmpty() || p.account.trimmed().isEmpty())
-            continue;
-        if (p.account.size() != 16) {
-            batch.errors << QStringLiteral("A/c No.Error: %1 EmpNo: %2").arg(p.account).arg(p.empNo);
-            continue;
-        }
-        const std::optional<QByteArray> cents = centsField(p.net);
-        if (!cents) {
-            batch.errors << QStringLiteral("Net Pay Error: %1 EmpNo: %2").arg(p.net.toString(2)).arg(p.empNo);
-            continue;
-        }
-        const QString payee = p.name + u' ' + p.surname;
-        const int seq = batch.count + 1;
-        QByteArray r;
-        if (format == BankFormat::Hsbc) {
-            r = field(p.account.left(5), 5) + field(p.account.mid(5, 11), 11) + *cents + field(payee, 30);
-        } else {
-            r = dayDigits(payDate) + digits(seq, 6) + field(p.bank.left(2), 2, '0', true)
-                + field(p.account.left(5), 5) + field(p.account.mid(5, 11), 11) + *cents + field(text, 20)
-                + ymd(payDate) + "TR #" + digits(seq, 6) + field(payee, 30) + QByteArray(21, '0');
-        }
-        batch.detail += crlf(r);
-        batch.count = seq;
-        batch.total += p.net;
-    }
-    if (batch.total > kFieldLimit)
-        throw std::invalid_argument("The total of the run is too large for the bank's file.");
-    if (format != BankFormat::Hsbc && batch.count > 0) {
-        batch.header = crlf(field(employer.bankCode, 2, '0', true) + field(employer.companyName, 20)
-                            + field(employer.subscriptionId, 6) + field(employer.bankCode, 2, '0', true)
-                            + field(employer.account.left(5), 5, '0', true)
-                            + field(employer.account.mid(5, 11), 11, '0', true) + *centsField(batch.total)
-                            + digits(batch.count, 6) + "01" + ymd(payDate) + dayDigits(payDate) + "01"
-                            + QByteArray(49, '0'));
-    }
-    return batch;
-}
-
-CreditFiles creditFiles(BankFormat format, const QString& folder, const Employer& employer)
-{
-    const QDir dir(folder);
-    if (format == BankFormat::Hsbc)
-        return {dir.filePath(employer.subscriptionId), {}, {}};
-    const QString base = employer.bankCode + employer.subscriptionId;
-    return {dir.filePath(base + QStringLiteral(".D01")), dir.filePath(base + QStringLiteral(".H01")),
-            dir.filePath(base + QStringLiteral(".Z01"))};
-}
-
-namespace {
-
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool writeBatch(const CreditBatch& batch, const CreditFiles& files, QString* error)
-{
-    if (!writeWhole(files.detail, batch.detail, error))
-        return false;
-    if (batch.format == BankFormat::Hsbc)
-        return true;
-    if (batch.count == 0) {
-        QFile::remove(files.header);  // a header of an earlier run would not match this detail file
-        return true;
-    }
-    return writeWhole(files.header, batch.header, error);
 }
 
 }  // namespace lark::drcr

@@ -1,19 +1,13 @@
 #pragma once
-// Bank direct credits: the net pay of a processed run written as the
-// fixed-width files a bank takes in.
+// Bank direct credits: the net pay of a processed run written as a file
+// the employer's bank takes in. The formats themselves are in BankFile.h
+// (one class each); this header holds what they share: the run's employees
+// and their net pay, the employer's values and drs.ini, and the fixed-width
+// fields of the older formats.
 //
-// "Bank Of Valletta" and "APS" take a detail file (<bank code><sub id>.D01,
-// one 128-byte record per employee paid) and a header file (.H01, one
-// 128-byte record with the employer's account and the totals), packed into
-// a password-protected archive (.Z01, see CreditArchive.h). "HSBC" takes
-// one file named by the subscription ID, one 57-byte record per employee.
-// Every record is Windows-1252 and ends with CR LF; each field is cut or
-// padded to its width in bytes, so a record is always its exact length.
-//
-// An employee is paid when his net pay is not nothing and both his bank and
-// his account number are set; one whose account is not 16 characters or
-// whose net pay is negative becomes an error line instead, and the others'
-// sequence numbers stay consecutive.
+// The fixed-width formats ("Bank Of Valletta", "APS", "HSBC") are
+// Windows-1252 records ending with CR LF, each field cut or padded to its
+// width in bytes, so a record is always its exact length.
 
 #include "core/Money.h"
 #include "database/Database.h"
@@ -29,12 +23,10 @@
 
 namespace lark::drcr {
 
-enum class BankFormat { BankOfValletta, Hsbc, Aps };
-
-// "Bank Of Valletta", "HSBC", "APS" (the order of the dialog's list).
-QString formatName(BankFormat f);
-// "bov", "hsbc", "aps" (any case); nullopt for anything else.
-std::optional<BankFormat> formatFromCode(const QString& code);
+// True when `text` is one or more of the digits 0-9.
+bool allDigits(const QString& text);
+// `value` zero-padded on the left to `width` digits.
+QByteArray zeroPadded(qint64 value, int width);
 
 // Days from 1 January 1900 (day 0) to `date`.
 int dayNumber(const QDate& date);
@@ -52,11 +44,16 @@ QByteArray field(const QString& text, int width, char pad = ' ', bool padLeft = 
 
 // What the employer gives the bank (the dialog's boxes, drs.ini).
 struct Employer {
-    QString bankCode;         // 2 letters or digits
-    QString account;          // 16 characters
-    QString subscriptionId;   // 1 to 6 letters or digits
+    QString bankCode;         // 2 digits (the fixed-width formats)
+    QString account;          // 16 digits (the fixed-width formats)
+    QString subscriptionId;   // 1 to 6 letters or digits (the fixed-width formats)
     QString companyName;      // tblCmp.CmpName
     QString transactionText;  // empty: the run's default text
+    // The account a SEPA credit transfer is paid from (tblCmp DebtorName,
+    // DebtorIBAN, DebtorBIC); an empty name means the company's name.
+    QString debtorName;
+    QString debtorIban;
+    QString debtorBic;
 };
 
 // drs.ini's [Setup] values: BankCode, AcNo, SubID, FilePath and TransText
@@ -73,8 +70,12 @@ struct CreditSettings {
     bool save(const QString& path, QString* error = nullptr) const;
 };
 
-// Why the employer's values cannot go into a file; empty when they can.
+// Why the employer's values cannot go into a fixed-width file; empty when
+// they can.
 QString checkEmployer(const Employer& e);
+// The employer's values of the company row: its name and the account credit
+// transfers are paid from.
+void readCompany(db::Database& db, Employer& e);
 
 // One employee of the run with his summed net pay.
 struct Payee {
@@ -82,8 +83,9 @@ struct Payee {
     QString name;
     QString surname;
     QString bank;     // tblEmp.Bank; its first two characters are the bank code
-    QString account;  // tblEmp.BankAcNo
+    QString account;  // tblEmp.BankAcNo: an IBAN, or the bank's own number
     Money net;
+    QString bic;      // tblEmp.BIC; may be empty
 };
 
 // The run's employees with a "NET" line, by employee number.
@@ -95,40 +97,11 @@ std::vector<int> processedRuns(db::Database& db, payroll::Frequency f, int year)
 // True when the run exists and has been processed.
 bool runProcessed(db::Database& db, payroll::Frequency f, int year, int runNo);
 
-// The records of one run for one bank, before anything is written.
-struct CreditBatch {
-    BankFormat format = BankFormat::BankOfValletta;
-    QByteArray detail;             // the detail (or HSBC) records
-    QByteArray header;             // Bank Of Valletta / APS, when any record was made
-    QStringList errors;            // one line per employee refused
-    int count = 0;                 // records made
-    Money total;                   // their net pays
-
-    // The results window's lines: the error lines, an empty line, the
-    // counts, the total and "SCAN Complete.".
-    QStringList resultLines() const;
-};
-
-// Builds the records; throws std::invalid_argument when checkEmployer()
-// refuses `employer` or the total outgrows its field.
-CreditBatch buildBatch(BankFormat format, const Employer& employer, const std::vector<Payee>& payees,
-                       const QDate& payDate, payroll::Frequency f, int year, int runNo);
-
-// The files a batch is written to in `folder`.
-struct CreditFiles {
-    QString detail;   // <code><sub id>.D01, or the HSBC file <sub id>
-    QString header;   // .H01 (empty for HSBC)
-    QString archive;  // .Z01 (empty for HSBC)
-};
-CreditFiles creditFiles(BankFormat format, const QString& folder, const Employer& employer);
-
-// Writes the batch's files, each replaced whole (QSaveFile); the header only
-// when the batch has a record. False with the reason in *error.
-bool writeBatch(const CreditBatch& batch, const CreditFiles& files, QString* error);
-
 // What the direct-credits window says when no bank is chosen, and when the
 // run paid nobody by credit transfer.
 inline const QString kChooseBank = QStringLiteral("Select Bank !");
 inline const QString kNothingProcessed = QStringLiteral("No Transactions where processed !");
+// ... and when an employee could not be paid (nothing is written then).
+inline const QString kSomeErrors = QStringLiteral("Some errors have been encountered. Please Check !");
 
 }  // namespace lark::drcr

@@ -1,5 +1,6 @@
 #include "records/forms/CompanyWindow.h"
 
+#include "core/BankAccount.h"
 #include "core/Prompter.h"
 #include "core/forms/ButtonRows.h"
 
@@ -61,6 +62,16 @@ CompanyWindow::CompanyWindow(db::Database& db, QWidget* parent) : QDialog(parent
     right->addWidget(group(QStringLiteral("Bank"), {{"edtBankName", "Bank Name", 25},
                                                     {"edtBankBranch", "Bank Branch", 25},
                                                     {"edtBankAc", "Bank A/C No.", 25}}));
+    // The account salaries are paid from by credit transfer (the SEPA file).
+    right->addWidget(group(QStringLiteral("Credit Transfers"), {{"edtDebtorName", "Account Holder", 70},
+                                                                {"edtDebtorIBAN", "IBAN", 34 + 8},
+                                                                {"edtDebtorBIC", "BIC", 11 + 2}}));
+    QLineEdit* iban = m_edits.at(QStringLiteral("edtDebtorIBAN"));
+    connect(iban, &QLineEdit::editingFinished, this, [iban] {
+        const QString shown = bank::grouped(iban->text());
+        if (shown != iban->text())
+            iban->setText(shown);
+    });
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
 
@@ -112,7 +123,9 @@ void CompanyWindow::load()
         {"edtFax", r.fax},               {"edtEmail", r.email},             {"edtTaxNo", r.taxNo},
         {"edtPENo", r.peNo},             {"edtVATNO", r.vatNo},             {"edtPrincipleNam", r.principleNam},
         {"edtPrinciplePos", r.principlePos}, {"edtPrincipleID", r.principleID}, {"edtBankName", r.bankName},
-        {"edtBankBranch", r.bankBranch}, {"edtBankAc", r.bankAc},           {"edtGlac", r.glac}};
+        {"edtBankBranch", r.bankBranch}, {"edtBankAc", r.bankAc},           {"edtGlac", r.glac},
+        {"edtDebtorName", r.debtorName}, {"edtDebtorIBAN", bank::grouped(r.debtorIban)},
+        {"edtDebtorBIC", r.debtorBic}};
     for (const auto& [name, value] : values)
         m_edits[QLatin1String(name)]->setText(value);
     m_shownState = r.eurState >= 0 && r.eurState <= 2 ? r.eurState : 0;
@@ -141,6 +154,9 @@ CompanyRecord CompanyWindow::formRecord() const
     r.bankBranch = t("edtBankBranch");
     r.bankAc = t("edtBankAc");
     r.glac = t("edtGlac");
+    r.debtorName = t("edtDebtorName");
+    r.debtorIban = bank::compact(t("edtDebtorIBAN"));
+    r.debtorBic = bank::compact(t("edtDebtorBIC"));
     r.eurState = m_shownState;
     return r;
 }

@@ -4,7 +4,8 @@
 // Widgets by objectName: edtCmpName, edtAddress, edtStreet, edtLocation,
 // edtPostcode, edtTel, edtFax, edtEmail, edtTaxNo, edtPENo, edtVATNO,
 // edtPrincipleNam, edtPrinciplePos, edtPrincipleID, edtBankName,
-// edtBankBranch, edtBankAc, rgEurState (the " Euro State " group) with
+// edtBankBranch, edtBankAc, edtDebtorName, edtDebtorIBAN, edtDebtorBIC (the
+// account credit transfers are paid from), rgEurState (the " Euro State " group) with
 // rbEurState0..2, edtGlac (hidden), btnOK, btnCancel.
 
 #include "database/Database.h"

@@ -35,6 +35,7 @@ QString* textField(EmployeeRecord& r, const QString& column)
         {"WorkBookNo", &EmployeeRecord::workBookNo}, {"NINo", &EmployeeRecord::niNo},
         {"EmpPos", &EmployeeRecord::empPos},     {"Bank", &EmployeeRecord::bank},
         {"BankAcName", &EmployeeRecord::bankAcName}, {"BankAcNo", &EmployeeRecord::bankAcNo},
+        {"BIC", &EmployeeRecord::bic},
         {"BadgeNo", &EmployeeRecord::badgeNo}};
     return field(r, fields, column);
 }
@@ -71,7 +72,7 @@ bool* tickField(EmployeeRecord& r, const QString& column)
 
 bool isBankColumn(const QString& column)
 {
-    return column == u"Bank" || column == u"BankAcName" || column == u"BankAcNo";
+    return column == u"Bank" || column == u"BankAcName" || column == u"BankAcNo" || column == u"BIC";
 }
 
 bool isSalaryColumn(const QString& column) { return column == u"PrevEmol" || column == u"PrevTax"; }

@@ -1,5 +1,6 @@
 #include "records/forms/PersonalPage.h"
 
+#include "core/BankAccount.h"
 #include "core/Prompter.h"
 #include "records/Validators.h"
 
@@ -7,6 +8,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -24,7 +26,12 @@ const TextSpec kSpouse[] = {{"HName", "Spouse Name", 40}, {"MSurname", "Maiden S
 const TextSpec kAddress[] = {{"address", "Address", 45},  {"street", "Street", 40},     {"Locality", "Locality", 30},
                              {"Country", "Country", 30},  {"PostCode", "PostCode", 10}};
 const TextSpec kContact[] = {{"Tel", "Tel(s)", 30}, {"Mobile", "Mobile", 20}, {"Email", "E-Mail", 60}};
-const TextSpec kBank[] = {{"Bank", "Bank Code", 25}, {"BankAcName", "Bank Account Name", 40}, {"BankAcNo", "Bank Account No.", 30}};
+// The account box holds an IBAN shown in groups of four: 34 characters and
+// the 8 spaces between the groups.
+const TextSpec kBank[] = {{"Bank", "Bank Code", 25},
+                          {"BankAcName", "Bank Account Name", 40},
+                          {"BankAcNo", "Bank Account No.", 34 + 8},
+                          {"BIC", "BIC", 11 + 2}};
 
 }  // namespace
 
@@ -112,8 +119,43 @@ DirectCreditsPage::DirectCreditsPage(EmployeeModel& model) : EmployeePage(model,
         e->setMaximumWidth(320);
         f->addRow(QLatin1String(s.caption), e);
     }
+    auto* note = new QLabel(QStringLiteral("Bank Account No.: the IBAN (shown in groups of four), or the bank's own "
+                                           "account number of digits for the Bank Of Valletta, APS and HSBC files."),
+                            g);
+    note->setWordWrap(true);
+    f->addRow(note);
+    // Leaving the account box shows an IBAN in its groups of four.
+    QLineEdit* account = m_fields.textBox(QStringLiteral("BankAcNo"));
+    connect(account, &QLineEdit::editingFinished, this, [account] {
+        const QString shown = bank::grouped(account->text());
+        if (shown != account->text())
+            account->setText(shown);
+    });
     box->addWidget(g);
     box->addStretch();
+}
+
+void DirectCreditsPage::showRecord(const EmployeeRecord& r)
+{
+    EmployeePage::showRecord(r);
+    m_fields.textBox(QStringLiteral("BankAcNo"))->setText(bank::grouped(r.bankAcNo));
+}
+
+bool DirectCreditsPage::readRecord(EmployeeRecord& r, FieldProblem& problem) const
+{
+    if (!EmployeePage::readRecord(r, problem))
+        return false;
+    if (m_model.rights().directCreditRestricted)
+        return true;
+    if (QString p = bank::accountProblem(QStringLiteral("Bank Account No."), r.bankAcNo); !p.isEmpty()) {
+        problem = {m_fields.textBox(QStringLiteral("BankAcNo")), p};
+        return false;
+    }
+    if (QString p = bank::bicProblem(QStringLiteral("BIC"), r.bic); !p.isEmpty()) {
+        problem = {m_fields.textBox(QStringLiteral("BIC")), p};
+        return false;
+    }
+    return true;
 }
 
 }  // namespace lark::records

@@ -31,12 +31,17 @@ private:
     QComboBox* m_status = nullptr;
 };
 
-// "Direct Credits Setup" (tsDirectCredits): the bank code, account name and
-// number, read only under the direct-credit restriction.
+// "Direct Credits Setup" (tsDirectCredits): the bank code, account name,
+// account number (an IBAN, shown in groups of four, or the bank's own
+// number of digits) and the bank's BIC, read only under the direct-credit
+// restriction. A wrong IBAN or BIC is named before the row is saved.
 class DirectCreditsPage : public EmployeePage {
     Q_OBJECT
 public:
     explicit DirectCreditsPage(EmployeeModel& model);
+
+    void showRecord(const EmployeeRecord& r) override;
+    bool readRecord(EmployeeRecord& r, FieldProblem& problem) const override;
 };
 
 }  // namespace lark::records

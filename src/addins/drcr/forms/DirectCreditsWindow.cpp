@@ -1,8 +1,11 @@
 #include "addins/drcr/forms/DirectCreditsWindow.h"
 
+#include "addins/drcr/BankFile.h"
 #include "addins/drcr/CreditArchive.h"
 #include "addins/drcr/CreditReport.h"
 #include "core/IniFile.h"
+#include "core/OutputFile.h"
+#include "payroll/PayrollCalendar.h"
 #include "core/Prompter.h"
 #include "core/forms/DateBox.h"
 #include "reports/forms/ReportPreview.h"
@@ -58,10 +61,11 @@ DirectCreditsWindow::DirectCreditsWindow(db::Database& db, QString settingsPath,
     showResults = [this](const QStringList& lines) { results(lines, this); };
     showReport = [this](reports::PageModel m) { preview(std::move(m), this); };
 
+    setMinimumWidth(440);
     auto* form = new QFormLayout(this);
     m_year = new QComboBox(this);
     m_year->setObjectName(QStringLiteral("cbYear"));
-    for (int y = 2001; y <= 2025; ++y)
+    for (const int y : payroll::payrollYears())
         m_year->addItem(QString::number(y));
     m_year->setCurrentText(QString::number(QDate::currentDate().year()));
     m_frequency = new QComboBox(this);
@@ -75,9 +79,14 @@ DirectCreditsWindow::DirectCreditsWindow(db::Database& db, QString settingsPath,
     m_payDate->setFixedWidth(120);
     m_format = new QComboBox(this);
     m_format->setObjectName(QStringLiteral("cbBankFormat"));
-    for (const BankFormat f : {BankFormat::BankOfValletta, BankFormat::Hsbc, BankFormat::Aps})
-        m_format->addItem(formatName(f), int(f));
+    for (const BankFile* f : bankFiles())
+        m_format->addItem(f->name(), f->code());
     m_format->setCurrentIndex(-1);
+    m_pain = new QComboBox(this);
+    m_pain->setObjectName(QStringLiteral("cbPain"));
+    m_pain->addItem(QStringLiteral("pain.001.001.03"), QStringLiteral("03"));
+    m_pain->addItem(QStringLiteral("pain.001.001.09"), QStringLiteral("09"));
+    m_pain->setEnabled(false);
     m_bankCode = lineEdit("edtBankCode", this);
     m_account = lineEdit("edtAcNo", this);
     m_subId = lineEdit("edtSubID", this);
@@ -90,6 +99,7 @@ DirectCreditsWindow::DirectCreditsWindow(db::Database& db, QString settingsPath,
     form->addRow(QStringLiteral("Run No"), m_run);
     form->addRow(QStringLiteral("Payment Date"), m_payDate);
     form->addRow(QStringLiteral("Bank Format"), m_format);
+    form->addRow(QStringLiteral("SEPA Version"), m_pain);
     form->addRow(QStringLiteral("Bank Code"), m_bankCode);
     form->addRow(QStringLiteral("Account No."), m_account);
     form->addRow(QStringLiteral("Subscription ID"), m_subId);
@@ -111,6 +121,14 @@ DirectCreditsWindow::DirectCreditsWindow(db::Database& db, QString settingsPath,
     m_keptPassword = archivePassword(m_secrets);
     m_password->setText(m_keptPassword);
 
+    connect(m_format, &QComboBox::currentIndexChanged, this, [this] {
+        const bool sepa = chosenFormat() && chosenFormat()->code() == u"sepa";
+        m_pain->setEnabled(sepa);
+        // A SEPA file needs none of the fixed-width files' values.
+        for (QLineEdit* e : {m_bankCode, m_account, m_subId, m_password})
+            e->setEnabled(!sepa);
+        updateOk();
+    });
     connect(m_year, &QComboBox::currentIndexChanged, this, &DirectCreditsWindow::loadRuns);
     connect(m_frequency, &QComboBox::currentIndexChanged, this, &DirectCreditsWindow::loadRuns);
     connect(m_run, &QComboBox::currentIndexChanged, this, [this] {
@@ -140,10 +158,17 @@ void DirectCreditsWindow::loadRuns()
     updateOk();
 }
 
+const BankFile* DirectCreditsWindow::chosenFormat() const
+{
+    return m_format->currentIndex() < 0 ? nullptr : bankFileFor(m_format->currentData().toString());
+}
+
 void DirectCreditsWindow::updateOk()
 {
-    m_ok->setEnabled(m_run->currentIndex() >= 0 && m_bankCode->text().size() == 2 && m_account->text().size() == 16
-                     && !m_subId->text().isEmpty() && !m_password->text().isEmpty());
+    const bool sepa = chosenFormat() && chosenFormat()->code() == u"sepa";
+    m_ok->setEnabled(m_run->currentIndex() >= 0
+                     && (sepa || (m_bankCode->text().size() == 2 && m_account->text().size() == 16
+                                  && !m_subId->text().isEmpty() && !m_password->text().isEmpty())));
 }
 
 void DirectCreditsWindow::saveSettings()
@@ -173,11 +198,11 @@ void DirectCreditsWindow::done(int result)
 
 void DirectCreditsWindow::ok()
 {
-    if (m_format->currentIndex() < 0) {
+    const BankFile* format = chosenFormat();
+    if (!format) {
         prompter().warning(kChooseBank);
         return;
     }
-    const BankFormat format = BankFormat(m_format->currentData().toInt());
     QString folder = m_folder->text();
     while (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
@@ -192,52 +217,52 @@ void DirectCreditsWindow::ok()
     }
     if (!m_payDate->checkFilled())
         return;
-    const payroll::Frequency f = payroll::kFrequencies[std::size_t(m_frequency->currentIndex())];
-    const int year = m_year->currentText().toInt();
-    const int run = m_run->currentText().toInt();
-    Employer employer{m_bankCode->text(), m_account->text(), m_subId->text(), companyName(m_db), m_text->text()};
+    CreditJob job;
+    job.frq = payroll::kFrequencies[std::size_t(m_frequency->currentIndex())];
+    job.year = m_year->currentText().toInt();
+    job.runNo = m_run->currentText().toInt();
+    job.payDate = m_payDate->date();
+    job.pain = painFromCode(m_pain->currentData().toString()).value_or(PainVersion::V03);
+    job.created = QDateTime::currentDateTime();
+    job.archivePassword = m_password->text();
+    job.employer = {m_bankCode->text(), m_account->text(), m_subId->text(), {}, m_text->text(), {}, {}, {}};
+    readCompany(m_db, job.employer);
     CreditBatch batch;
     try {
-        batch = buildBatch(format, employer, loadPayees(m_db, f, year, run), m_payDate->date(), f, year, run);
+        batch = format->build(job, loadPayees(m_db, job.frq, job.year, job.runNo));
     } catch (const std::invalid_argument& e) {
         prompter().error(QString::fromStdString(e.what()));
         return;
     }
-    const CreditFiles files = creditFiles(format, folder, employer);
-    QString error;
-    if (!writeBatch(batch, files, &error)) {
-        prompter().error(error);
-        return;
-    }
     showResults(batch.resultLines());
-    if (batch.count == 0)
-        prompter().warning(kNothingProcessed);
-    auto report = [&] {
-        const IniFile ini(m_settingsPath);
-        std::map<QString, QString> names;
-        for (const QString& code : ini.keys(QStringLiteral("banks")))
-            names[code] = ini.readString(QStringLiteral("banks"), code);
-        const std::vector<ReportLine> lines = loadReportLines(m_db, f, year, run);
-        showReport(buildCreditReport(lines, employer.companyName, bankSummary(lines, names),
-                                     QDateTime::currentDateTime()));
-    };
-    if (format == BankFormat::Hsbc) {
-        report();
-        if (!batch.errors.isEmpty())
-            prompter().error(QStringLiteral("Some errors have been encountered. Please Check !"));
-        return;
-    }
     if (!batch.errors.isEmpty()) {
-        prompter().error(QStringLiteral("Some errors have been encountered. Please Check !"));
+        prompter().error(kSomeErrors);
         return;
     }
-    if (batch.count == 0)
+    if (batch.count == 0) {
+        prompter().warning(kNothingProcessed);
         return;
-    if (!packArchive(files.archive, {files.detail, files.header}, m_password->text(), &error)) {
+    }
+    FileJob files = format->files(batch, job, folder);
+    if (const QString refused = files.refusal(); !refused.isEmpty()) {
+        prompter().error(refused);
+        return;
+    }
+    for (const QString& existing : files.existing())
+        if (!prompter().confirm(OutputFile::replaceQuestion(existing)))
+            return;
+    QString error;
+    if (!files.commit(&error)) {
         prompter().error(error);
         return;
     }
-    report();
+    const IniFile ini(m_settingsPath);
+    std::map<QString, QString> names;
+    for (const QString& code : ini.keys(QStringLiteral("banks")))
+        names[code] = ini.readString(QStringLiteral("banks"), code);
+    const std::vector<ReportLine> lines = loadReportLines(m_db, job.frq, job.year, job.runNo);
+    showReport(buildCreditReport(lines, job.employer.companyName, bankSummary(lines, names),
+                                 QDateTime::currentDateTime()));
 }
 
 }  // namespace lark::drcr

@@ -1,14 +1,20 @@
 #pragma once
 // The direct credits window of lkaDRCR: choose a processed run, the bank's
-// format and the payment date, give the employer's bank values, and write
-// the bank's files; the results are listed, then (with no error lines) the
-// files are packed and the report by bank is shown.
+// format and the payment date (for a SEPA file the requested execution
+// date), give the employer's bank values, and make the bank's files. The
+// results are listed; with no error line and at least one transfer the
+// files are written whole (an existing file is replaced only after the
+// question) and the report by bank is shown. A SEPA file takes the
+// company's account from Company Details and its version from
+// "SEPA Version"; the bank code, account, subscription ID and password are
+// the fixed-width files' and are not used for it.
 //
-// Widgets by objectName: cbYear, cbFrequency, cbRunNo, edtPayDate,
-// cbBankFormat, edtBankCode, edtAcNo, edtSubID, edtDestination, edtPassword,
-// edtTransText, btnOK, btnCancel.
+// Widgets by objectName: cbYear (the payroll years, this one included),
+// cbFrequency, cbRunNo, edtPayDate, cbBankFormat, cbPain, edtBankCode,
+// edtAcNo, edtSubID, edtDestination, edtPassword, edtTransText, btnOK,
+// btnCancel.
 
-#include "addins/drcr/DirectCredits.h"
+#include "addins/drcr/BankFile.h"
 #include "core/SecretStore.h"
 #include "reports/PageModel.h"
 
@@ -39,6 +45,7 @@ public:
     void done(int result) override;
 
 private:
+    const BankFile* chosenFormat() const;
     void loadRuns();
     void updateOk();
     void saveSettings();
@@ -53,6 +60,7 @@ private:
     QComboBox* m_run = nullptr;
     DateBox* m_payDate = nullptr;
     QComboBox* m_format = nullptr;
+    QComboBox* m_pain = nullptr;
     QLineEdit* m_bankCode = nullptr;
     QLineEdit* m_account = nullptr;
     QLineEdit* m_subId = nullptr;
