@@ -8,7 +8,7 @@
 //   - SEPA: building the credit transfer file of S employees (checks, IBANs,
 //     folded names) and writing it whole, beside writing the same XML
 //     (the same elements and texts, worked out beforehand) with one
-//     QXmlStreamWriter alone;
+//     QXmlStreamWriter alone and syncing it to the disk as the file is;
 //   - cheques: the cheque pages for M employees written as a PDF through the
 //     page model, beside drawing the same texts at the same places in the
 //     same fonts straight onto a QPdfWriter.
@@ -276,7 +276,7 @@ int main(int argc, char** argv)
     const double sepaBase = bench::timePerItem(transfers, [&] {
         const QByteArray xml = plainXml(rows, remittance, sepaBatch.total.toString(2));
         plainBytes = xml.size();
-        if (!writeBytes(plainPath, xml))
+        if (!writeBytes(plainPath, xml) || !syncFile(plainPath))
             throw std::runtime_error("cannot write the baseline's file");
     });
     std::printf("%d transfers, %lld SEPA bytes (the XML writer alone %lld)\n", sepaBatch.count,

@@ -150,11 +150,22 @@ QString ibanFault(const QString& c)
 
 QString bicFault(const QString& c)
 {
-    static const QRegularExpression format(
-        QStringLiteral("^[A-Z]{6}[A-Z2-9][A-NP-Z0-9]([A-Z0-9]{3})?$"));
     if (c.size() != 8 && c.size() != 11)
         return QStringLiteral("a BIC has 8 or 11 characters, not %1").arg(c.size());
-    if (!format.match(c).hasMatch())
+    // [A-Z]{6} [A-Z2-9] [A-NP-Z0-9] ([A-Z0-9]{3})?
+    bool good = true;
+    for (qsizetype i = 0; i < c.size(); ++i) {
+        const QChar ch = c.at(i);
+        if (i < 6)
+            good = good && isUpper(ch);
+        else if (i == 6)
+            good = good && (isUpper(ch) || (ch >= u'2' && ch <= u'9'));
+        else if (i == 7)
+            good = good && ((isUpper(ch) && ch != u'O') || isDigit(ch));
+        else
+            good = good && (isUpper(ch) || isDigit(ch));
+    }
+    if (!good)
         return QStringLiteral("a BIC is 4 letters for the bank, 2 for the country, 2 letters or digits for the "
                               "place and an optional 3 for the branch");
     return {};
