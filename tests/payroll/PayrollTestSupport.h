@@ -6,7 +6,9 @@
 #include "core/Format.h"
 #include "core/Money.h"
 #include "database/SchemaManager.h"
+#include "payroll/DefaultRateFiles.h"
 #include "payroll/Engine.h"
+#include "support/Files.h"
 #include "support/MoneyLiteral.h"
 #include "support/TestDatabases.h"
 
@@ -46,6 +48,23 @@ inline const payroll::RunLine& lineOf(const payroll::EmployeeResult& r, const ch
         if (l.fieldCode == QLatin1String(code))
             return l;
     qFatal("no line %s", code);
+}
+
+// A shipped default-rate file (data/rates/...) loaded into `db`.
+inline void loadShipped(db::Database& db, const QString& relative)
+{
+    const QString path = sourceFile("data/rates/" + relative);
+    payroll::loadDefaultsFile(db, path, payroll::readDefaultsFile(path));
+}
+
+// The twelve monthly runs of `year`.
+inline void addCalendar(db::Database& db, int year)
+{
+    for (int month = 1; month <= 12; ++month) {
+        const QDate from(year, month, 1);
+        db.exec("insert into tblPayrun (FRQ, RYear, RunNo, Datefrom, Dateto) values (?,?,?,?,?)",
+                {"M", year, month, from, from.addMonths(1).addDays(-1)});
+    }
 }
 
 }  // namespace lark::test

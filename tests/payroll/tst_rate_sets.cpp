@@ -21,6 +21,8 @@ using namespace lark;
 using namespace lark::payroll;
 using lark::test::d;
 using lark::test::m;
+using lark::test::addCalendar;
+using lark::test::loadShipped;
 using lark::test::sourceFile;
 using lark::test::TestDatabases;
 
@@ -70,21 +72,6 @@ Money publishedTax(const Table& table, Money income)
 Money dueToDate(Money annualTax, int n)
 {
     return n == 12 ? annualTax.roundUnits() : annualTax.div(12).mul(n).roundUnits();
-}
-
-void loadShipped(db::Database& db, const QString& relative)
-{
-    const QString path = sourceFile("data/rates/" + relative);
-    loadDefaultsFile(db, path, readDefaultsFile(path));
-}
-
-void addCalendar(db::Database& db, int year)
-{
-    for (int month = 1; month <= 12; ++month) {
-        const QDate from(year, month, 1);
-        db.exec("insert into tblPayrun (FRQ, RYear, RunNo, Datefrom, Dateto) values (?,?,?,?,?)",
-                {"M", year, month, from, from.addMonths(1).addDays(-1)});
-    }
 }
 
 void addEmployee(db::Database& db, int no, const QString& taxStat, Money annual, const QDate& dob, bool payTax,
