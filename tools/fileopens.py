@@ -6,7 +6,7 @@ A company's database is held by SQLite through POSIX advisory locks, which
 belong to the process: closing ANY other descriptor of the same file drops
 them all, and then another program deletes the write-ahead log from under
 us. So a file that may be a database is opened only through SQLite (the
-SQLite layer: src/database/Database.cpp, SqliteProbe.cpp, SqliteBackup.cpp),
+SQLite layer: src/database/Database.cpp and SqliteBackup.cpp, src/core/SqliteProbe.cpp),
 and every other open must say why its file is never a database held here:
 a comment holding "opens-file:" on the line of the open or on one of the
 three lines above it, e.g.
@@ -28,7 +28,7 @@ import os
 import re
 import sys
 
-SQLITE_LAYER = {"database/Database.cpp", "database/SqliteProbe.cpp", "database/SqliteBackup.cpp"}
+SQLITE_LAYER = {"database/Database.cpp", "core/SqliteProbe.cpp", "database/SqliteBackup.cpp"}
 MARK = "opens-file:"
 LOOKBACK = 3
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")

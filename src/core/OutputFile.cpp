@@ -2,6 +2,7 @@
 
 #include "core/IniFile.h"
 #include "core/LiveFiles.h"
+#include "core/SqliteProbe.h"
 #include "core/ProgramFolder.h"
 #include "core/Prompter.h"
 
@@ -57,7 +58,7 @@ QString databaseOfCompanion(const QString& path)
 
 bool isSqliteDatabase(const QString& path)
 {
-    return LiveFiles::head(path, 16) == QByteArray("SQLite format 3\0", 16);
+    return probeSqliteFile(path).kind == SqliteFileKind::Database;
 }
 
 namespace {

@@ -31,9 +31,8 @@ struct Verdict {
 // What writing `path` would do; reads the file system, changes nothing.
 Verdict check(const QString& path);
 
-// True when `path` is a file that starts with the 16 bytes of a SQLite
-// database ("SQLite format 3" and a zero byte). Read without a descriptor
-// of our own on a file this process holds (core/LiveFiles.h).
+// True when SQLite reads `path` as a database (core/SqliteProbe.h): never
+// through a descriptor of our own on a file this process may hold.
 bool isSqliteDatabase(const QString& path);
 
 // The message a command line gives for `path`: empty when it may be

@@ -4,7 +4,7 @@
 #include "core/ProgramFolder.h"
 #include "database/SchemaManager.h"
 #include "database/Seeds.h"
-#include "database/SqliteProbe.h"
+#include "core/SqliteProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>

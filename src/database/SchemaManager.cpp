@@ -1,7 +1,7 @@
 #include "database/SchemaManager.h"
 
 #include "database/Seeds.h"
-#include "database/SqliteProbe.h"
+#include "core/SqliteProbe.h"
 
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -395,7 +395,7 @@ QString sqliteFailure(const QString& path, DatabaseKind kind, const QString& mes
 // A file that SQLite does not read as a database is not opened as one, and
 // is not touched. Asked of SQLite, never read through a descriptor of our
 // own: closing one would drop the locks this process holds on the file
-// through other connections (database/SqliteProbe.h).
+// through other connections (core/SqliteProbe.h).
 void checkSqliteHeader(const QString& path, DatabaseKind kind)
 {
     if (!QFileInfo::exists(path))

@@ -118,7 +118,7 @@ class TestLiveCompany : public QObject {
         return c;
     }
 
-    static db::ConnectionSpec spec(const QString& file)
+    static db::ConnectionSpec fileLocation(const QString& file)
     {
         db::ConnectionSpec s;
         s.database = file;
@@ -143,7 +143,7 @@ class TestLiveCompany : public QObject {
             QVERIFY2(error.isEmpty(), qPrintable(error));
             QVERIFY(shown);
         } else if (inside == u"second connection") {
-            auto other = db::openDatabase(spec(c.file), db::DatabaseKind::Payroll);
+            auto other = db::openDatabase(fileLocation(c.file), db::DatabaseKind::Payroll);
             QCOMPARE(other->scalar(QStringLiteral("select count(*) from tblCmp")).toInt(), 1);
         } else if (inside == u"output check") {
             for (const QString& end : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
@@ -210,7 +210,7 @@ private Q_SLOTS:
         // every object of the process that can reach SQLite reaches the one
         // shared library, so all of them share one record of the locks.
         const Company c = makeCompany(QStringLiteral("library"));
-        auto holder = db::openDatabase(spec(c.file), db::DatabaseKind::Payroll);
+        auto holder = db::openDatabase(fileLocation(c.file), db::DatabaseKind::Payroll);
         QLibrary addin(QCoreApplication::applicationDirPath() + QStringLiteral("/lkafs5"));
         QVERIFY2(addin.load(), qPrintable(addin.errorString()));
         const std::set<std::string> definers = definersOf("sqlite3_open_v2");
@@ -227,7 +227,7 @@ private Q_SLOTS:
         // descriptor of our own and closed, then one select by another
         // program, and the holder's log is deleted from under it.
         const Company c = makeCompany(QStringLiteral("raw"));
-        auto holder = db::openDatabase(spec(c.file), db::DatabaseKind::Payroll);
+        auto holder = db::openDatabase(fileLocation(c.file), db::DatabaseKind::Payroll);
         holder->exec(QStringLiteral("update tblCmp set CmpName = 'Written before'"));
         {
             QFile raw(c.file);
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(c.file));
 
         // The holder, as larkmain: a connection that has written.
-        auto holder = db::openDatabase(spec(c.file), db::DatabaseKind::Payroll);
+        auto holder = db::openDatabase(fileLocation(c.file), db::DatabaseKind::Payroll);
         holder->exec(QStringLiteral("update tblCmp set CmpName = 'Written before'"));
 
         workInside(inside, c);

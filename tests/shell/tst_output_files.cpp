@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -30,6 +31,24 @@ using lark::test::readFile;
 namespace {
 
 const QByteArray kSqliteHeader("SQLite format 3\0", 16);
+
+// The bytes of a real SQLite database of one table, made by the sqlite3
+// shell: the checks ask SQLite itself, so a header alone is not enough.
+QByteArray sqliteDatabaseBytes(const QString& folder)
+{
+    const QString path = folder + "/made-by-sqlite3.db";
+    QProcess p;
+    p.start("sqlite3", {path, "create table t(x)"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        qFatal("sqlite3 could not make a database");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    QFile::remove(path);
+    return bytes;
+}
 
 // Acts on the modal windows as they come up, one step each: a step returns
 // false when the window up is not yet the one it waits for.
@@ -105,10 +124,11 @@ private Q_SLOTS:
         m_out = m_tmp.filePath("out");
         m_database = m_home + "/db/ACME/lark.db";
         ProgramFolder::init(m_home);
-        writeFile(m_database, kSqliteHeader + QByteArray(4080, '\0'));
+        const QByteArray database = sqliteDatabaseBytes(m_tmp.path());
+        writeFile(m_database, database);
         writeFile(m_out + "/old.pdf", "%PDF an old report");
-        writeFile(m_out + "/copy-of-company.pdf", kSqliteHeader + QByteArray(4080, '\0'));
-        writeFile(m_out + "/books.db", kSqliteHeader + QByteArray(4080, '\0'));
+        writeFile(m_out + "/copy-of-company.pdf", database);
+        writeFile(m_out + "/books.db", database);
         writeFile(m_out + "/books.db-wal", QByteArray("\x37\x7f\x06\x82", 4) + QByteArray(28, '\0'));
         writeFile(m_out + "/renamed-log.txt", QByteArray("\x37\x7f\x06\x83", 4) + QByteArray(28, '\0'));
         QVERIFY(QFile::link(m_home + "/db", m_out + "/shortcut"));
@@ -117,7 +137,7 @@ private Q_SLOTS:
         QDir().mkpath(m_out + "/sub");
         QDir().mkpath(m_out + "/folder.pdf");
         writeFile(m_home + "/larkset.ini", "[Options]\n");
-        writeFile(m_tmp.filePath("elsewhere/ACME2/lark.db"), kSqliteHeader + QByteArray(4080, '\0'));
+        writeFile(m_tmp.filePath("elsewhere/ACME2/lark.db"), database);
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_tmp.filePath("cfg")));
         writeFile(m_tmp.filePath("cfg/lark/datasources.ini"), "[ACME]\n");
         writeFile(m_out + "/held.pdf", "%PDF being read");

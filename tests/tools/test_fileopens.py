@@ -49,7 +49,7 @@ class FileOpensTest(unittest.TestCase):
         for name, text in cases:
             with self.subTest(name):
                 self.assertEqual(found({"core/Thing.cpp": text}), [])
-        self.assertEqual(found({"database/SqliteProbe.cpp": "sqlite3_open_v2(p, &db, 0, 0);\n"}), [])
+        self.assertEqual(found({"core/SqliteProbe.cpp": "sqlite3_open_v2(p, &db, 0, 0);\n"}), [])
 
     def test_the_nearest_declaration_decides(self):
         # The same name, a QSaveFile in one function and a QFile in the next.

@@ -10,7 +10,7 @@
 
 #include <QString>
 
-namespace lark::db {
+namespace lark {
 
 enum class SqliteFileKind {
     Database,     // SQLite reads it as a database
@@ -25,4 +25,4 @@ struct SqliteFileProbe {
 
 SqliteFileProbe probeSqliteFile(const QString& path);
 
-}  // namespace lark::db
+}  // namespace lark

@@ -1,11 +1,11 @@
-#include "database/SqliteProbe.h"
+#include "core/SqliteProbe.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
-namespace lark::db {
+namespace lark {
 
 SqliteFileProbe probeSqliteFile(const QString& path)
 {
@@ -39,4 +39,4 @@ SqliteFileProbe probeSqliteFile(const QString& path)
     }
 }
 
-}  // namespace lark::db
+}  // namespace lark
