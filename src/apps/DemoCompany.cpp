@@ -1,7 +1,9 @@
 #include "apps/DemoCompany.h"
 
+#include "core/BankAccount.h"
 #include "core/Settings.h"
 #include "leave/Ledger.h"
+#include "leave/PublicHolidays.h"
 #include "payroll/DefaultRateFiles.h"
 #include "payroll/EmploymentType.h"
 #include "payroll/PayrollCalendar.h"
@@ -182,6 +184,54 @@ void addPayExtras(Random& r, PayExtraQueries& q, int n, const QString& frq, int 
     }
 }
 
+// Maltese banks the demonstration's accounts are at: the IBAN's bank code,
+// the BIC and the name.
+struct DemoBank {
+    const char* code;
+    const char* bic;
+    const char* name;
+};
+constexpr std::array<DemoBank, 4> kBanks{{{"VALL", "VALLMTMT", "Bank of Valletta"},
+                                          {"MMEB", "MMEBMTMT", "HSBC Bank Malta"},
+                                          {"APSB", "APSBMTMT", "APS Bank"},
+                                          {"LBMA", "LBMAMTMT", "Lombard Bank Malta"}}};
+
+// A valid Maltese IBAN for the demonstration: the bank's code, a branch
+// sort code and an 18-digit account number made from `n`.
+QString demoIban(const DemoBank& bank, int branch, qint64 n)
+{
+    return bank::ibanWithCheckDigits(QStringLiteral("MT"), QLatin1String(bank.code) +
+                                                               QStringLiteral("%1").arg(branch, 5, 10, QLatin1Char('0')) +
+                                                               QStringLiteral("%1").arg(n, 18, 10, QLatin1Char('0')));
+}
+
+// What a company needs to file its returns and pay by bank (the P.E.
+// number, the employer's account) and every employee's account; none of
+// it is drawn from the random numbers, so the pay stays as it was.
+void addBankAndReturnDetails(db::Database& db, int employees)
+{
+    const DemoBank& own = kBanks[0];
+    db.exec(QStringLiteral("update tblCmp set Street = ?, Postcode = ?, Tel = ?, Email = ?, TaxNo = ?, PENo = ?, "
+                           "PrincipleNam = ?, PrinciplePos = ?, bankname = ?, bankbranch = ?, bankac = ?, "
+                           "DebtorName = ?, DebtorIBAN = ?, DebtorBIC = ?"),
+            {QStringLiteral("Triq il-Kbira"), QStringLiteral("BKR 1010"), QStringLiteral("2144 0000"),
+             QStringLiteral("payroll@example.com"), QStringLiteral("987654321"), QStringLiteral("123456"),
+             QStringLiteral("Maria Demo"), QStringLiteral("Director"), QString::fromLatin1(own.name),
+             QStringLiteral("Birkirkara"), QStringLiteral("40012345678"), QStringLiteral("Demo Trading Ltd"),
+             demoIban(own, 22013, 40012345678), QString::fromLatin1(own.bic)});
+    db::Query q = db.query(QStringLiteral("update tblEmp set Bank = ?, BankAcName = ?, BankAcNo = ?, BIC = ? "
+                                          "where EmpNo = ?"));
+    for (int n = 1; n <= employees; ++n) {
+        const DemoBank& b = kBanks[std::size_t(n % int(kBanks.size()))];
+        q.bind(QString::fromLatin1(b.name))
+            .bind(db.scalar(QStringLiteral("select Name || ' ' || Surname from tblEmp where EmpNo = ?"), {n}).toString())
+            .bind(demoIban(b, 10000 + 37 * n, 1000000 + n))
+            .bind(QString::fromLatin1(b.bic))
+            .bind(n)
+            .exec();
+    }
+}
+
 void addLeave(Random& r, leave::LeaveLedger& ledger, int n, int year, DemoSummary& s)
 {
     const QDate yearStart(year, 1, 1), yearEnd(year, 12, 31);
@@ -303,6 +353,11 @@ DemoSummary fillDemoRows(db::Database& db, const DemoOptions& options)
         addPayExtras(r, extra, n, frq, year, s);
         addLeave(r, ledger, n, year, s);
     }
+    addBankAndReturnDetails(db, options.employees);
+    leave::PublicHolidays holidays(db);
+    for (const int y : {year - 1, year, year + 1})
+        for (leave::PublicHoliday h : leave::maltesePublicHolidays(y))
+            holidays.save(h, y);
     tx.commit();
     s.employees = options.employees;
     return s;

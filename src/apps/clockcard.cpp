@@ -1,13 +1,15 @@
 // clockcard: the punch-card processor. Started by larkmain with the company's
-// data source name as its one argument (no log-in), or on its own with a
-// company database file. punch.ini in the program folder is read before the
+// data source name and "--handover" (the user logged in there), or on its
+// own with a company (the log-in first) or with none (the company chooser,
+// then the log-in). punch.ini in the program folder is read before the
 // database is opened; the clock link reads the clockings database of the data
 // source "taclocks", whose password (if any) comes from the data source layer.
 //
 // With LARK_START_CHECK naming a file, clockcard starts with nobody at the
 // screen (messages go to standard error, questions are answered No), writes
 // its window's title to that file once the window is open, and ends.
-#include "addins/common/Companions.h"
+#include "CompanionStart.h"
+#include "core/Settings.h"
 #include "attendance/Clockings.h"
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
@@ -32,8 +34,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("clockcard"));
     const QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return 0;
     ProgramFolder::init();
     const QString startCheck = qEnvironmentVariable("LARK_START_CHECK");
     MessageBoxPrompter messageBoxes;
@@ -44,16 +44,16 @@ int main(int argc, char** argv)
     // not used: the data source layer supplies them.
     IniFile ini(punch::PunchSettings::defaultPath());
 
-    QString company = args.at(0);
-    company.remove(u'"');
-    std::unique_ptr<db::Database> pay;
-    try {
-        pay = db::openDatabase(addins::companionCompanyLocation(company), db::DatabaseKind::Payroll);
-    } catch (const db::DbError& e) {
-        prompter().error(QStringLiteral("Error Opening Database ") + args.at(0) + QStringLiteral(" !!!") +
-                         QStringLiteral("\r\r") + e.message());
-        return 1;
-    }
+    Settings settings;
+    apps::CompanionStartHooks hooks;
+    hooks.openError = [](const QString& company, const QString& why) {
+        return QStringLiteral("Error Opening Database ") + company + QStringLiteral(" !!!\r\r") + why;
+    };
+    int exitCode = 0;
+    std::optional<apps::CompanionSession> session = apps::startCompanion(args, settings, hooks, exitCode);
+    if (!session)
+        return exitCode;
+    std::unique_ptr<db::Database> pay = std::move(session->pay);
 
     punch::PunchWindow window(*pay, ini, [] {
         db::DataSourceRegistry sources;

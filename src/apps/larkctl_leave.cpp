@@ -92,6 +92,9 @@ int post(db::Database& db, QStringList words)
         throw Usage(QStringLiteral("--oper is APP or ENT, not %1").arg(oper));
     LeaveLedger ledger(db);
     requireEmployee(ledger, empNo);
+    if (const std::optional<ListedEmployee> e = ledger.employee(empNo))
+        if (const QString warning = finalRunWarning(db, e->frq, *date); !warning.isEmpty())
+            err(QStringLiteral("Warning: ") + warning);
     Posting p;
     p.oper = oper;
     p.leaveDate = *date;

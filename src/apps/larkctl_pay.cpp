@@ -230,6 +230,8 @@ int chequesCommand(const QStringList& words, const std::function<db::ConnectionS
                                                    payDate.value_or(QDate::currentDate()), settings, emp.value_or(-1));
     out(QStringLiteral("Cheques Needed = %1").arg(run.needed));
     out(QStringLiteral("Cheques Printed = %1").arg(run.model.pageCount()));
+    for (const QString& line : run.unpaid)
+        out(line);
     for (const QString& line : run.refused)
         err(line);
     if (run.model.pageCount() > 0) {

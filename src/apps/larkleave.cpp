@@ -1,16 +1,15 @@
 // larkleave: the leave program. Started by larkmain with the company (its
 // data source name, or its database file) and "--handover", with a one-time
 // token on standard input for the user already logged in there; started on
-// its own with the company only, it shows the log-in. With no argument it
-// ends at once.
+// its own with the company, it shows the log-in; with no argument, the
+// company chooser first.
 //
 // With LARK_START_CHECK naming a file, larkleave starts with nobody at the
 // screen (messages go to standard error, questions are answered No) and,
 // once its window is open, writes the window's title and the user to that
 // file and ends: scripts and tests see from it that a start from larkmain
 // opened the company without a log-in.
-#include "addins/common/Companions.h"
-#include "addins/common/LoginHandover.h"
+#include "CompanionStart.h"
 #include "records/Company.h"
 #include "attendance/Clockings.h"
 #include "attendance/TimeSpaceClient.h"
@@ -37,50 +36,26 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LARK-LMS"));
     const QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return 0;
     ProgramFolder::init();
     const QString startCheck = qEnvironmentVariable("LARK_START_CHECK");
     MessageBoxPrompter messageBoxes;
     if (startCheck.isEmpty())
         setPrompter(&messageBoxes);
 
-    QString company = args.at(0);
-    company.remove(u'"');
-    const bool handover = args.size() > 1 && args.at(1) == u"--handover";
-    std::optional<QString> token;
-    if (handover) {
-        // opens-file: standard input
-        QFile in;
-        if (in.open(stdin, QIODevice::ReadOnly))
-            token = addins::LoginHandover::readToken(in);
-    }
-
-    std::unique_ptr<db::Database> pay;
+    Settings settings;
+    int exitCode = 0;
+    std::optional<apps::CompanionSession> session = apps::startCompanion(args, settings, {}, exitCode);
+    if (!session)
+        return exitCode;
+    std::unique_ptr<db::Database> pay = std::move(session->pay);
+    const QString userName = session->userName;
     QString companyName;
     try {
-        pay = db::openDatabase(addins::companionCompanyLocation(company), db::DatabaseKind::Payroll);
         companyName = records::CompanyRepository(*pay).name();
     } catch (const db::DbError& e) {
-        prompter().error(QStringLiteral("Error Opening Database [") + args.at(0) + QStringLiteral("] !") +
+        prompter().error(QStringLiteral("Error Opening Database [") + session->company + QStringLiteral("] !") +
                          QStringLiteral("\r\r") + e.message());
         return 1;
-    }
-
-    Settings settings;
-    QString userName;
-    if (handover) {
-        // The user larkmain logged in, once; anything else is no log-in at all.
-        const std::optional<QString> user = token ? addins::LoginHandover().redeem(*token, company) : std::nullopt;
-        if (!user) {
-            prompter().error(QStringLiteral("The log-in handed over by the payroll program was not accepted."));
-            return 1;
-        }
-        userName = *user;
-    } else {
-        shell::PassAuthenticator login(settings, nullptr);
-        if (!login.logIn(*pay))
-            return 0;
     }
 
     leave::LeaveWindow window(*pay, settings, companyName);

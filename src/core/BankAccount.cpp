@@ -148,6 +148,12 @@ QString ibanFault(const QString& c)
     return {};
 }
 
+QString ibanWithCheckDigits(const QString& country, const QString& bban)
+{
+    const QString draft = country + QStringLiteral("00") + bban;
+    return country + QStringLiteral("%1").arg(98 - mod97(draft), 2, 10, QLatin1Char('0')) + bban;
+}
+
 QString bicFault(const QString& c)
 {
     if (c.size() != 8 && c.size() != 11)

@@ -38,6 +38,11 @@ QString ibanFault(const QString& compactText);
 // Why `compactText` is not a valid BIC; empty when it is valid.
 QString bicFault(const QString& compactText);
 
+// The IBAN of a country's basic account number (BBAN, compacted), with its
+// check digits worked out (98 less the remainder of the IBAN with "00" as
+// its check digits, by 97).
+QString ibanWithCheckDigits(const QString& country, const QString& bban);
+
 // The registry's IBAN length for a country code; 0 when the country has none.
 int ibanLength(const QString& country);
 

@@ -71,11 +71,17 @@ Fd openFolder(const QString& folder, bool create, QString& error)
             return {};
         }
     }
+    // A folder that is a symbolic link is refused like a file that is one:
+    // the secrets would go wherever the link points.
     // opens-file: a folder (O_DIRECTORY), never a database
-    Fd fd(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd fd(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid()) {
-        if (errno != ENOENT || create)
-            error = QStringLiteral("Cannot open the folder %1: %2").arg(folder, systemError());
+        const int why = errno;
+        struct stat link {};
+        if (::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+            error = QStringLiteral("The folder %1 is a symbolic link: the secrets are not kept there.").arg(folder);
+        else if (why != ENOENT || create)
+            error = QStringLiteral("Cannot open the folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(why)));
         return {};
     }
     struct stat st {};

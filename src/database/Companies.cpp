@@ -206,38 +206,6 @@ bool sameFile(const ConnectionSpec& location, const QString& file)
     return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
 }
 
-// Creations of companies wait for each other: an advisory lock on a file in
-// the db folder, which the system lets go of when its holder ends in any
-// way, killed included, so a creation that was killed never holds up the
-// next one.
-class CreationLock {
-public:
-    CreationLock()
-    {
-        const QString folder = ProgramFolder::file(QStringLiteral("db"));
-        if (!QDir().mkpath(folder))
-            throw DbError(cannotCreate(QStringLiteral("The folder %1 cannot be made%2.").arg(folder, folderProblem(folder))));
-        m_file.setFileName(folder + QStringLiteral("/.creating.lock"));
-        // opens-file: the creation lock of the db folder (flock, not POSIX locks), never a database
-        if (!m_file.open(QIODevice::ReadWrite))
-            throw DbError(cannotCreate(QStringLiteral("Nothing can be written in the folder %1%2.").arg(folder, folderProblem(folder))));
-        QDeadlineTimer deadline(60000);
-        while (::flock(m_file.handle(), LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                throw DbError(cannotCreate(QStringLiteral("%1 cannot be locked: %2").arg(m_file.fileName(), QString::fromLocal8Bit(std::strerror(errno)))));
-            if (deadline.hasExpired())
-                throw DbError(QStringLiteral("Another company is being created in %1; try again when it has finished.").arg(folder));
-            QThread::msleep(50);
-        }
-    }
-    ~CreationLock() { ::flock(m_file.handle(), LOCK_UN); }
-    CreationLock(const CreationLock&) = delete;
-    CreationLock& operator=(const CreationLock&) = delete;
-
-private:
-    QFile m_file;
-};
-
 // What a database that no registry row names holds.
 struct Contents {
     QString problem;   // not a LARK payroll database: why
@@ -459,6 +427,27 @@ QString createServerCompany(Database& registryDb, const QString& name, const Dat
 }
 
 }  // namespace
+
+CreationLock::CreationLock()
+{
+    const QString folder = ProgramFolder::file(QStringLiteral("db"));
+    if (!QDir().mkpath(folder))
+        throw DbError(cannotCreate(QStringLiteral("The folder %1 cannot be made%2.").arg(folder, folderProblem(folder))));
+    m_file.setFileName(folder + QStringLiteral("/.creating.lock"));
+    // opens-file: the creation lock of the db folder (flock, not POSIX locks), never a database
+    if (!m_file.open(QIODevice::ReadWrite))
+        throw DbError(cannotCreate(QStringLiteral("Nothing can be written in the folder %1%2.").arg(folder, folderProblem(folder))));
+    QDeadlineTimer deadline(60000);
+    while (::flock(m_file.handle(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            throw DbError(cannotCreate(QStringLiteral("%1 cannot be locked: %2").arg(m_file.fileName(), QString::fromLocal8Bit(std::strerror(errno)))));
+        if (deadline.hasExpired())
+            throw DbError(QStringLiteral("Another company is being created or converted in %1; try again when it has finished.").arg(folder));
+        QThread::msleep(50);
+    }
+}
+
+CreationLock::~CreationLock() { ::flock(m_file.handle(), LOCK_UN); }
 
 void createDatabaseFileFromTemplate(const QString& file)
 {

@@ -10,6 +10,7 @@
 #include "database/DataSources.h"
 #include "database/Database.h"
 
+#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -48,6 +49,22 @@ public:
 
 private:
     Database& m_db;
+};
+
+// Changes to the set of companies (a creation, a euro copy) wait for each
+// other: an advisory lock on a file in the db folder, which the system lets
+// go of when its holder ends in any way, killed included, so a change that
+// was killed never holds up the next one. Throws DbError after a minute of
+// waiting.
+class CreationLock {
+public:
+    CreationLock();
+    ~CreationLock();
+    CreationLock(const CreationLock&) = delete;
+    CreationLock& operator=(const CreationLock&) = delete;
+
+private:
+    QFile m_file;
 };
 
 // The template payroll database: dbi/lark.dbi in the program folder when

@@ -130,6 +130,17 @@ ExclusiveLock::ExclusiveLock(Database& db, const QString& name,
     };
     if (db.backend() == Backend::PostgreSQL && !tryAdvisory(db, name))
         refuse(readRow(db, name));
+    // SQLite: a holder at work is seen without waiting (readers are never
+    // blocked), and a writer that keeps the database past the busy time is
+    // told as the holder it is, not as "database is locked".
+    const auto liveHolder = [&]() -> std::optional<Row> {
+        if (db.backend() != Backend::SQLite)
+            return std::nullopt;
+        const auto row = readRow(db, name);
+        return row && holderRuns(*row) ? row : std::nullopt;
+    };
+    if (const auto row = liveHolder())
+        refuse(row);
     try {
         Transaction tx(db);
         if (const auto row = readRow(db, name)) {
@@ -149,6 +160,8 @@ ExclusiveLock::ExclusiveLock(Database& db, const QString& name,
             } catch (...) {
                 // The failure being thrown is the one to tell.
             }
+        } else if (const auto row = liveHolder()) {
+            refuse(row);  // the database was busy with the holder's own work
         }
         throw;
     }

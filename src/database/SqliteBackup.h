@@ -12,4 +12,10 @@ namespace lark::db {
 
 QString backupSqliteFile(const QString& from, const QString& to);
 
+// Replaces the content of the database `to` (made when missing) with that of
+// `from`, through SQLite on both ends: the copy is one write transaction of
+// `to`, so other programs that have `to` open wait for it or see it whole,
+// and a kill leaves `to` as it was. Empty on success, else the reason.
+QString copySqliteInto(const QString& from, const QString& to);
+
 }  // namespace lark::db

@@ -62,39 +62,53 @@ std::optional<QString> quotedName(const QString& name)
     return u'"' + name + u'"';
 }
 
-// A PostgreSQL database made from `from` as its template (an exact copy),
-// replacing `to`. The lira database must have no other session open while
-// it is copied; the server says so when it has. Empty on success, else the
-// reason.
-QString clonePostgres(const db::ConnectionSpec& from, const db::ConnectionSpec& to)
+// The maintenance database of the server `on` (postgres, else template1).
+std::unique_ptr<db::Database> openServer(const db::ConnectionSpec& on, QString& why)
 {
-    if (!sameServer(from, to))
-        return QStringLiteral("The euro database must be on the server of the lira database.");
-    const auto source = quotedName(from.database);
-    const auto target = quotedName(to.database);
-    if (!source || !target)
-        return QStringLiteral("A database name may hold only letters, digits, \"_\" and \"-\".");
-    std::unique_ptr<db::Database> server;
-    QString why;
     for (const char* maintenance : {"postgres", "template1"}) {
-        db::ConnectionSpec s = from;
+        db::ConnectionSpec s = on;
         s.database = QString::fromLatin1(maintenance);
         try {
-            server = db::Database::open(s);
-            break;
+            return db::Database::open(s);
         } catch (const db::DbError& e) {
             why = e.message();
         }
     }
-    if (!server)
-        return why;
-    try {
-        server->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(*target));
-        server->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(*target, *source));
-    } catch (const db::DbError& e) {
-        return e.message();
-    }
-    return {};
+    return nullptr;
+}
+
+bool postgresExists(db::Database& server, const QString& name)
+{
+    return server.scalar(QStringLiteral("select count(*) from pg_database where datname = ?"), {name}).toInt() > 0;
+}
+
+// A name for the euro copy while it is built: a file beside the copy's
+// place (SQLite) or a database of the copy's name plus "_new" (PostgreSQL).
+db::ConnectionSpec stagingOf(const db::ConnectionSpec& target)
+{
+    db::ConnectionSpec staging = target;
+    staging.database += target.backend == db::Backend::SQLite ? QStringLiteral(".converting") : QStringLiteral("_new");
+    return staging;
+}
+
+void removeSqliteFiles(const QString& file)
+{
+    for (const char* end : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(end));
+}
+
+// The euro copy's file when the company has no euro data source yet: a
+// folder named after the euro data source beside the lira company's own
+// folder (db/LIRA/lark.db gives db/lira_eur/lark.db). Nothing else of the
+// path changes. Empty when the lira file is not in a folder of its data
+// source's name.
+QString euroFileBeside(const QString& liraFile, const QString& sourceName, const QString& cloneName)
+{
+    const QFileInfo file(liraFile);
+    const QDir folder = file.absoluteDir();
+    if (folder.dirName().compare(sourceName, Qt::CaseInsensitive) != 0)
+        return {};
+    return QDir::cleanPath(folder.absolutePath() + QStringLiteral("/../") + cloneName + u'/' + file.fileName());
 }
 
 // The currency state of a payroll database, read without upgrading or
@@ -149,19 +163,37 @@ const std::vector<TableRule>& conversionTable()
     return table;
 }
 
+namespace {
+
+// The euro value of the ten-thousandths `x`: cents = x * 100 / 4293, rounded
+// a half away from zero as (2 * 100 * |x| + 4293) / (2 * 4293) in integers,
+// then back to ten-thousandths. Integer division truncates on both backends.
+QString euroOf(const QString& x)
+{
+    return QStringLiteral("case when %1 < 0 then -((-%1 * 200 + %2) / %3) else (%1 * 200 + %2) / %3 end * 100")
+        .arg(x)
+        .arg(kLiriPerEuroRaw)
+        .arg(2 * kLiriPerEuroRaw);
+}
+
+}  // namespace
+
 QString conversionStatement(const TableRule& rule)
 {
     if (rule.columns.isEmpty())
         return QStringLiteral("delete from ") + rule.table;
-    // Ten-thousandths r: euro cents = r * 100 / 4293, rounded a half away
-    // from zero as (2 * 100 * |r| + 4293) / (2 * 4293) in integers; then back
-    // to ten-thousandths. Integer division truncates on both backends.
     QStringList sets;
-    for (const QString& c : rule.columns)
-        sets << QStringLiteral("%1 = case when %1 < 0 then -((-%1 * 200 + %2) / %3) else (%1 * 200 + %2) / %3 end * 100")
-                    .arg(c)
-                    .arg(kLiriPerEuroRaw)
-                    .arg(2 * kLiriPerEuroRaw);
+    for (const QString& c : rule.columns) {
+        // A tax band that starts at F (F >= 1) takes the income from the end
+        // of the band below it, which ends at F - 1: in euro it starts one
+        // unit above the euro value of F - 1, so bands that met in liri still
+        // meet and no income falls between them.
+        if (rule.table == u"tblTaxBands" && c == u"FromAmt")
+            sets << QStringLiteral("%1 = case when %1 >= 10000 then %2 + 10000 else %3 end")
+                        .arg(c, euroOf(QStringLiteral("(%1 - 10000)").arg(c)), euroOf(c));
+        else
+            sets << QStringLiteral("%1 = %2").arg(c, euroOf(c));
+    }
     return QStringLiteral("update ") + rule.table + QStringLiteral(" set ") + sets.join(QStringLiteral(", "));
 }
 
@@ -172,65 +204,127 @@ EuroConversion::EuroConversion(db::Database& registry, db::DataSourceRegistry& s
 
 QList<db::CompanyEntry> EuroConversion::companies() const { return db::CompanyRegistry(m_registry).list(true); }
 
-std::optional<db::ConnectionSpec> EuroConversion::cloneDatabase(const db::ConnectionSpec& source, const QString& sourceName,
-                                                                 const QString& cloneName)
+std::optional<db::ConnectionSpec> EuroConversion::euroTarget(const db::ConnectionSpec& source, const QString& sourceName,
+                                                              const QString& cloneName)
 {
-    Prompter& ask = prompter();
-    // Where the clone goes: the euro data source when there is one, else
-    // beside the lira database in a folder named after the euro data source
-    // (SQLite) or a database of the same name plus "_eur" (PostgreSQL).
-    const std::optional<db::DataSource> existingClone = m_sources.find(cloneName);
+    // The euro data source when there is one, else a folder named after it
+    // beside the lira company's folder (SQLite), or a database of the lira
+    // database's name plus "_eur" (PostgreSQL).
     db::ConnectionSpec target = source;
-    if (existingClone) {
-        target = existingClone->location;
+    if (const std::optional<db::DataSource> existing = m_sources.find(cloneName)) {
+        target = existing->location;
     } else if (target.backend == db::Backend::SQLite) {
-        target.database.replace(u'/' + sourceName + u'/', u'/' + cloneName + u'/', Qt::CaseInsensitive);
+        const QString beside = euroFileBeside(source.database, sourceName, cloneName);
+        target.database = beside.isEmpty() ? source.database : beside;
     } else {
         target.database += QStringLiteral("_eur");
     }
-    const QString p = source.describe();
-    const QString q = target.describe();
     if (sameDatabase(source, target) || target.backend != source.backend) {
-        ask.error(copyFailedText(p, q), kCaption);
+        prompter().error(copyFailedText(source.describe(), target.describe()), kCaption);
         return std::nullopt;
     }
-    const QString problem = source.backend == db::Backend::SQLite
-                                ? db::backupSqliteFile(source.database, target.database)
-                                : clonePostgres(source, target);
-    if (!problem.isEmpty()) {
-        ask.error(copyFailedText(p, q) + QStringLiteral("\r\r") + problem, kCaption);
-        return std::nullopt;
-    }
-    if (!existingClone) {
-        try {
-            m_sources.write({cloneName, target});
-        } catch (const db::DbError& e) {
-            ask.error(QStringLiteral("Could not create ODBC DSN. Please contact Corvane !") + QStringLiteral("\r\r") +
-                          e.message(),
-                      kCaption);
-            return std::nullopt;
-        }
-    }
-    ask.information(QStringLiteral("Database File Successfully Cloned !\r\rSource: ") + p + QStringLiteral("\r\r") +
-                        QStringLiteral("Destination:") + q + QStringLiteral("\r\r") +
-                        QStringLiteral("Click 'OK' to proceed with Data Conversion."),
-                    kCaption);
     return target;
 }
 
-bool EuroConversion::convertTables(db::Database& clone, const QString& cloneText,
-                                   const std::function<void(int, int)>& progress, Outcome& outcome)
+QString EuroConversion::stage(const db::ConnectionSpec& source, const db::ConnectionSpec& staging, db::Database* server)
+{
+    if (source.backend == db::Backend::SQLite) {
+        removeSqliteFiles(staging.database);  // a conversion killed earlier
+        return db::backupSqliteFile(source.database, staging.database);
+    }
+    const auto from = quotedName(source.database);
+    const auto to = quotedName(staging.database);
+    const auto old = quotedName(staging.database.chopped(4) + QStringLiteral("_old"));
+    if (!from || !to || !old)
+        return QStringLiteral("A database name may hold only letters, digits, \"_\" and \"-\", at most 59 of them.");
+    try {
+        // What a conversion killed earlier left; no other conversion runs.
+        server->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(*to));
+        server->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(*old));
+        // The lira database must have no other session open while it is
+        // copied; the server says so when it has.
+        server->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(*to, *from));
+    } catch (const db::DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+void EuroConversion::discard(const db::ConnectionSpec& staging, db::Database* server)
+{
+    if (staging.backend == db::Backend::SQLite) {
+        removeSqliteFiles(staging.database);
+        return;
+    }
+    if (const auto name = quotedName(staging.database)) {
+        try {
+            server->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(*name));
+        } catch (const db::DbError&) {
+            // Dropped by the next conversion.
+        }
+    }
+}
+
+QString EuroConversion::putInPlace(const db::ConnectionSpec& staging, const db::ConnectionSpec& target,
+                                   db::Database* server)
+{
+    if (staging.backend == db::Backend::SQLite) {
+        // Into the euro database through SQLite: programs that have it open
+        // wait, then see the new content whole; a kill leaves the old one.
+        const QString problem = db::copySqliteInto(staging.database, target.database);
+        if (problem.isEmpty())
+            removeSqliteFiles(staging.database);
+        return problem;
+    }
+    const QString oldName = staging.database.chopped(4) + QStringLiteral("_old");
+    const QString to = *quotedName(target.database);
+    const QString from = *quotedName(staging.database);
+    const QString old = *quotedName(oldName);
+    try {
+        if (!postgresExists(*server, target.database)) {
+            server->exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(from, to));
+            return {};
+        }
+        // Both names change in one transaction: the euro database is the old
+        // one or the new one, never missing.
+        db::Transaction tx(*server);
+        server->exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(to, old));
+        server->exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(from, to));
+        tx.commit();
+    } catch (const db::DbError& e) {
+        return QStringLiteral("The euro database %1 cannot be replaced; if it is open in another program, close it "
+                              "there and run the conversion again.\r\r")
+                   .arg(target.database) +
+               e.message();
+    }
+    try {
+        server->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(old));
+    } catch (const db::DbError&) {
+        // Dropped by the next conversion.
+    }
+    return {};
+}
+
+bool EuroConversion::convertTables(db::Database& clone, const std::function<void(int, int)>& progress, Outcome& outcome)
 {
     Prompter& ask = prompter();
     const auto& rules = conversionTable();
     const int total = int(rules.size());
     if (progress)
         progress(0, total);
+    // Every table in one transaction: the copy is converted whole or not at
+    // all. A table that fails is told and the others still run (each in a
+    // savepoint), so the clerk sees every failing table at once.
+    db::Transaction tx(clone);
     for (int i = 0; i < total; ++i) {
         const QString statement = conversionStatement(rules[std::size_t(i)]);
+        clone.exec(QStringLiteral("savepoint euro_table"));
         try {
             clone.exec(statement);
+            clone.exec(QStringLiteral("release savepoint euro_table"));
         } catch (const db::DbError& e) {
+            clone.exec(QStringLiteral("rollback to savepoint euro_table"));
+            clone.exec(QStringLiteral("release savepoint euro_table"));
             outcome.failedTables << rules[std::size_t(i)].table;
             ask.error(QStringLiteral("Error Converting ") + rules[std::size_t(i)].table + QStringLiteral(" !") +
                           QStringLiteral("\r\r") + statement + QStringLiteral("\r\r") +
@@ -243,13 +337,15 @@ bool EuroConversion::convertTables(db::Database& clone, const QString& cloneText
     }
     if (!outcome.failedTables.isEmpty()) {
         ask.error(QStringLiteral("The conversion is not complete: %1 of %2 tables could not be converted (%3).\r\r"
-                                 "The copy %4 is not marked as a euro database and no company was registered for it.")
+                                 "Nothing was converted: no euro database was written and no company was registered.")
                       .arg(outcome.failedTables.size())
                       .arg(total)
-                      .arg(outcome.failedTables.join(QStringLiteral(", ")), cloneText),
+                      .arg(outcome.failedTables.join(QStringLiteral(", "))),
                   kCaption);
         return false;
     }
+    clone.exec(QStringLiteral("update tblCmp set Eur_State = 1"));
+    tx.commit();
     return true;
 }
 
@@ -293,7 +389,7 @@ Outcome EuroConversion::convert(const QString& name, const std::function<void(in
         const QString head = QStringLiteral("Company ") + company->name + QStringLiteral(" seems to be already converted !") +
                              QStringLiteral("\r\r");
         if (ask.ask(MessageKind::Warning,
-                    head + QStringLiteral("Running the conversion again will OVERWITE the data and updates will be LOST !") +
+                    head + QStringLiteral("Running the conversion again will OVERWRITE the data and updates will be LOST !") +
                         QStringLiteral("\r\r") + QStringLiteral("Are You Sure ?"),
                     Buttons::YesNo, kCaption) != Answer::Yes ||
             ask.ask(MessageKind::Warning,
@@ -305,36 +401,83 @@ Outcome EuroConversion::convert(const QString& name, const std::function<void(in
         }
     }
 
-    const std::optional<db::ConnectionSpec> target = cloneDatabase(source->location, sourceName, cloneName);
+    const std::optional<db::ConnectionSpec> target = euroTarget(source->location, sourceName, cloneName);
     if (!target)
         return outcome;
+    const QString p = source->location.describe();
+    const QString q = target->describe();
 
-    // Only the clone's own connection ever runs the statements: when it
-    // cannot be opened, nothing is converted.
-    std::unique_ptr<db::Database> clone;
+    // One conversion at a time, and none while a company is created: per
+    // program folder by the creation lock, per server (PostgreSQL) by an
+    // advisory lock held on the maintenance connection.
+    std::optional<db::CreationLock> folderLock;
+    std::unique_ptr<db::Database> server;
     try {
-        clone = db::openDatabase(*target, db::DatabaseKind::Payroll);
+        folderLock.emplace();
+        if (target->backend == db::Backend::PostgreSQL) {
+            QString why;
+            server = openServer(*target, why);
+            if (!server)
+                throw db::DbError(why);
+            if (!server->scalar(QStringLiteral("select pg_try_advisory_lock(hashtext(?))"),
+                                {QStringLiteral("lark euro ") + target->database})
+                     .toBool())
+                throw db::DbError(QStringLiteral("Another conversion to %1 is running.").arg(target->database));
+        }
+    } catch (const db::DbError& e) {
+        ask.error(copyFailedText(p, q) + QStringLiteral("\r\r") + e.message(), kCaption);
+        return outcome;
+    }
+
+    // The copy is made and converted under another name, then put in place
+    // whole: a failure or a kill leaves the euro company as it was (or
+    // absent), never half converted.
+    const db::ConnectionSpec staging = stagingOf(*target);
+    if (const QString problem = stage(source->location, staging, server.get()); !problem.isEmpty()) {
+        discard(staging, server.get());
+        ask.error(copyFailedText(p, q) + QStringLiteral("\r\r") + problem, kCaption);
+        return outcome;
+    }
+    ask.information(QStringLiteral("Database File Successfully Cloned !\r\rSource: ") + p + QStringLiteral("\r\r") +
+                        QStringLiteral("Destination:") + q + QStringLiteral("\r\r") +
+                        QStringLiteral("Click 'OK' to proceed with Data Conversion."),
+                    kCaption);
+
+    outcome.result = Outcome::Result::Failed;
+    bool converted = false;
+    try {
+        auto clone = db::openDatabase(staging, db::DatabaseKind::Payroll);
+        converted = convertTables(*clone, progress, outcome);
     } catch (const db::DbError& e) {
         ask.error(QStringLiteral("Error opening New Database!\r\r") + e.message() + QStringLiteral("\r\r") +
                       QStringLiteral("Please contact Corvane !"),
                   kCaption);
-        outcome.result = Outcome::Result::Failed;
+    }
+    if (!converted) {
+        discard(staging, server.get());
         return outcome;
     }
-
-    if (!convertTables(*clone, target->describe(), progress, outcome)) {
-        outcome.result = Outcome::Result::Failed;
+    if (const QString problem = putInPlace(staging, *target, server.get()); !problem.isEmpty()) {
+        discard(staging, server.get());
+        ask.error(copyFailedText(staging.describe(), q) + QStringLiteral("\r\r") + problem, kCaption);
         return outcome;
     }
     try {
-        clone->exec(QStringLiteral("update tblCmp set Eur_State = 1"));
+        if (!m_sources.find(cloneName))
+            m_sources.write({cloneName, *target});
+    } catch (const db::DbError& e) {
+        ask.error(QStringLiteral("Could not create ODBC DSN. Please contact Corvane !") + QStringLiteral("\r\r") +
+                      e.message(),
+                  kCaption);
+        return outcome;
+    }
+    try {
         if (!registry.findByCode(cloneName)) {
             registry.add({company->name + QStringLiteral(" (Euro)"), cloneName, company->dbPass, false});
             outcome.registered = true;
         }
     } catch (const db::DbError& e) {
         ask.error(QStringLiteral("The euro company could not be registered.\r\r") + e.message(), kCaption);
-        outcome.result = Outcome::Result::Failed;
         return outcome;
     }
     ask.information(QStringLiteral("Conversion Complete !"), kCaption);

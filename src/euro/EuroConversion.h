@@ -12,11 +12,17 @@
 // N.I. category rates, the maternity fund rate, the tax band rates) are not
 // amounts and stay as they are.
 //
+// The copy is made and converted under a temporary name (a file beside the
+// euro database, or a database named with "_new"), in one transaction, and
+// only then put in place in one step (SQLite's backup into the euro
+// database; PostgreSQL's renames in one transaction); the data source and
+// the registry row are written last. A failure or a kill at any point leaves
+// the euro company as it was, or absent, never half converted.
+//
 // Every message and question goes through the current Prompter with the
 // texts the clerk knows. A table that cannot be converted is reported and
-// the next one runs; after any such failure the clone is not marked as a
-// euro database and no registry row is added, so a half-converted copy never
-// appears as a company.
+// the next one is tried, so every failing table is named; after any failure
+// nothing is converted.
 
 #include "core/Money.h"
 #include "database/Companies.h"
@@ -79,15 +85,20 @@ public:
     Outcome convert(const QString& name, const std::function<void(int, int)>& progress = {});
 
 private:
-    // Copies the lira database to the euro one (the euro data source when
-    // there is one, else beside it, and writes that data source); nullopt
-    // with the user told when it cannot.
-    std::optional<db::ConnectionSpec> cloneDatabase(const db::ConnectionSpec& source, const QString& sourceName,
-                                                    const QString& cloneName);
-    // Runs the conversion statements on the copy; a table that fails is
-    // told, skipped and listed in `outcome`. False when any failed.
-    bool convertTables(db::Database& clone, const QString& cloneText, const std::function<void(int, int)>& progress,
-                       Outcome& outcome);
+    // Where the euro database goes (the euro data source when there is one);
+    // nullopt with the clerk told when that is the lira database itself.
+    std::optional<db::ConnectionSpec> euroTarget(const db::ConnectionSpec& source, const QString& sourceName,
+                                                 const QString& cloneName);
+    // Copies the lira database to `staging`; empty, else the reason.
+    // `server`: the maintenance connection (PostgreSQL), else null.
+    QString stage(const db::ConnectionSpec& source, const db::ConnectionSpec& staging, db::Database* server);
+    void discard(const db::ConnectionSpec& staging, db::Database* server);
+    // The converted copy becomes the euro database in one step.
+    QString putInPlace(const db::ConnectionSpec& staging, const db::ConnectionSpec& target, db::Database* server);
+    // Converts every table of the copy in one transaction and marks it euro;
+    // a table that fails is told and listed in `outcome`, and then nothing
+    // is converted. False when any failed.
+    bool convertTables(db::Database& clone, const std::function<void(int, int)>& progress, Outcome& outcome);
 
     db::Database& m_registry;
     db::DataSourceRegistry& m_sources;

@@ -21,7 +21,7 @@ struct OtherType {
     int index;
     const char* prefix;
 };
-constexpr OtherType kOtherTypes[] = {{2, "Half-Sick: "}, {3, "Special: "}, {4, "Study: "},  {5, "Marraige: "},
+constexpr OtherType kOtherTypes[] = {{2, "Half-Sick: "}, {3, "Special: "}, {4, "Study: "},  {5, "Marriage: "},
                                      {6, "Bereavement: "}, {7, "Injury: "}, {8, "Un-Paid: "}, {9, "Other: "}};
 
 QString offsetQuestion(const char* prefix, double offset)
@@ -188,7 +188,7 @@ const std::array<FetchedType, kFetchedTypeCount>& fetchedTypes()
         {"HSK", 2, "1/2 Sick"},
         {"LVS", 3, "Special"},
         {"LST", 4, "Study"},
-        {"LVM", 5, "Marraige"},
+        {"LVM", 5, "Marriage"},
         {"LVB", 6, "Bereav."},
         {"LVI", 7, "Injury"},
         {"LVO", 9, "Other"},

@@ -1,5 +1,9 @@
 #include "leave/Ledger.h"
 
+#include "core/Format.h"
+#include "payroll/Frequency.h"
+#include "payroll/PayrollCalendar.h"
+
 #include <cmath>
 
 namespace lark::leave {
@@ -50,8 +54,8 @@ const std::array<LeaveTypeInfo, kLeaveTypeCount>& leaveTypes()
         {"HalfSick", "1/2 Sick", "1/2 Sick"},
         {"Special", "Special", "Special"},
         {"Study", "Study", "Study"},
-        {"Marraige", "Marraige", "Marraige"},
-        {"Beriev", "Bereavment", "Bereave."},
+        {"Marraige", "Marriage", "Marriage"},
+        {"Beriev", "Bereavement", "Bereave."},
         {"Injury", "Injury", "Injury"},
         {"Unpaid", "Unpaid", "Unpaid"},
         {"Other", "Other", "Other"},
@@ -68,6 +72,9 @@ std::optional<int> leaveTypeIndex(const QString& name)
             if (n.compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
                 return i;
     }
+    // The titles as earlier versions spelled them, in scripts and files.
+    if (n.compare(QLatin1String("Bereavment"), Qt::CaseInsensitive) == 0)
+        return 6;
     return std::nullopt;
 }
 
@@ -140,23 +147,39 @@ QDate toDateInYearOf(const QDate& from, const QDate& to)
 
 std::vector<ListedEmployee> LeaveLedger::employees(const QDate& from, const QDate& to)
 {
-    db::Query q = m_db.query(QStringLiteral("select EmpNo, Name, Surname from tblEmp "
+    db::Query q = m_db.query(QStringLiteral("select EmpNo, Name, Surname, FRQ from tblEmp "
                                             "where (DOT >= ? or DOT is null) and DOE <= ? order by EmpNo"));
     q.bind(from).bind(to).exec();
     std::vector<ListedEmployee> list;
     while (q.next())
         list.push_back({q.integer(QStringLiteral("EmpNo")), q.text(QStringLiteral("Name")),
-                        q.text(QStringLiteral("Surname"))});
+                        q.text(QStringLiteral("Surname")), q.text(QStringLiteral("FRQ")).trimmed()});
     return list;
 }
 
 std::optional<ListedEmployee> LeaveLedger::employee(int empNo)
 {
-    db::Query q = m_db.query(QStringLiteral("select EmpNo, Name, Surname from tblEmp where EmpNo = ?"));
+    db::Query q = m_db.query(QStringLiteral("select EmpNo, Name, Surname, FRQ from tblEmp where EmpNo = ?"));
     q.bind(empNo).exec();
     if (!q.next())
         return std::nullopt;
-    return ListedEmployee{empNo, q.text(QStringLiteral("Name")), q.text(QStringLiteral("Surname"))};
+    return ListedEmployee{empNo, q.text(QStringLiteral("Name")), q.text(QStringLiteral("Surname")),
+                          q.text(QStringLiteral("FRQ")).trimmed()};
+}
+
+QString finalRunWarning(db::Database& db, const QString& frq, const QDate& date)
+{
+    const std::optional<payroll::Frequency> f = payroll::frequencyFromCode(frq);
+    if (!f || !date.isValid())
+        return {};
+    const std::optional<payroll::PayrunRow> run = payroll::PayrunRepository(db).finalRunOn(*f, date);
+    if (!run)
+        return {};
+    return QStringLiteral("%1 falls in %2 run %3 of %4, which is final: the payroll has already paid that period "
+                          "and will not pay or deduct this leave.")
+        .arg(Format::date(date), payroll::frequencyName(*f))
+        .arg(run->runNo)
+        .arg(run->year);
 }
 
 namespace {

@@ -74,6 +74,11 @@ Amounts shownAmounts(const QString& oper, const Amounts& stored);
 // An amount as the statement shows it ("0.00").
 QString formatAmount(double v);
 
+// Leave dated in a run that is final is no longer paid or deducted by the
+// payroll: the warning for an employee of frequency `frq` (a code) posting
+// on `date`, empty when no final run holds the date.
+QString finalRunWarning(db::Database& db, const QString& frq, const QDate& date);
+
 // A posting date must lie in the period shown, From and To included.
 bool postingDateAllowed(const QDate& date, const QDate& from, const QDate& to);
 
@@ -100,6 +105,7 @@ struct ListedEmployee {
     int empNo = 0;
     QString name;
     QString surname;
+    QString frq;  // the payroll frequency code
     QString displayName() const { return name + u' ' + surname; }
 };
 

@@ -17,6 +17,13 @@ struct PublicHoliday {
     QString description;
 };
 
+// Malta's fourteen public and national holidays of `year` (the Public
+// Holidays Act, Cap. 252, as gov.mt lists them): eleven on fixed dates,
+// Good Friday two days before Easter Sunday (Gregorian), by date.
+std::vector<PublicHoliday> maltesePublicHolidays(int year);
+// Easter Sunday of a Gregorian year.
+QDate easterSunday(int year);
+
 class PublicHolidays {
 public:
     explicit PublicHolidays(db::Database& db) : m_db(db) {}

@@ -2,6 +2,8 @@
 
 #include "core/General.h"
 
+#include <algorithm>
+
 namespace lark::payroll {
 namespace {
 
@@ -66,6 +68,16 @@ QList<int> payrollYears(const QDate& today)
     QList<int> out;
     for (int y = 2001; y <= today.year() + 1; ++y)
         out << y;
+    return out;
+}
+
+QList<int> offeredYears(db::Database& db, const QDate& today)
+{
+    QList<int> out = PayrunRepository(db).years();
+    for (const int y : {today.year(), today.year() + 1})
+        if (!out.contains(y))
+            out << y;
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -173,6 +185,14 @@ std::optional<PayrunRow> PayrunRepository::find(Frequency f, int year, int runNo
                  {frequencyCode(f), year, runNo});
 }
 
+std::optional<PayrunRow> PayrunRepository::finalRunOn(Frequency f, const QDate& day)
+{
+    return first(QStringLiteral("select %1 from tblPayrun where FRQ = ? and Final = ? and Datefrom <= ? and Dateto >= ? "
+                                "order by RunId")
+                     .arg(kColumns),
+                 {frequencyCode(f), true, day, day});
+}
+
 std::optional<PayrunRow> PayrunRepository::findById(int runId)
 {
     return first(QStringLiteral("select %1 from tblPayrun where RunId = ?").arg(kColumns), {runId});
@@ -205,6 +225,27 @@ int PayrunRepository::runsInYear(int year, Frequency f)
 bool PayrunRepository::yearHasRuns(int year)
 {
     return m_db.scalar(QStringLiteral("select count(*) from tblPayrun where RYear = ?"), {year}).toInt() > 0;
+}
+
+QList<int> PayrunRepository::years()
+{
+    db::Query q(m_db, QStringLiteral("select distinct RYear from tblPayrun where RYear is not null order by RYear"));
+    q.exec();
+    QList<int> out;
+    while (q.next())
+        out << q.integer(QStringLiteral("RYear"));
+    return out;
+}
+
+std::optional<std::pair<Frequency, int>> PayrunRepository::firstProcessed()
+{
+    QList<int> all = years();
+    std::reverse(all.begin(), all.end());
+    for (const Frequency f : kFrequencies)
+        for (const int y : all)
+            if (!processedRunNumbers(f, y).isEmpty())
+                return std::pair{f, y};
+    return std::nullopt;
 }
 
 QString PayrunRepository::outOfOrder(const PayrunRow& run)

@@ -58,8 +58,11 @@ struct CalendarInputs {
 // The dates are not checked here (see YearInit); a null date gives nothing.
 std::vector<Period> generatePeriods(int year, Frequency f, const CalendarInputs& in);
 
-// The years the windows offer: 2001 to the year after `today`.
+// 2001 to the year after `today`.
 QList<int> payrollYears(const QDate& today = QDate::currentDate());
+// The years a window offers for the company: the years of its calendar,
+// `today`'s and the next, in order.
+QList<int> offeredYears(db::Database& db, const QDate& today = QDate::currentDate());
 
 // BonCode of a run: "d-" + code while the run that issues a bonus is
 // processed, the bare code once final (only that marks the bonus as paid for
@@ -108,6 +111,8 @@ public:
     std::optional<PayrunRow> runToUndo(Frequency f);
 
     std::optional<PayrunRow> find(Frequency f, int year, int runNo);
+    // The final run of `f` whose dates hold `day`, if there is one.
+    std::optional<PayrunRow> finalRunOn(Frequency f, const QDate& day);
     std::optional<PayrunRow> findById(int runId);
     std::vector<PayrunRow> runs(Frequency f, int year);  // in run-number order
     // Run numbers of the processed runs (Decoy true), for choosing a run to view.
@@ -116,6 +121,12 @@ public:
     int runsInYear(int year, Frequency f);
     // Whether any frequency has calendar rows for the year.
     bool yearHasRuns(int year);
+    // The years that have calendar rows, in order.
+    QList<int> years();
+    // What a window offers first: the first frequency (Monthly, Fortnightly,
+    // Weekly, 4-Weekly) that has processed runs, in the latest year it has
+    // them; nullopt when no run was processed.
+    std::optional<std::pair<Frequency, int>> firstProcessed();
 
     // Runs are processed in calendar order: empty when `run` is the earliest
     // run of its frequency that is not final, else the reason it cannot be

@@ -37,7 +37,7 @@ std::optional<PayrunRow> RunSession::runToProcess(db::Database& db, Frequency f)
 QString RunSession::runTitle() const
 {
     return frequencyName(m_frequency) + QStringLiteral(" Payroll - ") +
-           (m_mode == RunMode::View ? QStringLiteral("(Viewing)") : QStringLiteral("(Decoy)"));
+           (m_mode == RunMode::View ? QStringLiteral("(Viewing)") : QStringLiteral("(Processing)"));
 }
 
 QString RunSession::runHeader() const
@@ -89,6 +89,20 @@ QStringList RunSession::rateNotes() { return carriedNotes(m_db, m_ctx.year); }
 QStringList RunSession::wageWarnings()
 {
     return minimumWageWarnings(m_db, m_ctx.year, m_ctx.frq, m_ctx.from, m_ctx.to);
+}
+
+QString RunSession::changeStamp()
+{
+    db::Query q = m_db.query(QStringLiteral("select count(*) as n, sum(Amount) as total from tblRuns "
+                                            "where RunYear = ? and RunNo = ? and Frq = ?"));
+    q.bind(m_ctx.year).bind(m_ctx.runNo).bind(m_ctx.frq).exec();
+    QString stamp;
+    if (q.next())
+        stamp = QStringLiteral("%1/%2").arg(q.value(QStringLiteral("n")).toLongLong()).arg(q.value(QStringLiteral("total")).toLongLong());
+    const std::optional<PayrunRow> run = PayrunRepository(m_db).findById(m_run.runId);
+    if (!run)
+        return stamp + QStringLiteral("/gone");
+    return stamp + u'/' + (run->decoy ? u'P' : u'-') + (run->final ? u'F' : u'-');
 }
 
 bool RunSession::hasLines()
@@ -362,7 +376,7 @@ bool undoLastFinalRun(db::Database& db, Frequency f)
     }
     const QString danger = QStringLiteral(
         "Running this option may be very dangerous unless really needed.\rThis may cause changes in previous runs "
-        "data.\rCorvane will not take any responsability for any unpredicted changes.\rIn the case you are not sure "
+        "data.\rCorvane will not take any responsibility for any unpredicted changes.\rIn the case you are not sure "
         "about it please contact Corvane for assistance.\r\rDo you wish to continue ?");
     const QString which = QStringLiteral("This Option will UNDO Final Run No. %1 Year %2\r\rDo you want to Continue ?")
                               .arg(run->runNo)

@@ -86,6 +86,10 @@ public:
     // Whether the run already has lines, and whether every employee of the
     // run has a complete set (only then is "editing only" offered).
     bool hasLines();
+    // What the run's stored state is now: its processed and final marks and
+    // the count and total of its lines. Another clerk's pass, edit, final
+    // or undo changes it; compare with an earlier stamp to know.
+    QString changeStamp();
     bool fullyProcessed();
     // The question asked before re-processing a run that has lines.
     QString reprocessQuestion() const;

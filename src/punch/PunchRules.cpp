@@ -166,11 +166,35 @@ const QStringList& importedDescriptions()
     return d;
 }
 
+std::vector<Clocking> inShiftOrder(const std::vector<Clocking>& clockings)
+{
+    // An OUT at 00:00 ends its date (24:00): it closes that date's last span,
+    // never opens the date before its INs.
+    const auto endsDay = [](const Clocking& c) {
+        return c.inOut.trimmed().toUpper() == u"OUT" && parseTime(c.time) == 0;
+    };
+    std::vector<Clocking> ordered;
+    ordered.reserve(clockings.size());
+    for (std::size_t first = 0; first < clockings.size();) {
+        std::size_t end = first;
+        while (end < clockings.size() && clockings[end].date == clockings[first].date)
+            ++end;
+        for (std::size_t i = first; i < end; ++i)
+            if (!endsDay(clockings[i]))
+                ordered.push_back(clockings[i]);
+        for (std::size_t i = first; i < end; ++i)
+            if (endsDay(clockings[i]))
+                ordered.push_back(clockings[i]);
+        first = end;
+    }
+    return ordered;
+}
+
 std::vector<PunchRow> rowsFromClockings(const std::vector<Clocking>& clockings, int empNo)
 {
     std::vector<PunchRow> rows;
     bool inSeen = false;
-    for (const Clocking& c : clockings) {
+    for (const Clocking& c : inShiftOrder(clockings)) {
         const QString kind = c.inOut.trimmed().toUpper();
         const QString desc = c.description.trimmed().toLower();
         const QString type = importedDescriptions().contains(desc) ? kTiming : c.description.trimmed();

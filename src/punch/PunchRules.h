@@ -109,7 +109,11 @@ struct Clocking {
 };
 // The event descriptions the card imports (trimmed, lower case).
 const QStringList& importedDescriptions();
-// Rows from clockings in date and time order: an IN opens a row; an OUT
+// Clockings of one date in time order, each OUT at 00:00 moved after the
+// date's other clockings: a shift clocked 16:00 IN and 00:00 OUT on one date
+// is one span to midnight.
+std::vector<Clocking> inShiftOrder(const std::vector<Clocking>& clockings);
+// Rows from clockings in date and time order (inShiftOrder): an IN opens a row; an OUT
 // completes the last row when it is of the same date and still open, else
 // starts a row of its own; an OUT before any IN of the import is dropped.
 std::vector<PunchRow> rowsFromClockings(const std::vector<Clocking>& clockings, int empNo);

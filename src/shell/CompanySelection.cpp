@@ -99,7 +99,9 @@ QString CompanySelection::createSteps(const QString& code, const QString& name)
 
 QString CompanySelection::createDemoCompany()
 {
-    const QString name = QStringLiteral("DEMO Ltd.");
+    // The name the company's own details carry (Company Details), so that
+    // the list and the main window say the same.
+    const QString name = QStringLiteral("Demo Trading Ltd");
     try {
         db::createCompany(m_db, m_sources, {QStringLiteral("DEMO"), name, {}});
         auto db = db::openDatabase(db::ConnectionText::resolve(db::ConnectionText::forDataSource(QStringLiteral("DEMO")),

@@ -1,5 +1,6 @@
 #include "shell/MainState.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 
@@ -51,9 +52,12 @@ QString nextStepHint(const QStringList& runLines)
 
 QString versionText(const QDate& today)
 {
-    const char* year = today <= QDate(2008, 7, 31) ? "2007" : today <= QDate(2009, 1, 15) ? "2008" : "2009";
+    const int year = today <= QDate(2008, 7, 31)   ? 2007
+                     : today <= QDate(2009, 1, 15) ? 2008
+                                                   : std::clamp(today.year(), 2009, kLawYear);
     return QStringLiteral("LARK (%1) Version %2 Build %3")
-        .arg(QString::fromLatin1(year), QString::fromLatin1(kVersion), QString::fromLatin1(kBuild));
+        .arg(year)
+        .arg(QString::fromLatin1(kVersion), QString::fromLatin1(kBuild));
 }
 
 void fixBonusRates(db::Database& db)

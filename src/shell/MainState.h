@@ -33,7 +33,10 @@ QString nextStepHint(const QStringList& runLines);
 
 inline constexpr const char* kVersion = "4.1.3";
 inline constexpr const char* kBuild = "2";
-// "LARK (<year>) Version 4.1.3 Build 2"; the year follows `today`.
+// The latest year whose law (rates, forms) this version carries.
+inline constexpr int kLawYear = 2026;
+// "LARK (<year>) Version 4.1.3 Build 2"; the year follows `today`, up to
+// kLawYear.
 QString versionText(const QDate& today);
 
 // Old bonus rates of 2 and 58 become 4.66 and 135.1; running it again

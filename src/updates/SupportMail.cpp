@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace lark::updates {
@@ -37,6 +38,25 @@ QString dumpPostgres(const db::ConnectionSpec& location, const QString& file, co
     return {};
 }
 
+// The folder the archives wait in for the mail program: private to the user
+// (mode 0700), with the archives of earlier sends older than `keepDays`
+// removed. Empty when it cannot be made private.
+QString outbox(const SupportMailOptions& options)
+{
+    const QString folder = options.archiveFolder.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                                     QStringLiteral("/lark/support")
+                               : options.archiveFolder;
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    const QDateTime cutoff = QDateTime::currentDateTime().addDays(-options.keepDays);
+    for (const QFileInfo& old : QDir(folder).entryInfoList({QStringLiteral("lark-*.zip")}, QDir::Files))
+        if (old.lastModified() < cutoff)
+            QFile::remove(old.absoluteFilePath());
+    return folder;
+}
+
 }  // namespace
 
 QString supportArchivePassword(const SecretStore& secrets)
@@ -65,22 +85,28 @@ bool sendDatabaseToSupport(const db::ConnectionSpec& location, const QString& co
             return false;
         }
     }
-    // Private to the user (mode 0700) and removed with everything in it
-    // when this function ends, whatever happens.
+    // The copy is made in a private temporary folder removed when this
+    // function ends, whatever happens. The archive outlives it: xdg-email
+    // returns as soon as it has handed the mail over, and many mail programs
+    // read the attachment only when the mail is sent.
     QTemporaryDir work;
-    if (!work.isValid()) {
-        ask.error(QStringLiteral("LARK was unable to create the attachment file.\r\r") + work.errorString());
+    const QString folder = outbox(options);
+    if (!work.isValid() || folder.isEmpty()) {
+        ask.error(QStringLiteral("LARK was unable to create the attachment file.\r\r") +
+                  (work.isValid() ? QStringLiteral("The folder %1 cannot be made private to you.").arg(folder)
+                                  : work.errorString()));
         return false;
     }
     const QString copy = work.filePath(sqlite ? QStringLiteral("lark.vlx") : QStringLiteral("lark.dump"));
-    const QString archive = work.filePath(QStringLiteral("lark.zip"));
+    const QString archive = QDir(folder).filePath(
+        QStringLiteral("lark-%1.zip").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"))));
     const QString problem = sqlite ? db::backupSqliteFile(location.database, copy)
                                    : dumpPostgres(location, copy, options.pgDump);
     QString zipError;
     if (!problem.isEmpty() ||
         !zip::packArchive(archive, {copy}, supportArchivePassword(secrets), &zipError) || !QFileInfo::exists(archive)) {
         ask.error(QStringLiteral("LARK was unable to create the attachment file.\r\rThe problem may be caused due to "
-                                 "insuffecient Operating System User Rights !\r\rPlease check with your IT "
+                                 "insufficient Operating System User Rights !\r\rPlease check with your IT "
                                  "Administrator.") +
                   QStringLiteral("\r\r") + (problem.isEmpty() ? zipError : problem));
         return false;
@@ -111,8 +137,8 @@ bool sendDatabaseToSupport(const db::ConnectionSpec& location, const QString& co
         mailer.kill();
         mailer.waitForFinished();
     }
-    QFile::remove(archive);
     if (!error.isEmpty()) {
+        QFile::remove(archive);
         ask.error(QStringLiteral("Error sending this e-mail:\r") + body + QStringLiteral("\r\r") + error);
         return false;
     }

@@ -115,6 +115,7 @@ private Q_SLOTS:
         const ChequeRun run = buildChequeRun(*db, Frequency::Monthly, 2008, 6, QDate(2008, 6, 30), {0, 0, ChequeLayout::Aps});
         QCOMPARE(run.needed, 6);
         QCOMPARE(run.model.pageCount(), 2);
+        QCOMPARE(run.unpaid, QStringList{"No net pay, no cheque: EmpNo: 2"});
         QCOMPARE(run.refused.size(), 3);
         QVERIFY(run.refused[0].endsWith("EmpNo: 3"));
         QVERIFY(run.refused[1].endsWith("EmpNo: 4"));

@@ -69,8 +69,10 @@ class TestChequeWindow : public QObject {
     std::unique_ptr<db::Database> fixture(db::Backend backend)
     {
         auto db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
-        db->exec("insert into tblPayrun (RYear, RunNo, FRQ, Decoy, Final) values (2008, 6, 'M', ?, ?)", {true, true});
-        db->exec("insert into tblPayrun (RYear, RunNo, FRQ, Decoy, Final) values (2008, 7, 'M', ?, ?)", {true, false});
+        db->exec("insert into tblPayrun (RYear, RunNo, FRQ, Decoy, Final, Datefrom, Dateto) values (2008, 6, 'M', ?, ?, ?, ?)",
+                 {true, true, QDate(2008, 6, 1), QDate(2008, 6, 30)});
+        db->exec("insert into tblPayrun (RYear, RunNo, FRQ, Decoy, Final, Datefrom, Dateto) values (2008, 7, 'M', ?, ?, ?, ?)",
+                 {true, false, QDate(2008, 7, 1), QDate(2008, 7, 31)});
         struct Row {
             int no;
             const char* name;
@@ -99,8 +101,10 @@ class TestChequeWindow : public QObject {
     {
         child<QComboBox>(w, "cbYear")->setCurrentText("2008");
         child<QComboBox>(w, "cbFrequency")->setCurrentIndex(0);
+        child<DateBox>(w, "edtPayDate")->setDate(QDate(2026, 1, 1));
         child<QComboBox>(w, "cbRunNo")->setCurrentIndex(0);
-        child<DateBox>(w, "edtPayDate")->setDate(QDate(2008, 6, 30));
+        // The run's last day, not today.
+        QCOMPARE(child<DateBox>(w, "edtPayDate")->date(), QDate(2008, 6, 30));
     }
 
 private Q_SLOTS:
@@ -196,10 +200,11 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < asked; ++i)
             QCOMPARE(script.shown()[std::size_t(i)].buttons, Buttons::OkCancel);
         QCOMPARE(payees(pages), printed);
-        // The cheque too large to word is told, whatever was printed.
+        // The cheque too large to word is told, whatever was printed, and
+        // the one with nothing to pay said as such.
         QCOMPARE(int(texts.size()), asked + 1);
         QVERIFY(texts.last().contains("EmpNo: 3"));
-        QVERIFY(!texts.last().contains("EmpNo: 2"));
+        QVERIFY(texts.last().contains("No net pay, no cheque: EmpNo: 2"));
     }
 
     void printFailureStops()
@@ -252,16 +257,18 @@ private Q_SLOTS:
                      && first.contains("BOV"),
                  qPrintable(first));
         QVERIFY(pdfText(pdf, 2, PdfText::ReadingOrder).contains("Ms Anne Zammit"));
-        QCOMPARE(int(script.texts().size()), 2);  // the file asked for, the refusal told
-        QVERIFY(script.texts().last().contains("EmpNo: 3"));
+        QCOMPARE(int(script.texts().size()), 3);  // the file asked for, the refusal told, where it went
+        QVERIFY(script.texts().at(1).contains("EmpNo: 3"));
+        QCOMPARE(script.texts().last(), QStringLiteral("2 cheque(s) saved in %1.").arg(pdf));
 
-        // Nothing to print for employee 2: told, and no file asked for.
+        // Nothing to print for employee 2: told why, and no file asked for.
         script.clear();
         child<QCheckBox>(w, "chkAllEmployees")->setChecked(false);
         typeEmployee(w, "2");
         QCOMPARE(child<QLineEdit>(w, "edtChequesNeeded")->text(), QString("1"));
         QTest::mouseClick(child<QPushButton>(w, "btnPdf"), Qt::LeftButton);
-        QCOMPARE(script.texts(), QStringList{"There are no cheques to print."});
+        QCOMPARE(script.texts(), (QStringList{"No cheque was made for these employees:\rNo net pay, no cheque: EmpNo: 2",
+                                              "There are no cheques to print."}));
     }
 
     void printsThroughThePrinter()

@@ -310,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(batch.count, 3);
         QCOMPARE(batch.total, *Money::parse(u"3735.06"));
         QCOMPARE(batch.resultLines().mid(2),
-                 QStringList({"", "Number Of Successfull Transactions = 3", "Number Of Errors = 2",
+                 QStringList({"", "Number Of Successful Transactions = 3", "Number Of Errors = 2",
                               "Total VALID Amount = 3735.06", "SCAN Complete."}));
 
         QVERIFY(!batch.writable());  // error lines: nothing is written

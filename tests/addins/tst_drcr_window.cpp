@@ -74,7 +74,7 @@ private Q_SLOTS:
         script.answer(Answer::Yes);
         QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(script.texts().last(), QString("Folder %1 does not exist !\rDo you want to create it ?").arg(folder));
-        QCOMPARE(results.mid(1, 3), QStringList({"Number Of Successfull Transactions = 1", "Number Of Errors = 0",
+        QCOMPARE(results.mid(1, 3), QStringList({"Number Of Successful Transactions = 1", "Number Of Errors = 0",
                                                  "Total VALID Amount = 1234.56"}));
         QCOMPARE(reports, 1);
         QString error;
@@ -89,6 +89,42 @@ private Q_SLOTS:
         const QByteArray kept = ini.readAll();
         QVERIFY(kept.contains("SubID=ABC123"));
         QVERIFY(!kept.contains("Pw 2008"));
+    }
+
+    // A first start shows no stand-in values: the employer's bank values
+    // and the archive password are typed (the password is not prefilled
+    // with a built-in word); Escape after typing asks before closing.
+    void opensEmptyAndEscapeAsks()
+    {
+        auto db = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
+        QTemporaryDir tmp;
+        SecretStore secrets(tmp.filePath("secrets.ini"));
+        ScriptedPrompter script;
+        ScopedPrompter scoped(script);
+        drcr::DirectCreditsWindow w(*db, tmp.filePath("drs.ini"), secrets);
+        for (const char* name : {"edtBankCode", "edtAcNo", "edtSubID", "edtPassword"}) {
+            QVERIFY2(child<QLineEdit>(w, name)->text().isEmpty(), name);
+            QVERIFY2(!child<QLineEdit>(w, name)->placeholderText().isEmpty(), name);
+        }
+        QVERIFY(w.minimumWidth() >= w.fontMetrics().horizontalAdvance(w.windowTitle()) + 200);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        // Nothing typed: Escape closes at once.
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QVERIFY(script.texts().isEmpty());
+
+        w.show();
+        QTest::keyClicks(child<QLineEdit>(w, "edtSubID"), "ABC123");
+        script.answer(Answer::No);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QCOMPARE(script.lastText(), QStringLiteral("Close Direct Credits without making the bank files ?"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(child<QLineEdit>(w, "edtSubID")->text(), QStringLiteral("ABC123"));
+        script.answer(Answer::Yes);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
     }
 
     void sepaFileAfterTheQuestion()

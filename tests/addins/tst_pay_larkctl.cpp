@@ -58,7 +58,7 @@ private Q_SLOTS:
         r = ctl.company(credits);
         QCOMPARE(r.code, 1);
         QCOMPARE(r.out.split('\n').mid(0, 6),
-                 QStringList({"A/c No.Error: 400123456789012 EmpNo: 2", "", "Number Of Successfull Transactions = 2",
+                 QStringList({"A/c No.Error: 400123456789012 EmpNo: 2", "", "Number Of Successful Transactions = 2",
                               "Number Of Errors = 1", "Total VALID Amount = 1235.06", "SCAN Complete."}));
         QVERIFY(r.err.contains("Some errors have been encountered. Please Check !"));
         QVERIFY(!QFileInfo::exists(dir));  // whole or absent: nothing is made

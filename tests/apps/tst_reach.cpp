@@ -196,6 +196,28 @@ private Q_SLOTS:
                 QCOMPARE(previews, 1);
                 reached << "payslips";
             });
+            // Reports -> Hours Report and Attendance Report: the runs (the
+            // processed monthly ones offered), then the report.
+            for (const auto& [item, picture] : {std::pair{"HoursReport1", "reach-hours.png"},
+                                                std::pair{"mnuPAMAttend1", "reach-attendance.png"}}) {
+                QAction* action = main.menuItem(QLatin1String(item));
+                if (!action || !action->isEnabled()) {
+                    QTest::qFail(item, __FILE__, __LINE__);
+                    return 1;
+                }
+                const auto choose = [&, action = action] {
+                    whileOpen("frmSelPayFromTo", [&] { action->trigger(); }, [](QWidget* range) {
+                        QCOMPARE(child<QComboBox>(range, "cmbFrq")->currentData().toString(), "M");
+                        QVERIFY(child<QComboBox>(range, "cmbToRun")->currentIndex() >= 0);
+                        child<QPushButton>(range, "btnOK")->click();
+                    });
+                };
+                if (whileOpen("frmPreview", choose, [&, picture = picture](QWidget* preview) {
+                        preview->grab().save(screenshotFolder() + u'/' + QLatin1String(picture));
+                        fitsTheLaptop(preview, QStringLiteral("laptop-") + QLatin1String(picture).mid(6));
+                    }))
+                    reached << QLatin1String(item);
+            }
             // Reports -> FS5 Monthly Return: the add-in installed with the
             // suite, loaded from beside the programs, shows its window.
             if (QAction* fs5 = main.menuItem("lkafs5"); fs5 && main.itemCaption("lkafs5") == u"FS5 Monthly Return")
@@ -206,7 +228,8 @@ private Q_SLOTS:
         };
         QCOMPARE(shell::runLarkMain(options), 0);
         QCOMPARE(reached, (QStringList{"run", "btnPlusNI", "btnPlusTFB", "btnPlusNTFB", "employee setup",
-                                       "fringe benefits", "fixed data", "payslips", "fs5"}));
+                                       "fringe benefits", "fixed data", "payslips", "HoursReport1", "mnuPAMAttend1",
+                                       "fs5"}));
     }
 };
 

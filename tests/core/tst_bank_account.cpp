@@ -55,6 +55,19 @@ private Q_SLOTS:
         }
     }
 
+    // Check digits worked out give the published examples back, and a valid
+    // IBAN for any account number.
+    void checkDigits()
+    {
+        QCOMPARE(bank::ibanWithCheckDigits("MT", "MALT011000012345MTLCAST001S"), QStringLiteral("MT84MALT011000012345MTLCAST001S"));
+        QCOMPARE(bank::ibanWithCheckDigits("DE", "500105175407324931"), QStringLiteral("DE44500105175407324931"));
+        QCOMPARE(bank::ibanWithCheckDigits("GB", "NWBK60161331926819"), QStringLiteral("GB29NWBK60161331926819"));
+        for (int n = 1; n <= 50; ++n) {
+            const QString iban = bank::ibanWithCheckDigits("MT", QStringLiteral("VALL22013%1").arg(n, 18, 10, QLatin1Char('0')));
+            QVERIFY2(bank::ibanFault(iban).isEmpty(), qPrintable(iban + ": " + bank::ibanFault(iban)));
+        }
+    }
+
     void groupsOfFour()
     {
         QCOMPARE(bank::grouped("MT84MALT011000012345MTLCAST001S"), QString("MT84 MALT 0110 0001 2345 MTLC AST0 01S"));

@@ -402,6 +402,27 @@ private Q_SLOTS:
         QCOMPARE(modeOf(target), 0644);  // not tightened through the link either
     }
 
+    // A symbolic link in the folder's place is not followed: nothing is read
+    // or written where it points, nor is that folder's mode changed.
+    void symbolicLinkFolderIsRefused()
+    {
+        const QString path = freshPath();
+        const QString folder = QFileInfo(path).path();
+        const QString elsewhere = m_tmp.filePath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QCOMPARE(::chmod(QFile::encodeName(elsewhere).constData(), 0755), 0);
+        writeFile(elsewhere + "/" + QFileInfo(path).fileName(), kOldFile, 0600);
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        QVERIFY(QFile::link(elsewhere, folder));
+        SecretStore store(path);
+        QCOMPARE(store.read("MailPassword"), QString());
+        QVERIFY2(store.lastError().contains("symbolic link"), qPrintable(store.lastError()));
+        QVERIFY(!store.write("MailPassword", "new"));
+        QVERIFY2(store.lastError().contains("symbolic link"), qPrintable(store.lastError()));
+        QCOMPARE(readFile(elsewhere + "/" + QFileInfo(path).fileName()), kOldFile);
+        QCOMPARE(modeOf(elsewhere), 0755);
+    }
+
     // A file or folder that belongs to another user is refused (the test
     // must run as root to give one away).
     void anotherUsersFileIsRefused_data()

@@ -22,7 +22,10 @@
 #include <QRegularExpression>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 using namespace lark;
@@ -120,22 +123,27 @@ class TestEuro : public QObject {
     std::unique_ptr<db::Database> m_registry;
     std::unique_ptr<db::DataSourceRegistry> m_sources;
     QStringList m_pgClones;
+    QString m_program;
 
     // A program folder with a registry and the lira company "Lira Ltd"
     // (code LIRA) on `backend`; returns its location.
-    db::ConnectionSpec liraCompany(db::Backend backend)
+    // `under`: folders between the temporary folder and the program folder
+    // (the program folder is m_home itself when empty).
+    db::ConnectionSpec liraCompany(db::Backend backend, const QString& under = {})
     {
         m_home = std::make_unique<QTemporaryDir>();
-        ProgramFolder::init(m_home->path());
-        m_registry = db::CompanyRegistry::openOrCreate(m_home->filePath("db/larkc.db"));
-        m_sources = std::make_unique<db::DataSourceRegistry>(m_home->filePath("cfg/datasources.ini"));
+        m_program = under.isEmpty() ? m_home->path() : m_home->filePath(under);
+        QDir().mkpath(m_program);
+        ProgramFolder::init(m_program);
+        m_registry = db::CompanyRegistry::openOrCreate(m_program + "/db/larkc.db");
+        m_sources = std::make_unique<db::DataSourceRegistry>(m_program + "/cfg/datasources.ini");
         db::NewCompany c{"LIRA", "Lira Ltd", {}};
         db::ConnectionSpec location;
         if (backend == db::Backend::PostgreSQL) {
             location = m_dbs.fresh(backend);
             m_sources->write({"LIRA", location});
             c.dataSource = "LIRA";
-            m_pgClones << location.database + "_eur";
+            m_pgClones << location.database + "_eur" << location.database + "_eur_new" << location.database + "_eur_old";
         }
         db::createCompany(*m_registry, *m_sources, c);
         const auto ds = m_sources->find("LIRA");
@@ -339,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(!again.registered);
         QCOMPARE(m_script.texts().at(0),
                  QStringLiteral("Company Lira Ltd seems to be already converted !\r\rRunning the conversion again will "
-                                "OVERWITE the data and updates will be LOST !\r\rAre You Sure ?"));
+                                "OVERWRITE the data and updates will be LOST !\r\rAre You Sure ?"));
         QCOMPARE(m_script.texts().at(1), QStringLiteral("Company Lira Ltd seems to be already converted !\r\rThis "
                                                         "process will run the Conversion again and data will be "
                                                         "lost!\r\rConfirm ?"));
@@ -424,8 +432,10 @@ private Q_SLOTS:
         QCOMPARE(moneyOf(*db, "select max(BonRate) from tblBonuses"), m("4.66"));
     }
 
-    // A table that cannot be converted is reported and the others still run;
-    // the copy is then neither marked as euro nor registered.
+    // A table that cannot be converted is reported and the others are still
+    // tried, so every failing table is named; then nothing is converted: no
+    // euro database, data source or company is left, and a euro company
+    // converted before stays as it was.
     void failingTableReported_data() { TestDatabases::addBackendRows(); }
     void failingTableReported()
     {
@@ -446,12 +456,160 @@ private Q_SLOTS:
                                        "!\r\r"));
         QVERIFY(texts.at(1).endsWith("\r\rPlease TAKE NOTE and contact Corvane !"));
         QVERIFY(texts.at(2).contains("1 of 16 tables could not be converted (tblfs3ss)"));
+        QVERIFY(texts.at(2).contains("Nothing was converted"));
         QVERIFY(!texts.contains("Conversion Complete !"));
         QVERIFY(!db::CompanyRegistry(*m_registry).findByCode("lira_eur"));
-        const auto clone = db::Database::open(m_sources->find("lira_eur")->location);
-        QCOMPARE(clone->scalar("select Eur_State from tblCmp").toInt(), 0);
-        QCOMPARE(moneyOf(*clone, "select max(BonRate) from tblBonuses"), m("10.85"));  // later tables still ran
-        QCOMPARE(moneyOf(*clone, "select max(ASal) from tblSalaries"), m("20964.36"));
+        QVERIFY(!m_sources->find("lira_eur"));
+        if (backend == db::Backend::SQLite) {
+            QCOMPARE(QDir(m_program + "/db/lira_eur").entryList(QDir::Files | QDir::Hidden), QStringList());
+        } else {
+            auto admin = db::Database::open(db::ConnectionSpec::fromPgConnInfo(qEnvironmentVariable("LARK_TEST_PG")));
+            QCOMPARE(admin->scalar("select count(*) from pg_database where datname like ?", {location.database + "_eur%"})
+                         .toInt(),
+                     0);
+        }
+    }
+
+    void failedAgainKeepsTheEuroCompany_data() { TestDatabases::addBackendRows(); }
+    void failedAgainKeepsTheEuroCompany()
+    {
+        QFETCH(db::Backend, backend);
+        const db::ConnectionSpec location = liraCompany(backend);
+        {
+            auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
+            fill(*db, Inputs{});
+        }
+        EuroConversion conversion(*m_registry, *m_sources);
+        QVERIFY(conversion.convert("Lira Ltd").result == Outcome::Result::Completed);
+        const db::ConnectionSpec euroLocation = m_sources->find("lira_eur")->location;
+        {
+            auto euro = db::openDatabase(euroLocation, db::DatabaseKind::Payroll);
+            euro->exec("update tblEmp set Name = 'Kept' where EmpNo = 1");
+        }
+        {
+            auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
+            db->exec("drop table tblfs3ss");
+        }
+        m_script.clear();
+        m_script.answer(Answer::Yes).answer(Answer::Yes);
+        QVERIFY(conversion.convert("Lira Ltd").result == Outcome::Result::Failed);
+        auto euro = db::openDatabase(euroLocation, db::DatabaseKind::Payroll);
+        QCOMPARE(euro->scalar("select Name from tblEmp where EmpNo = 1").toString(), QStringLiteral("Kept"));
+        QCOMPARE(euro->scalar("select Eur_State from tblCmp").toInt(), 1);
+        QCOMPARE(moneyOf(*euro, "select max(BonRate) from tblBonuses"), m("10.85"));
+        QCOMPARE(m_registry->scalar("select count(*) from tblConfig where DBPATH = 'lira_eur'").toInt(), 1);
+    }
+
+    // The copy goes beside the company's own folder, whatever the folders
+    // above the program folder are called (one named like the company's
+    // code included).
+    void copyBesideTheCompanysFolder()
+    {
+        const db::ConnectionSpec location = liraCompany(db::Backend::SQLite, "lira/LIRA/lark");
+        {
+            auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
+            fill(*db, Inputs{});
+        }
+        EuroConversion conversion(*m_registry, *m_sources);
+        QVERIFY2(conversion.convert("Lira Ltd").result == Outcome::Result::Completed,
+                 qPrintable(m_script.texts().join("\n---\n")));
+        const QString expected = m_program + "/db/lira_eur/lark.db";
+        QCOMPARE(m_sources->find("lira_eur")->location.database, expected);
+        QVERIFY(QFileInfo::exists(expected));
+        QVERIFY(!QFileInfo::exists(m_home->filePath("lira_eur")));
+        QVERIFY(!QFileInfo::exists(m_home->filePath("lira/lira_eur")));
+    }
+
+    // Tax bands that met in liri (..., 1500 | 1501, ...) still meet in
+    // euro: no income between two bands pays nothing.
+    void bandsStillMeet_data() { TestDatabases::addBackendRows(); }
+    void bandsStillMeet()
+    {
+        QFETCH(db::Backend, backend);
+        auto db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
+        db->exec("delete from tblTaxBands");
+        const char* bands[][2] = {{"0", "1500"}, {"1501", "3000"}, {"3001", "12000"}, {"12001", "999999"}};
+        for (const auto& b : bands)
+            db->exec("insert into tblTaxBands (BandType, EDate, FromAmt, ToAmt, Rate, Rebate) values (?,?,?,?,?,?)",
+                     {"Single", QDate(2007, 1, 1), db::moneyValue(m(b[0])), db::moneyValue(m(b[1])),
+                      db::moneyValue(m("0.15")), db::moneyValue(m("0"))});
+        for (const TableRule& rule : conversionTable())
+            if (rule.table == "tblTaxBands")
+                db->exec(conversionStatement(rule));
+        db::Query q(*db, "select FromAmt, ToAmt from tblTaxBands order by FromAmt");
+        q.exec();
+        QStringList got;
+        while (q.next())
+            got << q.money("FromAmt").toString(2) + "-" + q.money("ToAmt").toString(2);
+        // 1500 / 0.4293 = 3494.06; 3000 / 0.4293 = 6988.12; 12000 / 0.4293 = 27952.48
+        QCOMPARE(got, (QStringList{"0.00-3494.06", "3495.06-6988.12", "6989.12-27952.48", "27953.48-2329371.07"}));
+    }
+
+    // larkctl killed at seeded random moments of a conversion run again over
+    // a euro company: after every kill the euro company is whole, old or new
+    // (marked euro, every table in euro), never half converted; a last
+    // conversion then goes through and leaves no temporary copy.
+    void killedConversionsLeaveTheEuroCompanyWhole_data() { TestDatabases::addBackendRows(); }
+    void killedConversionsLeaveTheEuroCompanyWhole()
+    {
+        QFETCH(db::Backend, backend);
+        QTemporaryDir dir;
+        test::Larkctl ctl(dir.path(), "LIRA");
+        test::LarkctlResult created;
+        const db::ConnectionSpec lira = ctl.createCompany("Lira Ltd", backend, m_dbs, created);
+        QVERIFY2(created.code == 0, qPrintable(created.err));
+        if (backend == db::Backend::PostgreSQL)
+            m_pgClones << lira.database + "_eur" << lira.database + "_eur_new" << lira.database + "_eur_old";
+        {
+            auto db = db::openDatabase(lira, db::DatabaseKind::Payroll);
+            fill(*db, Inputs{});
+        }
+        const QStringList convert{"euro", "convert", "LIRA", "--yes"};
+        QElapsedTimer clock;
+        clock.start();
+        const test::LarkctlResult first = ctl.run(convert);
+        QVERIFY2(first.code == 0, qPrintable(first.err));
+        const quint32 span = quint32(qMax<qint64>(40, clock.elapsed()));
+        const db::ConnectionSpec euroLocation =
+            db::DataSourceRegistry(ctl.cfg() + "/lark/datasources.ini").find("lira_eur")->location;
+
+        QRandomGenerator rng(20261213);
+        int killed = 0;
+        for (int i = 0; i < 12; ++i) {
+            {
+                auto euro = db::openDatabase(euroLocation, db::DatabaseKind::Payroll);
+                euro->exec("update tblEmp set Name = 'Before' where EmpNo = 1");
+            }
+            auto p = ctl.start(convert);
+            if (!p->waitForFinished(int(span / 4 + rng.bounded(span * 3 / 4 + 1)))) {
+                p->kill();  // SIGKILL, as kill -9
+                p->waitForFinished();
+                ++killed;
+            }
+            auto euro = db::openDatabase(euroLocation, db::DatabaseKind::Payroll);
+            QCOMPARE(euro->scalar("select Eur_State from tblCmp").toInt(), 1);
+            QCOMPARE(moneyOf(*euro, "select max(BonRate) from tblBonuses"), m("10.85"));
+            QCOMPARE(moneyOf(*euro, "select ASal from tblSalaries where EmpNo = 2"), m("20964.36"));
+            QCOMPARE(moneyOf(*euro, "select ASal from tblEmp where EmpNo = 2"), m("20964.36"));
+            QCOMPARE(moneyOf(*euro, "select NIFEmax from tblNIRate"), m("9.78"));
+            QCOMPARE(ctl.run({"company", "list"}).out.count("Lira Ltd (Euro)"), 1);
+        }
+        qInfo("12 conversions over the euro company: %d killed", killed);
+        // The last one goes through (a killed session of the server may hold
+        // its lock for a moment).
+        test::LarkctlResult last;
+        for (int tries = 0; tries < 20; ++tries) {
+            last = ctl.run(convert);
+            if (last.code == 0)
+                break;
+            QThread::msleep(250);
+        }
+        QVERIFY2(last.code == 0, qPrintable(last.err));
+        auto euro = db::openDatabase(euroLocation, db::DatabaseKind::Payroll);
+        QCOMPARE(euro->scalar("select Name from tblEmp where EmpNo = 1").toString(), QStringLiteral("Name"));
+        if (backend == db::Backend::SQLite)
+            QCOMPARE(QDir(ctl.home() + "/db/lira_eur").entryList({"*.converting*"}, QDir::Files | QDir::Hidden),
+                     QStringList());
     }
 
     // larkctl's command: refuses without --yes, converts with it.

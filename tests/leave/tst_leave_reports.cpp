@@ -85,9 +85,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("vacation and sick") << QList<double>{-8, -4} << "[ 8.00 Vacation, 4.00 Sick ]";
         // Marriage comes before special and study in the text.
-        QTest::newRow("order") << QList<double>{0, 0, 0, -1, -2, -3} << "[ 3.00 Marraige, 1.00 Special, 2.00 Study ]";
+        QTest::newRow("order") << QList<double>{0, 0, 0, -1, -2, -3} << "[ 3.00 Marriage, 1.00 Special, 2.00 Study ]";
         QTest::newRow("bereavement and other") << QList<double>{0, 0, 0, 0, 0, 0, -8, 0, 0, -0.5}
-                                               << "[ 8.00 Bereavment, 0.50 Other ]";
+                                               << "[ 8.00 Bereavement, 0.50 Other ]";
     }
     void leaveText()
     {
@@ -133,7 +133,8 @@ private Q_SLOTS:
         const QStringList balances = pageTexts(buildLeaveBalancesReport(
             QStringLiteral("Demo Ltd"), current, from, to, QStringLiteral(" [All Departments]"), to));
         QVERIFY(balances.contains(QStringLiteral("As At 31/12/2025 [All Departments]")));
-        QVERIFY(balances.contains(QStringLiteral("** Entitlement between 01/01/2025 and 31/12/2025")));
+        QVERIFY(balances.contains(QStringLiteral("* (grey) Available: the balance brought forward to 01/01/2025 plus the "
+                                                 "entitlement, before the leave taken between 01/01/2025 and 31/12/2025.")));
 
         // Entitlements and resets are not leave.
         const auto onLeave = loadOnLeave(*d, from, to);

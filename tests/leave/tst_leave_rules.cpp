@@ -1,9 +1,13 @@
 // The ledger's rules that need no database: signs on posting and on
 // display, the period's edges and the move of To into From's year.
 #include "leave/Ledger.h"
+#include "leave/PublicHolidays.h"
 #include "leave/Reset.h"
 
+#include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace lark::leave;
 
@@ -11,6 +15,37 @@ class TestLeaveRules : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Malta's fourteen holidays; Good Friday from Easter (2019's list of the
+    // year gives Friday 19 April).
+    void malteseHolidays_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QDate>("goodFriday");
+        QTest::newRow("2019") << 2019 << QDate(2019, 4, 19);
+        QTest::newRow("2024, Easter in March") << 2024 << QDate(2024, 3, 29);
+        QTest::newRow("2025") << 2025 << QDate(2025, 4, 18);
+        QTest::newRow("2026") << 2026 << QDate(2026, 4, 3);
+    }
+    void malteseHolidays()
+    {
+        QFETCH(int, year);
+        QFETCH(QDate, goodFriday);
+        const std::vector<PublicHoliday> days = maltesePublicHolidays(year);
+        QCOMPARE(int(days.size()), 14);
+        QSet<QDate> dates;
+        for (const PublicHoliday& h : days) {
+            QCOMPARE(h.date.year(), year);
+            dates.insert(h.date);
+        }
+        QCOMPARE(dates.size(), 14);
+        QVERIFY(std::is_sorted(days.begin(), days.end(),
+                               [](const PublicHoliday& a, const PublicHoliday& b) { return a.date < b.date; }));
+        QVERIFY(dates.contains(goodFriday));
+        QCOMPARE(goodFriday.dayOfWeek(), 5);
+        for (const QDate& fixed : {QDate(year, 3, 31), QDate(year, 6, 7), QDate(year, 9, 21), QDate(year, 12, 13)})
+            QVERIFY(dates.contains(fixed));
+    }
+
     void signs_data()
     {
         QTest::addColumn<QString>("oper");
@@ -126,7 +161,9 @@ private Q_SLOTS:
         QCOMPARE(deleteQuestions(outside, true).size(), 3);
         QCOMPARE(deleteQuestions(Posting{}, true).size(), 1);
         QCOMPARE(deleteQuestions(Posting{}, false).size(), 0);
-        QCOMPARE(leaveTypeIndex(QStringLiteral("bereavment")), std::optional<int>(6));
+        QCOMPARE(leaveTypeIndex(QStringLiteral("bereavement")), std::optional<int>(6));
+        QCOMPARE(leaveTypeIndex(QStringLiteral("bereavment")), std::optional<int>(6));  // as once spelled
+        QCOMPARE(leaveTypeIndex(QStringLiteral("Marriage")), std::optional<int>(5));
         QCOMPARE(leaveTypeIndex(QStringLiteral("HalfSick")), std::optional<int>(2));
         QCOMPARE(leaveTypeIndex(QStringLiteral("Holiday")), std::optional<int>());
     }

@@ -138,6 +138,50 @@ private Q_SLOTS:
         QCOMPARE(balance->item(0, 2)->text(), QStringLiteral("64.00"));
     }
 
+    // Leave dated in a final run of the employee's frequency is asked about
+    // (the payroll will not pay or deduct it): No stores nothing, Yes
+    // stores it; a date in a run not final is not asked about.
+    void leaveInAFinalRunIsAsked()
+    {
+        auto d = company(m_dbs);
+        const int year = QDate::currentDate().year();
+        d->exec(QStringLiteral("insert into tblPayrun (RYear, RunNo, FRQ, Decoy, Final, Datefrom, Dateto) "
+                               "values (?, 2, 'M', ?, ?, ?, ?)"),
+                {year, true, true, QDate(year, 2, 1), QDate(year, 2, QDate(year, 2, 1).daysInMonth())});
+        d->exec(QStringLiteral("insert into tblPayrun (RYear, RunNo, FRQ, Decoy, Final, Datefrom, Dateto) "
+                               "values (?, 4, 'M', ?, ?, ?, ?)"),
+                {year, false, false, QDate(year, 4, 1), QDate(year, 4, 30)});
+        Settings settings(m_dbs.dir() + QStringLiteral("/larkset.ini"));
+        ScriptedPrompter prompts;
+        ScopedPrompter scoped(prompts);
+        LeaveWindow w(*d, settings, QStringLiteral("Demo Company Ltd"));
+        w.show();
+        auto* grid = w.findChild<QTableWidget*>(QStringLiteral("grdLeave"));
+        w.selectEmployee(7);
+        const auto count = [&] { return d->scalar(QStringLiteral("select count(*) from tblLveTrans where EmpNo = 7")).toInt(); };
+
+        prompts.answer(Answer::No);
+        grid->item(0, 2)->setText(QStringLiteral("16"));
+        grid->item(0, 0)->setText(QStringLiteral("14/02/%1").arg(year));
+        QCOMPARE(prompts.lastText(),
+                 QStringLiteral("14/02/%1 falls in Monthly run 2 of %1, which is final: the payroll has already paid "
+                                "that period and will not pay or deduct this leave.\r\rPost it all the same ?")
+                     .arg(year));
+        QCOMPARE(count(), 0);
+
+        prompts.clear();
+        grid->item(0, 2)->setText(QStringLiteral("8"));
+        grid->item(0, 0)->setText(QStringLiteral("14/04/%1").arg(year));
+        QVERIFY(prompts.texts().isEmpty());
+        QCOMPARE(count(), 1);
+
+        prompts.answer(Answer::Yes);
+        grid->item(1, 2)->setText(QStringLiteral("16"));
+        grid->item(1, 0)->setText(QStringLiteral("14/02/%1").arg(year));
+        QCOMPARE(prompts.texts().size(), 1);
+        QCOMPARE(count(), 2);
+    }
+
     // Each report of the menu: its questions in order, and what is printed.
     // A cancelled date or department prints nothing.
     void reportsMenu_data()

@@ -188,10 +188,17 @@ private Q_SLOTS:
         auto* frq = child<QComboBox>(&dlg, "cmbFrq");
         auto* year = child<QComboBox>(&dlg, "cmbYear");
         auto* run = child<QComboBox>(&dlg, "cmbRun");
-        QCOMPARE(year->itemText(0), QString("2001"));
+        // The company's years, this one and the next; the first frequency
+        // with processed runs, in its latest year, to start with.
+        QCOMPARE(year->itemText(0), QString("2009"));
+        QCOMPARE(year->itemText(1), QString::number(QDate::currentDate().year()));
         QCOMPARE(year->itemText(year->count() - 1), QString::number(QDate::currentDate().year() + 1));
+        QCOMPARE(frq->currentText(), QString("Monthly"));
+        QCOMPARE(year->currentText(), QString("2009"));
+        QCOMPARE(run->count(), 3);
         dlg.show();
 
+        frq->setCurrentIndex(-1);
         click(&dlg, "btnOK");
         QCOMPARE(m_prompter.lastText(), QString("Select Payroll Frequency !"));
         QVERIFY(dlg.isVisible());
@@ -668,7 +675,7 @@ private Q_SLOTS:
         w.setDefaultsYear(2025);
         click(&w, "btnLoadDefaults");
         QCOMPARE(child<QLabel>(&w, "lblSetStatus")->text(),
-                 QString("Set: official (socialsecurity.gov.mt, Class 1 contributions 2025)"));
+                 QString("Set: official (socialsecurity.gov.mt, Class 1 contributions 2025; E, F as 2000-2023 (not on the page read))"));
         w.setDefaultsYear(2027);
         m_prompter.clear();
         m_prompter.answer(Answer::No);

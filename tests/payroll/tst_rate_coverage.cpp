@@ -107,7 +107,7 @@ private Q_SLOTS:
         loadShipped(*db, "2026/NIDef.lrk");
         QCOMPARE(carriedNotes(*db, 2026), QStringList());
         QCOMPARE(rateStatus(*db, 2026).front().status,
-                 QStringLiteral("official (socialsecurity.gov.mt, Class 1 contributions 2026)"));
+                 QStringLiteral("official (socialsecurity.gov.mt, Class 1 contributions 2026; E, F as 2000-2023 (not on the page read))"));
     }
 
     // An employee on a computation without bands in force is never taxed
@@ -228,7 +228,7 @@ private Q_SLOTS:
                                l.status}
                        .join('|');
         QCOMPARE(got, (QStringList{
-                          "ni||01/01/2025|official (socialsecurity.gov.mt, Class 1 contributions 2025) - not of 2026",
+                          "ni||01/01/2025|official (socialsecurity.gov.mt, Class 1 contributions 2025; E, F as 2000-2023 (not on the page read)) - not of 2026",
                           "tax|Single|01/01/2025|secondary (orbitax.com, Malta individual income tax; rsm.global/malta "
                           "(parent)) - not of 2026",
                           "tax|Married|01/01/2025|secondary (orbitax.com, Malta individual income tax; "

@@ -15,11 +15,13 @@
 #include "support/Screenshots.h"
 #include "support/Windows.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,6 +113,67 @@ private Q_SLOTS:
     }
     void cleanup() { setPrompter(nullptr); }
 
+    // From the keyboard: the lines have the focus (framed), every button
+    // has its Alt letter, Escape closes the screen.
+    void keyboard()
+    {
+        auto db = db::createDatabase(m_dbs.fresh(db::Backend::SQLite), db::DatabaseKind::Payroll);
+        fixture(*db, 2);
+        Settings settings(m_tmp.filePath("larkset-keys.ini"));
+        RunWindow screen(*db, settings, RunMode::Process, runRow(*db, 1));
+        screen.show();
+        QVERIFY(screen.processRun(false));
+        screen.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        auto* grid = screen.findChild<QTableWidget*>("grdRun");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
+        QVERIFY(grid->currentRow() >= 0);
+        QSet<QChar> letters;
+        for (QPushButton* b : screen.findChildren<QPushButton*>()) {
+            if (!b->isVisible() || b->text().size() <= 2)
+                continue;  // the navigator's arrows
+            const qsizetype amp = b->text().indexOf(u'&');
+            QVERIFY2(amp >= 0 && amp + 1 < b->text().size(), qPrintable(b->text()));
+            const QChar letter = b->text().at(amp + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(b->text()));
+            letters.insert(letter);
+        }
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QVERIFY(!screen.isVisible());
+    }
+
+    // Another clerk changes the run while this screen is open: told, and the
+    // stored figures shown; once he finalises it the screen closes.
+    void anotherClerksChangeIsShown_data() { TestDatabases::addBackendRows(); }
+    void anotherClerksChangeIsShown()
+    {
+        QFETCH(db::Backend, backend);
+        auto db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
+        fixture(*db, 2);
+        Settings settings(m_tmp.filePath("larkset-watch.ini"));
+        RunWindow screen(*db, settings, RunMode::Process, runRow(*db, 1));
+        screen.show();
+        QVERIFY(screen.processRun(false));
+        m_script.clear();
+        screen.checkForChanges();
+        QVERIFY(m_script.texts().isEmpty());  // nothing changed but by this screen
+        screen.showEmployee(0);
+        const QString net = screen.findChild<QLabel*>("lblTotNet")->text();
+
+        // The other clerk's connection.
+        auto other = db::Database::open(db->location());
+        other->exec("update tblRuns set Amount = Amount + 10000 where EmpNo = 1 and FieldCode = 'NET' and RunNo = 1");
+        screen.checkForChanges();
+        QCOMPARE(m_script.texts().size(), 1);
+        QVERIFY(m_script.lastText().startsWith("Another clerk has processed or changed this run meanwhile"));
+        QCOMPARE(screen.findChild<QLabel*>("lblTotNet")->text(), (*Money::parse(net) + Money::fromUnits(1)).toString(2));
+
+        QVERIFY(PayrunRepository(*other).finalise(runRow(*other, 1).runId));
+        screen.checkForChanges();
+        QVERIFY(m_script.lastText().startsWith("Another clerk has finalised this run"));
+        QVERIFY(!screen.isVisible());
+    }
+
     void processThroughTheWindowAndEditALine_data() { TestDatabases::addBackendRows(); }
     void processThroughTheWindowAndEditALine()
     {
@@ -125,7 +188,7 @@ private Q_SLOTS:
                  QStringList{"This process will update all posted Vacation and Sick Leave as Paid Leave. Make sure "
                              "that all Vacation and Sick Leave has been posted !"});
         QVERIFY(runRow(*db, 1).decoy);
-        QCOMPARE(screen.findChild<QLabel*>("lblRunType")->text(), QStringLiteral("Monthly Payroll - (Decoy)"));
+        QCOMPARE(screen.findChild<QLabel*>("lblRunType")->text(), QStringLiteral("Monthly Payroll - (Processing)"));
         QCOMPARE(screen.findChild<QLabel*>("lblRunHeader")->text(), QStringLiteral("2026/1 of 12 (01/01/2026 - 31/01/2026)"));
         QVERIFY(screen.windowState() & Qt::WindowMaximized);
         QCOMPARE(screen.findChild<QLabel*>("lblEmployee")->text(), QStringLiteral("Employee: (1) Name Surname1"));

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace lark::punch;
 
 class TestPunchRules : public QObject {
@@ -144,6 +146,11 @@ private slots:
         QTest::newRow("night shift: OUT on the next date")
             << QStringList{"1 22:00 IN normal", "2 06:00 OUT normal"}
             << QStringList{"1 22:00- Timing", "2 -06:00 Timing"};
+        QTest::newRow("night shift: OUT at 00:00 on the same date ends the day")
+            << QStringList{"1 16:00 IN normal", "1 00:00 OUT normal"} << QStringList{"1 16:00-00:00 Timing"};
+        QTest::newRow("00:00 OUT closing yesterday's shift, then a day shift")
+            << QStringList{"1 16:00 IN normal", "2 00:00 OUT normal", "2 08:00 IN normal", "2 12:00 OUT normal"}
+            << QStringList{"1 16:00- Timing", "2 08:00-12:00 Timing", "2 -00:00 Timing"};
         QTest::newRow("second OUT starts a row")
             << QStringList{"1 08:00 IN normal", "1 12:00 OUT normal", "1 12:05 OUT normal"}
             << QStringList{"1 08:00-12:00 Timing", "1 -12:05 Timing"};
@@ -168,6 +175,22 @@ private slots:
             got << QStringLiteral("%1 %2-%3 %4").arg(r.date.day()).arg(r.timeIn, r.timeOut, r.type);
         }
         QCOMPARE(got, rows);
+    }
+
+    // A 16:00-00:00 shift counts its 8 hours, with and without night shifts.
+    void nightShiftToMidnight()
+    {
+        for (const bool nights : {false, true}) {
+            std::vector<PunchRow> rows = rowsFromClockings(
+                {{QDate(2025, 3, 1), "16:00", "IN", "normal"}, {QDate(2025, 3, 1), "00:00", "OUT", "normal"}}, 7);
+            Rounding r;
+            r.nights = nights;
+            processCard(rows, r);
+            double total = 0;
+            for (const PunchRow& row : rows)
+                total += row.hours;
+            QVERIFY2(std::abs(total - 8.0) < 0.001, qPrintable(QString::number(total)));
+        }
     }
 
     void period_data()

@@ -9,6 +9,7 @@
 #include "support/TestDatabases.h"
 #include "support/Windows.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include "core/forms/DateBox.h"
 #include <QImage>
@@ -126,6 +127,70 @@ private slots:
         QCOMPARE(answers.lastText(), kAlreadyTaken);
         QCOMPARE(d->scalar(QStringLiteral("select Ot1 from tbleHrs")).toDouble(), 2.0);
         QCOMPARE(child<QPushButton>(w, "btnAllocate")->text(), QStringLiteral("Allocate O/T >>"));
+    }
+
+    // From the keyboard: Tab in the grid goes from IN to OUT and both are
+    // kept; an Emp. No. typed and left with Tab is loaded; an employee of a
+    // frequency with no open run is said in the title (no message at
+    // opening) and "Create Punch Card" says why nothing is made; a post of
+    // overtime is confirmed.
+    void keyboardNoRunAndPost()
+    {
+        auto d = company();
+        d->exec(QStringLiteral("insert into tblEmp (EmpNo, IDno, Name, Surname, Status, FRQ, NINo, DOE, weekhours) "
+                               "values (13, 'ID2', 'Karl', 'Vella', 'Single', 'W', 'NI2', ?, 40)"),
+                {QVariant::fromValue(QDate(2020, 1, 1))});
+        IniFile ini(m_dir.filePath(QStringLiteral("punch4.ini")));
+        ScriptedPrompter answers;
+        ScopedPrompter scope(answers);
+        PunchWindow w(*d, ini, [] () -> std::unique_ptr<db::Database> { return nullptr; });
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(answers.texts().isEmpty());
+        child<QPushButton>(w, "btnCreate")->click();
+        auto* grid = child<QTableWidget>(w, "grdPunch");
+        QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Clocked IN"));
+        QCOMPARE(grid->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("IN"));
+
+        grid->setFocus();
+        grid->setCurrentCell(2, 2);
+        grid->editItem(grid->item(2, 2));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("08:00"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(grid->currentColumn(), 3);
+        QTRY_VERIFY(QApplication::focusWidget() != grid && grid->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("16:00"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(grid->item(2, 3)->text(), QStringLiteral("16:00"));
+        QCOMPARE(grid->item(2, 2)->text(), QStringLiteral("08:00"));
+        QCOMPARE(d->scalar(QStringLiteral("select pcTimeIn || '-' || pcTimeOut from tblPunch where pcDate = ?"),
+                           {QVariant::fromValue(QDate(2025, 3, 3))})
+                     .toString(),
+                 QStringLiteral("08:00-16:00"));
+
+        auto* empNo = child<QLineEdit>(w, "edtEmpNo");
+        empNo->setFocus();
+        empNo->selectAll();
+        QTest::keyClicks(empNo, QStringLiteral("13"));
+        QTest::keyClick(empNo, Qt::Key_Tab);
+        QCOMPARE(child<QLabel>(w, "lblName")->text(), QStringLiteral("Karl"));
+        QVERIFY2(w.windowTitle().endsWith(QStringLiteral("~ No open Weekly run")), qPrintable(w.windowTitle()));
+        QVERIFY(answers.texts().isEmpty());
+        child<QPushButton>(w, "btnCreate")->click();
+        QVERIFY2(answers.lastText().startsWith(QStringLiteral("No open Weekly run: a punch card is made for the dates")),
+                 qPrintable(answers.lastText()));
+
+        empNo->selectAll();
+        QTest::keyClicks(empNo, QStringLiteral("12"));
+        QTest::keyClick(empNo, Qt::Key_Return);
+        child<QPushButton>(w, "btnAllocate")->click();
+        auto* ot15 = child<QLineEdit>(w, "edtOt15");
+        ot15->setText(QStringLiteral("3.5"));
+        child<QPushButton>(w, "btnPostOT")->click();
+        QVERIFY2(answers.lastText().startsWith(QStringLiteral("Overtime posted: O/T 1.0")), qPrintable(answers.lastText()));
+        QVERIFY(answers.lastText().contains(QStringLiteral("O/T 1.5 3.5,")));
+        QCOMPARE(d->scalar(QStringLiteral("select Ot15 from tbleHrs where Empno = 12")).toDouble(), 3.5);
     }
 
     // "Print Screen": the window as it stands, whole, on one landscape page.

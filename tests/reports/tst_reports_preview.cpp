@@ -102,10 +102,16 @@ private Q_SLOTS:
         auto* label = child<QLabel>(w, "lblZoom");
         const QSizeF a4 = w.model().pages[0].sizeUnits();
 
-        // Opens fitting the whole page in the window.
+        // Opens at the page's width, to be read at once.
+        QVERIFY(view->width() <= scroll->viewport()->width());
+        QVERIFY(view->width() > scroll->viewport()->width() - 40);
+        const qreal byWidth = w.zoom();
+        // The whole page.
+        click(w, "btnFitPage");
         QVERIFY(view->width() <= scroll->viewport()->width());
         QVERIFY(view->height() <= scroll->viewport()->height());
         const qreal fitted = w.zoom();
+        QVERIFY(fitted < byWidth);
         QCOMPARE(label->text(), QStringLiteral("%1%").arg(qRound(fitted * 100)));
 
         click(w, "btnZoomIn");

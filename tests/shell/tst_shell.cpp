@@ -100,7 +100,9 @@ private Q_SLOTS:
         QTest::newRow("first day of 2008 label") << QDate(2008, 8, 1) << "LARK (2008) Version 4.1.3 Build 2";
         QTest::newRow("last day of 2008 label") << QDate(2009, 1, 15) << "LARK (2008) Version 4.1.3 Build 2";
         QTest::newRow("2009 label") << QDate(2009, 1, 16) << "LARK (2009) Version 4.1.3 Build 2";
-        QTest::newRow("today") << QDate(2026, 12, 12) << "LARK (2009) Version 4.1.3 Build 2";
+        QTest::newRow("2025") << QDate(2025, 6, 1) << "LARK (2025) Version 4.1.3 Build 2";
+        QTest::newRow("today") << QDate(2026, 12, 12) << "LARK (2026) Version 4.1.3 Build 2";
+        QTest::newRow("a year this version has no law for") << QDate(2027, 3, 1) << "LARK (2026) Version 4.1.3 Build 2";
     }
     void versionYears()
     {

@@ -102,7 +102,7 @@ private Q_SLOTS:
         CompanyChooser dialog(*m_logic);
         dialog.show();
         QTRY_VERIFY(m_script.scriptUsedUp());
-        QCOMPARE(dialog.entries(), QStringList{"DEMO Ltd."});
+        QCOMPARE(dialog.entries(), QStringList{"Demo Trading Ltd"});
         QCOMPARE(dialog.choice().address, QStringLiteral("DEMO"));
         DataModule data(*m_sources);
         QVERIFY(data.connect(dialog.choice(), nullptr));
@@ -455,8 +455,10 @@ private Q_SLOTS:
         QCOMPARE(opened, m_home + "/lark_doc.pdf");
         viewerWorks = false;
         main.loadHelpFile1Click();
-        QCOMPARE(m_script.lastText(), QStringLiteral("Error Loading Help File. Error #31\r\r"
-                                                     "LARK Help requires Adobe PDF Reader to be installed !"));
+        QCOMPARE(m_script.lastText(), QStringLiteral("Error Loading Help File. Error #31\r\rNo program on this "
+                                                     "desktop opens PDF files: install a PDF viewer, or open the manual "
+                                                     "yourself:\r") +
+                                          m_home + "/lark_doc.pdf");
         QCOMPARE(firstExisting("lark_doc.pdf", {m_home + "/db"}), QString());  // none there: "File not Found !"
 
         // Update notes: the window will not close until "read" is ticked.

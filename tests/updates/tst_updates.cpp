@@ -271,15 +271,17 @@ private Q_SLOTS:
     }
 
     // The start-up check: nothing with Auto no; the warning the clerk knows
-    // when the control file is missing.
+    // when the control file is missing; nothing when offline.
     void checkAtStart_data()
     {
         QTest::addColumn<QString>("autoValue");
+        QTest::addColumn<bool>("offline");
         QTest::addColumn<int>("requests");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("auto no") << "no" << 0 << QStringList{};
+        QTest::newRow("auto no") << "no" << false << 0 << QStringList{};
+        QTest::newRow("auto yes, offline") << "yes" << true << 0 << QStringList{};
         QTest::newRow("auto yes, no control file")
-            << "yes" << 1
+            << "yes" << false << 1
             << QStringList{"LARK Automatic Update Control ! WARNING !\r\rCannot locate Update Control File !\r\rMake sure "
                            "that you are connected to the Internet and that the Setup for Automatic Updates is "
                            "correct.\r\rTo access Automatic Updates Setup: \rClick System -> Check for Updates from the "
@@ -288,13 +290,16 @@ private Q_SLOTS:
     void checkAtStart()
     {
         QFETCH(QString, autoValue);
+        QFETCH(bool, offline);
         QFETCH(int, requests);
         QFETCH(QStringList, texts);
         UpdateSite site;
         QTemporaryDir dir;
         QFile f(dir.filePath("update.ini"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[Update]\r\nUrl=" + site.url("/lark.inf").toUtf8() + "\r\nAuto=" + autoValue.toUtf8() + "\r\n");
+        // Offline: a port of this machine where nothing listens.
+        const QByteArray url = offline ? QByteArray("http://127.0.0.1:9/lark.inf") : site.url("/lark.inf").toUtf8();
+        f.write("[Update]\r\nUrl=" + url + "\r\nAuto=" + autoValue.toUtf8() + "\r\n");
         f.close();
         SecretStore secrets(dir.filePath("secrets.ini"));
         updates::checkAtStart({dir.filePath("update.ini"), dir.filePath("update"), "1.0", m_keys.publicKey}, secrets,
@@ -373,7 +378,7 @@ private Q_SLOTS:
     }
 
     // The database sent to support: a consistent copy in a password
-    // protected archive handed to xdg-email, removed afterwards.
+    // protected archive handed to xdg-email.
     void sendsTheDatabase_data()
     {
         QTest::addColumn<int>("mailerExit");
@@ -414,8 +419,20 @@ private Q_SLOTS:
         SecretStore secrets(dir.filePath("secrets.ini"));
         if (!password.isEmpty())
             QVERIFY(secrets.write(kSupportArchivePasswordSecret, password));
-        const bool sent = sendDatabaseToSupport(location, "ODBC DSN=ACME", secrets);
+        // Archives of earlier sends wait in the outbox: a week old and more
+        // they go, younger ones stay.
+        SupportMailOptions options;
+        options.archiveFolder = dir.filePath("outbox");
+        QDir().mkpath(options.archiveFolder);
+        for (const auto& [name, daysOld] : {std::pair{"lark-old.zip", 8}, std::pair{"lark-recent.zip", 1}}) {
+            QFile earlier(options.archiveFolder + "/" + name);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            QVERIFY(earlier.setFileTime(QDateTime::currentDateTime().addDays(-daysOld), QFileDevice::FileModificationTime));
+        }
+        const bool sent = sendDatabaseToSupport(location, "ODBC DSN=ACME", secrets, options);
         QCOMPARE(sent, mailerExit == 0);
+        QVERIFY(!QFileInfo::exists(options.archiveFolder + "/lark-old.zip"));
+        QVERIFY(QFileInfo::exists(options.archiveFolder + "/lark-recent.zip"));
 
         QFile argsFile(dir.filePath("args"));
         QVERIFY(argsFile.open(QIODevice::ReadOnly));
@@ -431,9 +448,16 @@ private Q_SLOTS:
         const QString effective = password.isEmpty() ? QStringLiteral("qmt580317") : password;
         for (const QString& a : args)
             QVERIFY(!a.contains(effective));
-        // Removed afterwards, with its private folder.
-        QVERIFY(!QFileInfo::exists(args.at(5)));
-        QVERIFY(!QFileInfo::exists(QFileInfo(args.at(5)).absolutePath()));
+        // The archive outlives xdg-email, which returns before many mail
+        // programs read it, in a folder only the user can enter; a mail the
+        // client refused leaves no archive.
+        const QFileInfo archive(args.at(5));
+        QCOMPARE(archive.absolutePath(), options.archiveFolder);
+        QCOMPARE(archive.exists(), mailerExit == 0);
+        QCOMPARE(QFileInfo(options.archiveFolder).permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                      QFile::ExeOther),
+                 QFile::Permissions());
 
         QString error;
         QVERIFY(!zip::readArchive(dir.filePath("attached.zip"), "wrong-word", &error));
@@ -465,7 +489,10 @@ private Q_SLOTS:
         db::ConnectionSpec location;
         location.database = dir.filePath("db/GONE/lark.db");
         SecretStore secrets(dir.filePath("secrets.ini"));
-        QVERIFY(!sendDatabaseToSupport(location, "ODBC DSN=GONE", secrets, {dir.filePath("no-mailer")}));
+        SupportMailOptions options;
+        options.mailer = dir.filePath("no-mailer");
+        options.archiveFolder = dir.filePath("outbox");
+        QVERIFY(!sendDatabaseToSupport(location, "ODBC DSN=GONE", secrets, options));
         QCOMPARE(m_script.texts(), QStringList{dir.filePath("db/GONE") + "\r\rSource Directory not Found !"});
     }
 };

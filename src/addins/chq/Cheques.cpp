@@ -201,8 +201,12 @@ ChequeRun buildChequeRun(db::Database& db, payroll::Frequency f, int year, int r
     for (const int no : needed) {
         run.entries.push_back({no, std::nullopt});
         const std::optional<ChequePayee> p = chequeFor(db, f, year, runNo, no);
-        if (!p || p->net.isZero())
+        if (!p)
             continue;
+        if (p->net.roundCents().isZero()) {
+            run.unpaid << QStringLiteral("No net pay, no cheque: EmpNo: %1").arg(p->empNo);
+            continue;
+        }
         const QString why = refusal(*p);
         if (!why.isEmpty()) {
             run.refused << why;

@@ -82,6 +82,7 @@ struct ChequeEntry {
 struct ChequeRun {
     reports::PageModel model;
     QStringList refused;  // one line per employee refused
+    QStringList unpaid;   // one line per employee with no net pay (no cheque, no fault)
     int needed = 0;       // cheques needed (nothing-to-pay ones too)
     std::vector<ChequeEntry> entries;  // one per cheque needed
 };

@@ -102,10 +102,10 @@ QStringList companionArguments(Companion c, const QString& connectionText)
 {
     switch (c) {
     case Companion::Leave:
+    case Companion::PunchCards:
         if (connectionText.startsWith(kDataSourcePrefix, Qt::CaseInsensitive))
             return {connectionValue(connectionText), QStringLiteral("--handover")};
         return {connectionValue(connectionText)};
-    case Companion::PunchCards:
     case Companion::TimeAndSpace:
         return {connectionValue(connectionText)};
     case Companion::Euro:

@@ -25,7 +25,7 @@ QString CreditJob::text() const
 QStringList CreditBatch::resultLines() const
 {
     QStringList lines = errors;
-    lines << QString() << QStringLiteral("Number Of Successfull Transactions = %1").arg(count)
+    lines << QString() << QStringLiteral("Number Of Successful Transactions = %1").arg(count)
           << QStringLiteral("Number Of Errors = %1").arg(errors.size())
           << QStringLiteral("Total VALID Amount = ") + total.toString(2) << QStringLiteral("SCAN Complete.");
     return lines;

@@ -17,6 +17,11 @@ void fail(QString* error, const QString& text)
 
 }  // namespace
 
+QString keptArchivePassword(const SecretStore& secrets)
+{
+    return secrets.read(QString::fromLatin1(kArchivePasswordSecret));
+}
+
 QString archivePassword(const SecretStore& secrets)
 {
     const QString kept = secrets.read(QString::fromLatin1(kArchivePasswordSecret));

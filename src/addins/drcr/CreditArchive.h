@@ -25,6 +25,8 @@ inline constexpr const char* kArchivePasswordSecret = "DirectCreditsArchivePassw
 
 // The stored password, else the default word.
 QString archivePassword(const SecretStore& secrets);
+// The password kept in the secret store; empty when none was kept.
+QString keptArchivePassword(const SecretStore& secrets);
 // Stores `password` (an empty one brings the default back); false with the
 // reason in *error.
 bool setArchivePassword(SecretStore& secrets, const QString& password, QString* error);

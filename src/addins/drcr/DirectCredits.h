@@ -100,7 +100,7 @@ bool runProcessed(db::Database& db, payroll::Frequency f, int year, int runNo);
 // What the direct-credits window says when no bank is chosen, and when the
 // run paid nobody by credit transfer.
 inline const QString kChooseBank = QStringLiteral("Select Bank !");
-inline const QString kNothingProcessed = QStringLiteral("No Transactions where processed !");
+inline const QString kNothingProcessed = QStringLiteral("No Transactions were processed !");
 // ... and when an employee could not be paid (nothing is written then).
 inline const QString kSomeErrors = QStringLiteral("Some errors have been encountered. Please Check !");
 

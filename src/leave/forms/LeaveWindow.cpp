@@ -1,6 +1,7 @@
 #include "leave/forms/LeaveWindow.h"
 
 #include "core/forms/DateBox.h"
+#include "core/forms/ScreenPlace.h"
 
 #include "core/Errors.h"
 #include "core/Format.h"
@@ -132,6 +133,7 @@ LeaveWindow::LeaveWindow(db::Database& db, Settings& settings, const QString& co
 
     const int year = QDate::currentDate().year();
     resize(1280, 640);
+    placeOnScreen(this);
     setPeriod(QDate(year, 1, 1), QDate(year, 12, 31));
 }
 
@@ -207,7 +209,7 @@ QLayout* LeaveWindow::buildSelection(QWidget* central)
 
 QWidget* LeaveWindow::buildStatement(QWidget* central)
 {
-    auto* statement = new QGroupBox(QStringLiteral("Leave Statement"), central);
+    auto* statement = new QGroupBox(QStringLiteral("Leave &Statement"), central);
     auto* stl = new QVBoxLayout(statement);
     m_bf = balanceRow(QStringLiteral("grdBF"), statement);
     m_grid = new QTableWidget(0, kFirstAmount + kLeaveTypeCount, statement);
@@ -308,21 +310,21 @@ void LeaveWindow::buildAttendanceLink()
 
 void LeaveWindow::buildMenus()
 {
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("Menu"));
-    QAction* holidays = menu->addAction(QStringLiteral("Define Public Holidays"));
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Menu"));
+    QAction* holidays = menu->addAction(QStringLiteral("Define &Public Holidays"));
     holidays->setObjectName(QStringLiteral("mnuPubHol"));
     holidays->setVisible(m_settings.get(Keys::LeaveAppType).toLower() == u"lark");
     connect(holidays, &QAction::triggered, this, &LeaveWindow::defineHolidays);
-    m_copyAction = menu->addAction(QStringLiteral("Copy Leave"));
+    m_copyAction = menu->addAction(QStringLiteral("&Copy Leave"));
     m_copyAction->setObjectName(QStringLiteral("mnuCopy"));
     connect(m_copyAction, &QAction::triggered, this, &LeaveWindow::copyLeave);
-    QAction* reset = menu->addAction(QStringLiteral("Leave Reset (End Of Year)"));
+    QAction* reset = menu->addAction(QStringLiteral("Leave &Reset (End Of Year)"));
     reset->setObjectName(QStringLiteral("mnuReset"));
     connect(reset, &QAction::triggered, this, &LeaveWindow::resetLeave);
-    QMenu* units = menu->addMenu(QStringLiteral("Leave Units Setup"));
+    QMenu* units = menu->addMenu(QStringLiteral("Leave &Units Setup"));
     auto* group = new QActionGroup(units);
-    m_days = units->addAction(QStringLiteral("Days"));
-    m_hours = units->addAction(QStringLiteral("Hours"));
+    m_days = units->addAction(QStringLiteral("&Days"));
+    m_hours = units->addAction(QStringLiteral("&Hours"));
     m_days->setObjectName(QStringLiteral("mnuDays"));
     m_hours->setObjectName(QStringLiteral("mnuHours"));
     for (QAction* a : {m_days, m_hours}) {
@@ -334,23 +336,25 @@ void LeaveWindow::buildMenus()
     connect(m_days, &QAction::triggered, this, [this] { setUnit(QStringLiteral("Days")); });
     connect(m_hours, &QAction::triggered, this, [this] { setUnit(QStringLiteral("Hours")); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Close"));
+    QAction* close = menu->addAction(QStringLiteral("C&lose"));
+    close->setObjectName(QStringLiteral("mnuClose"));
+    connect(close, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* reportsMenu = menuBar()->addMenu(QStringLiteral("Reports"));
+    QMenu* reportsMenu = menuBar()->addMenu(QStringLiteral("&Reports"));
     auto addReport = [&](const char* name, const QString& caption, auto slot) {
         QAction* a = reportsMenu->addAction(caption);
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, slot);
     };
-    addReport("mnuStatement", QStringLiteral("Leave Statement"), [this] { printStatement(); });
-    addReport("mnuBalances", QStringLiteral("Leave Balances Report"), [this] { balancesReport(); });
-    addReport("mnuTaken", QStringLiteral("Leave Taken Report"), [this] { takenReport(); });
-    addReport("mnuNegative", QStringLiteral("Negative Vacation/Sick Balances Report"), [this] { negativeReport(); });
-    addReport("mnuOnLeaveDate", QStringLiteral("Who is on Leave ? (grouped by Date)"), [this] { onLeaveReport(false); });
-    addReport("mnuOnLeaveEmp", QStringLiteral("Who is on Leave ? (grouped by Employee)"),
+    addReport("mnuStatement", QStringLiteral("Leave &Statement"), [this] { printStatement(); });
+    addReport("mnuBalances", QStringLiteral("Leave &Balances Report"), [this] { balancesReport(); });
+    addReport("mnuTaken", QStringLiteral("Leave &Taken Report"), [this] { takenReport(); });
+    addReport("mnuNegative", QStringLiteral("&Negative Vacation/Sick Balances Report"), [this] { negativeReport(); });
+    addReport("mnuOnLeaveDate", QStringLiteral("Who is on Leave ? (grouped by &Date)"), [this] { onLeaveReport(false); });
+    addReport("mnuOnLeaveEmp", QStringLiteral("Who is on Leave ? (grouped by &Employee)"),
               [this] { onLeaveReport(true); });
     m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
-    m_viewBreakDown = m_viewMenu->addAction(QStringLiteral("Time && Space B/Down"));
+    m_viewBreakDown = m_viewMenu->addAction(QStringLiteral("&Time && Space B/Down"));
     m_viewBreakDown->setObjectName(QStringLiteral("mnuTSBreakDown"));
     connect(m_viewBreakDown, &QAction::triggered, this, &LeaveWindow::showTimeSpaceBreakDown);
 }
@@ -486,6 +490,17 @@ void LeaveWindow::rowEdited(QTableWidgetItem* item)
     const std::optional<QDate> date = Format::parseDate(dateText);
     if (!date)
         return;  // the row waits for its date
+    // Leave dated in a final run is no longer paid or deducted: asked once,
+    // when the row is new or moves to another date.
+    if (p.trid == 0 || p.leaveDate != *date) {
+        const std::optional<ListedEmployee> e = m_ledger.employee(m_empNo);
+        const QString warning = e ? finalRunWarning(m_db, e->frq, *date) : QString();
+        if (!warning.isEmpty() &&
+            !prompter().confirm(warning + QStringLiteral("\r\rPost it all the same ?"), MessageKind::Warning)) {
+            refresh();
+            return;
+        }
+    }
     p.leaveDate = *date;
     p.oper = m_grid->item(r, kOperColumn) ? m_grid->item(r, kOperColumn)->text() : QString();
     Amounts typed{};
@@ -665,7 +680,7 @@ void LeaveWindow::printStatement()
         return;
     showReport([this] {
         const std::optional<ListedEmployee> e = m_ledger.employee(m_empNo);
-        return reports::leave::buildLeaveStatementReport(m_companyName, e.value_or(ListedEmployee{m_empNo, {}, {}}),
+        return reports::leave::buildLeaveStatementReport(m_companyName, e.value_or(ListedEmployee{m_empNo, {}, {}, {}}),
                                                          m_ledger.statement(m_empNo, from(), to()), from(), to(),
                                                          QDate::currentDate());
     });

@@ -35,10 +35,10 @@ void tidyDateCell(QTableWidgetItem* item)
     item->setText(Format::date(*date));
 }
 
-void fillYears(QComboBox* box, int chosen)
+void fillYears(QComboBox* box, db::Database& db, int chosen)
 {
     box->clear();
-    for (int y : payrollYears())
+    for (int y : offeredYears(db))
         box->addItem(QString::number(y), y);
     box->setCurrentIndex(chosen ? box->findData(chosen) : -1);
 }

@@ -27,8 +27,9 @@ namespace lark::payroll {
 // "8151.00", "0.15", "0.125".
 QString amountText(Money m, int minPlaces = 2);
 
-// "2001" .. the year after this one; `chosen` current when in the list.
-void fillYears(QComboBox* box, int chosen = 0);
+// The company's years, this one and the next (offeredYears); `chosen`
+// current when in the list.
+void fillYears(QComboBox* box, db::Database& db, int chosen = 0);
 // "Monthly", "Fortnightly", "Weekly", "4-Weekly" with their codes as item data.
 void fillFrequencies(QComboBox* box);
 

@@ -5,6 +5,7 @@
 #include "payroll/RunSelection.h"
 #include "payroll/forms/FormSupport.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -25,7 +26,7 @@ RunChooser::RunChooser(db::Database& db, QWidget* parent, const QString& caption
     fillFrequencies(m_frq);
     m_year = new QComboBox(this);
     m_year->setObjectName(QStringLiteral("cmbYear"));
-    fillYears(m_year, QDate::currentDate().year());
+    fillYears(m_year, m_db, QDate::currentDate().year());
     m_run = new QComboBox(this);
     m_run->setObjectName(QStringLiteral("cmbRun"));
     m_run->setMinimumContentsLength(6);
@@ -48,6 +49,17 @@ RunChooser::RunChooser(db::Database& db, QWidget* parent, const QString& caption
 
     connect(m_frq, &QComboBox::currentIndexChanged, this, &RunChooser::fillRuns);
     connect(m_year, &QComboBox::currentIndexChanged, this, &RunChooser::fillRuns);
+
+    // Chosen to start with: the first frequency that has processed runs, in
+    // the latest year it has them.
+    try {
+        if (const auto first = PayrunRepository(m_db).firstProcessed()) {
+            m_year->setCurrentIndex(m_year->findData(first->second));
+            m_frq->setCurrentIndex(m_frq->findData(frequencyCode(first->first)));
+        }
+    } catch (const Error& e) {
+        showError(e);
+    }
 }
 
 void RunChooser::fillRuns()

@@ -26,7 +26,7 @@ RunRangeDialog::RunRangeDialog(db::Database& db, QWidget* parent, const QString&
         m_frq->setCurrentIndex(m_frq->findData(frq));
     m_year = new QComboBox(this);
     m_year->setObjectName(QStringLiteral("cmbYear"));
-    fillYears(m_year, year > 0 ? year : QDate::currentDate().year());
+    fillYears(m_year, m_db, year > 0 ? year : QDate::currentDate().year());
     m_from = new QComboBox(this);
     m_from->setObjectName(QStringLiteral("cmbFromRun"));
     m_from->setMinimumContentsLength(6);
@@ -44,6 +44,19 @@ RunRangeDialog::RunRangeDialog(db::Database& db, QWidget* parent, const QString&
     m_layout->addLayout(form);
     m_layout->addLayout(okCancelRow(this));
 
+    // With no frequency given: the first one with processed runs, in its
+    // latest year.
+    if (frq.isEmpty()) {
+        try {
+            if (const auto first = PayrunRepository(m_db).firstProcessed()) {
+                m_frq->setCurrentIndex(m_frq->findData(frequencyCode(first->first)));
+                if (year <= 0)
+                    m_year->setCurrentIndex(m_year->findData(first->second));
+            }
+        } catch (const Error& e) {
+            showError(e);
+        }
+    }
     connect(m_frq, &QComboBox::currentIndexChanged, this, &RunRangeDialog::fillRuns);
     connect(m_year, &QComboBox::currentIndexChanged, this, &RunRangeDialog::fillRuns);
     fillRuns();

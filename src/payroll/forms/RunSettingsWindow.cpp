@@ -28,7 +28,7 @@ RunSettingsWindow::RunSettingsWindow(db::Database& db, QWidget* parent) : Employ
     QHBoxLayout* top = employeeRow(m_db, QStringLiteral("Find"), m_name);
     m_year = new QComboBox(this);
     m_year->setObjectName(QStringLiteral("cmbYear"));
-    fillYears(m_year, QDate::currentDate().year());
+    fillYears(m_year, m_db, QDate::currentDate().year());
 
     m_grid = new QTableWidget(0, ColumnCount, this);
     m_grid->setObjectName(QStringLiteral("grdRuns"));

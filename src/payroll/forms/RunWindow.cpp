@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -95,6 +97,60 @@ RunWindow::RunWindow(db::Database& db, const Settings& settings, RunMode mode, c
     setWindowState(windowState() | Qt::WindowMaximized);
     if (!m_session->employees().empty())
         m_employees->setCurrentCell(0, 0);
+    // The clerk starts in the lines, where the work is; the focused grid
+    // is framed so that it is seen.
+    m_grid->setStyleSheet(QStringLiteral("QTableWidget:focus { border: 2px solid palette(highlight); }"));
+    if (m_grid->rowCount() > 0)
+        m_grid->setCurrentCell(0, 1);
+    m_grid->setFocus();
+
+    // Another clerk may process, edit or finalise this run meanwhile: the
+    // stored state is compared every few seconds.
+    m_stamp = m_session->changeStamp();
+    auto* watch = new QTimer(this);
+    watch->setObjectName(QStringLiteral("tmrRunWatch"));
+    connect(watch, &QTimer::timeout, this, &RunWindow::checkForChanges);
+    watch->start(4000);
+}
+
+void RunWindow::ownChange() { m_stamp = m_session->changeStamp(); }
+
+void RunWindow::checkForChanges()
+{
+    // Not while this screen is busy or waits for the clerk in a window of
+    // its own: the next tick looks again.
+    if (!isVisible() || m_status->isVisible() ||
+        (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this))
+        return;
+    QString stamp;
+    try {
+        stamp = m_session->changeStamp();
+    } catch (const Error&) {
+        return;  // the next tick tries again
+    }
+    if (stamp == m_stamp)
+        return;
+    m_stamp = stamp;
+    if (m_session->mode() == RunMode::Process && stamp.endsWith(u'F')) {
+        prompter().information(QStringLiteral("Another clerk has finalised this run: it cannot be changed any more. "
+                                              "The screen closes."));
+        accept();
+        return;
+    }
+    prompter().information(QStringLiteral("Another clerk has processed or changed this run meanwhile: the screen "
+                                          "shows the stored figures again."));
+    showEmployee(std::max(0, m_employees->currentRow()));
+}
+
+void RunWindow::keyPressEvent(QKeyEvent* e)
+{
+    // Escape closes the screen as Close does (the lines are stored as they
+    // are typed); an open cell editor takes its own Escape first.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 // The tax and NI windows of this run, unless the caller supplies others.
@@ -189,7 +245,7 @@ QWidget* RunWindow::buildRunPanel(bool view)
     navButton("btnPrior", QStringLiteral("<"), [](int r, int) { return r - 1; });
     navButton("btnNext", QStringLiteral(">"), [](int r, int) { return r + 1; });
     navButton("btnLast", QStringLiteral(">|"), [](int, int n) { return n - 1; });
-    auto* find = new QPushButton(QStringLiteral("Find"), left);
+    auto* find = new QPushButton(QStringLiteral("&Find"), left);
     find->setObjectName(QStringLiteral("btnFind"));
     find->setAutoDefault(false);
     find->setEnabled(bool(m_windows.findEmployee));
@@ -281,7 +337,7 @@ QLayout* RunWindow::buildButtons(bool view)
         connect(b, &QPushButton::clicked, this, action);
         buttons->addWidget(b);
     };
-    button("btnEmpSetup", QStringLiteral("Employee Setup"), !view && bool(m_windows.employeeSetup), [this] {
+    button("btnEmpSetup", QStringLiteral("&Employee Setup"), !view && bool(m_windows.employeeSetup), [this] {
         const int emp = currentEmployee();
         if (emp <= 0)
             return;
@@ -294,23 +350,24 @@ QLayout* RunWindow::buildButtons(bool view)
             retain = false;
         setBusy(QStringLiteral("Calculating ......"));
         m_session->processEmployee(emp, retain);
+        ownChange();
         showEmployee(m_employees->currentRow());
     });
-    button("btnPrintAnal", QStringLiteral("Print Analysis"), bool(m_windows.printAnalysis),
+    button("btnPrintAnal", QStringLiteral("Print &Analysis"), bool(m_windows.printAnalysis),
            [this] { m_windows.printAnalysis(); });
-    button("btnPrintPayslip", QStringLiteral("Print Payslip"), bool(m_windows.printPayslip), [this] {
+    button("btnPrintPayslip", QStringLiteral("Print &Payslip"), bool(m_windows.printPayslip), [this] {
         if (currentEmployee() > 0)
             m_windows.printPayslip(m_session->context(), currentEmployee());
     });
-    button("btnLess8", QStringLiteral("Less than 8 Hours ?"), !view && bool(m_windows.lessThan8Hours),
+    button("btnLess8", QStringLiteral("&Less than 8 Hours ?"), !view && bool(m_windows.lessThan8Hours),
            [this] { afterWindow(m_windows.lessThan8Hours); });
-    button("btnNoPayMon", QStringLiteral("No Pay Mondays"), !view && bool(m_windows.noPayMondays),
+    button("btnNoPayMon", QStringLiteral("No Pay &Mondays"), !view && bool(m_windows.noPayMondays),
            [this] { afterWindow(m_windows.noPayMondays); });
-    button("btnExtraNI", QStringLiteral("Extra NIs"), !view && bool(m_windows.extraNi),
+    button("btnExtraNI", QStringLiteral("E&xtra NIs"), !view && bool(m_windows.extraNi),
            [this] { afterWindow(m_windows.extraNi); });
-    button("btnTAImport", QStringLiteral("T&&A Import"), !view, [this] { importHours(); });
+    button("btnTAImport", QStringLiteral("&T&&A Import"), !view, [this] { importHours(); });
     buttons->addStretch();
-    button("btnClose", QStringLiteral("Close"), true, [this] { accept(); });
+    button("btnClose", QStringLiteral("&Close"), true, [this] { accept(); });
 
     return buttons;
 }
@@ -498,6 +555,7 @@ void RunWindow::lineEdited(int row, int column)
     m_fieldCode = line.fieldCode;
     setBusy(QStringLiteral("Calculating ......"));
     m_session->saveLine(currentEmployee(), line);
+    ownChange();
     fillGrid();
 }
 
@@ -517,6 +575,7 @@ void RunWindow::importHours()
     setBusy(QStringLiteral("Calculating ......"));
     for (int emp : r.changedEmployees())
         m_session->processEmployee(emp, m_retain->isChecked());
+    ownChange();
     showEmployee(m_employees->currentRow());
     if (r.stopped())
         prompter().error(r.summary());
@@ -549,6 +608,7 @@ void RunWindow::afterWindow(const std::function<void(int)>& window)
     if (m_session->mode() == RunMode::Process) {
         setBusy(QStringLiteral("Calculating ......"));
         m_session->processEmployee(emp, m_retain->isChecked());
+        ownChange();
     }
     showEmployee(m_employees->currentRow());
 }
@@ -583,9 +643,11 @@ bool RunWindow::processRun(bool editingOnly)
         return !progress.wasCanceled();
     });
     progress.setValue(progress.maximum());
+    ownChange();
     m_status->hide();
     m_right->show();
     m_employees->setEnabled(true);
+    m_grid->setFocus();
     showEmployee(m_employees->currentRow() < 0 ? 0 : m_employees->currentRow());
     if (done) {
         const QStringList below = m_session->wageWarnings();

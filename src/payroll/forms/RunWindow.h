@@ -7,6 +7,7 @@
 #include "payroll/RunSession.h"
 
 #include <QDialog>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -61,6 +62,13 @@ public:
     int currentEmployee() const;
     QStringList gridRow(const QString& fieldCode) const;  // desc, units, rate, amount, remarks
     int gridRowOf(const QString& fieldCode) const;        // -1 when the employee has no such line
+    // Compares the run's stored state with what this screen last saw; when
+    // another clerk changed it, tells the clerk and shows it again (closes
+    // when the run was finalised). Called every few seconds.
+    void checkForChanges();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void completeWindows(RunMode mode, const PayrunRow& run);
@@ -76,6 +84,7 @@ private:
     void afterWindow(const std::function<void(int)>& window);
     void setBusy(const QString& text);
     void importHours();
+    void ownChange();  // this screen changed the run: the stamp moves on
 
     db::Database& m_db;
     const Settings& m_settings;
@@ -84,6 +93,7 @@ private:
     std::vector<GridLine> m_lines;
     QString m_fieldCode = QStringLiteral("BASIC");
     bool m_filling = false;
+    QString m_stamp;
 
     QLabel* m_runType;
     QLabel* m_runHeader;

@@ -71,7 +71,11 @@ YearInitWindow::YearInitWindow(db::Database& db, QWidget* parent) : QDialog(pare
 
     m_year = new QComboBox(this);
     m_year->setObjectName(QStringLiteral("cmbYear"));
-    fillYears(m_year, QDate::currentDate().year());
+    // Any year can be initialised, a past one included: not only the
+    // company's.
+    for (const int y : payrollYears())
+        m_year->addItem(QString::number(y), y);
+    m_year->setCurrentIndex(m_year->findData(QDate::currentDate().year()));
     m_monthly = checkBox(this, "chkMonthly", QStringLiteral("Monthly"));
     m_fortnightly = checkBox(this, "chkFortnightly", QStringLiteral("Fortnightly"));
     m_weekly = checkBox(this, "chkWeekly", QStringLiteral("Weekly"));

@@ -16,7 +16,7 @@ OvertimePanel::OvertimePanel(db::Database& db, std::function<std::pair<QDate, QD
     setObjectName(QStringLiteral("pnlAllocate"));
     auto* ga = new QGridLayout(this);
     const std::pair<const char*, const char*> bands[] = {
-        {"edtOt1", "O/T 1.0"}, {"edtOt15", "O/T 1.5"}, {"edtOt20", "O/T 2.0"}, {"edtOt30", "O/T 3.0"}, {"edtOtLm", "O/T ??"}};
+        {"edtOt1", "O/T 1.0"}, {"edtOt15", "O/T 1.5"}, {"edtOt20", "O/T 2.0"}, {"edtOt30", "O/T 3.0"}, {"edtOtLm", "O/T Flat Rate"}};
     for (int i = 0; i < 5; ++i) {
         ga->addWidget(new QLabel(QLatin1String(bands[i].second), this), 0, i, Qt::AlignCenter);
         QLineEdit* box = m_ot[i] = new QLineEdit(this);
@@ -115,8 +115,18 @@ void OvertimePanel::post()
     }
     const auto [from, to] = m_period();
     try {
-        if (!m_allocations.save(*m_allocation, from, to))
+        if (!m_allocations.save(*m_allocation, from, to)) {
             prompter().error(kAlreadyTaken);
+        } else {
+            const auto hours = [this](int i) {
+                const QString t = m_ot[i]->text().trimmed();
+                return t.isEmpty() ? QStringLiteral("0") : t;
+            };
+            prompter().information(QStringLiteral("Overtime posted: O/T 1.0 %1, O/T 1.5 %2, O/T 2.0 %3, O/T 3.0 %4, "
+                                                  "O/T Flat Rate %5 hours. The payroll pays them when the run is "
+                                                  "next processed.")
+                                       .arg(hours(0), hours(1), hours(2), hours(3), hours(4)));
+        }
     } catch (const Error& e) {
         showError(e);
         return;

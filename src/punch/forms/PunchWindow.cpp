@@ -2,15 +2,18 @@
 #include "records/Company.h"
 
 #include "core/forms/DateBox.h"
+#include "core/forms/ScreenPlace.h"
 
 #include "core/Format.h"
 #include "core/Prompter.h"
 #include "leave/forms/PublicHolidaysDialog.h"
+#include "payroll/Frequency.h"
 #include "punch/PullDatabase.h"
 #include "punch/forms/OvertimePanel.h"
 #include "reports/punch/PunchReport.h"
 #include "reports/forms/ReportPreview.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -29,10 +32,25 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace lark::punch {
 namespace {
+
+// "No open Monthly run" (the frequency of a code).
+QString noOpenRunText(const QString& frq)
+{
+    const std::optional<payroll::Frequency> f = payroll::frequencyFromCode(frq);
+    return QStringLiteral("No open %1 run").arg(f ? payroll::frequencyName(*f) : frq);
+}
+
+// Whether a cell editor of `grid` has the focus (the clerk is typing in it).
+bool editorOpen(const QTableWidget* grid)
+{
+    const QWidget* f = QApplication::focusWidget();
+    return f && f != grid && grid->isAncestorOf(f);
+}
 
 enum Col { cDay, cDate, cIn, cOut, cRndIn, cRndOut, cHours, cTag, cType, cCount };
 
@@ -106,8 +124,9 @@ PunchWindow::PunchWindow(db::Database& db, IniFile& ini, ClockingsOpener clocks,
     auto* right = new QVBoxLayout;
     m_grid = new QTableWidget(0, cCount, central);
     m_grid->setObjectName(QStringLiteral("grdPunch"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("DAY"), QStringLiteral("Date"), QStringLiteral("< IN >"),
-                                       QStringLiteral("< OUT >"), QStringLiteral("< IN >"), QStringLiteral("< OUT >"),
+    // The clocked times, then the times rounded by Step 2 (which count).
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("DAY"), QStringLiteral("Date"), QStringLiteral("Clocked IN"),
+                                       QStringLiteral("Clocked OUT"), QStringLiteral("IN"), QStringLiteral("OUT"),
                                        QStringLiteral("Hours"), QString(), QString()});
     m_grid->verticalHeader()->setDefaultSectionSize(20);
     m_grid->verticalHeader()->hide();
@@ -115,13 +134,25 @@ PunchWindow::PunchWindow(db::Database& db, IniFile& ini, ClockingsOpener clocks,
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
-    const int widths[] = {48, 88, 64, 64, 64, 64, 60, 44, 44};
+    const int widths[] = {48, 88, 84, 84, 64, 64, 60, 44, 44};
     for (int c = 0; c < cCount; ++c)
         m_grid->setColumnWidth(c, widths[c]);
     m_grid->horizontalHeader()->setStretchLastSection(false);
     m_grid->setMinimumWidth(560);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QTableWidget::cellChanged, this, &PunchWindow::cellChanged);
+    connect(m_grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_refreshPending || editorOpen(m_grid))
+                return;
+            m_refreshPending = false;
+            const int r = m_grid->currentRow();
+            const int c = m_grid->currentColumn();
+            refresh();
+            if (r >= 0 && r < m_grid->rowCount())
+                m_grid->setCurrentCell(r, c);
+        });
+    });
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this] {
         const std::optional<PunchRow> r = currentRow();
         m_rowDate->setText(r ? Format::date(r->date) : QString());
@@ -148,6 +179,7 @@ PunchWindow::PunchWindow(db::Database& db, IniFile& ini, ClockingsOpener clocks,
     body->addLayout(right, 1);
     box->addLayout(body, 1);
     resize(1000, 680);
+    placeOnScreen(this);
 
     m_employees = m_cards.employeeNumbers();
     setToday(QDate::currentDate());
@@ -184,9 +216,12 @@ QWidget* PunchWindow::buildEmployeeBar()
     m_empNoBox = new QLineEdit(bar);
     m_empNoBox->setObjectName(QStringLiteral("edtEmpNo"));
     m_empNoBox->setMaximumWidth(70);
-    connect(m_empNoBox, &QLineEdit::returnPressed, this, [this] {
+    // Enter or Tab: the employee typed is loaded.
+    connect(m_empNoBox, &QLineEdit::editingFinished, this, [this] {
         bool ok = false;
         const int n = m_empNoBox->text().trimmed().toInt(&ok);
+        if (ok && n == m_empNo)
+            return;
         if (!ok || std::find(m_employees.begin(), m_employees.end(), n) == m_employees.end()) {
             prompter().warning(QStringLiteral("Employee not found in this Run !"));
             m_empNoBox->setText(m_empNo > 0 ? QString::number(m_empNo) : QString());
@@ -437,11 +472,13 @@ void PunchWindow::refresh()
         if (const qsizetype tilde = title.indexOf(u'~'); tilde >= 0)
             title = title.left(tilde).trimmed();
         if (!m_run) {
-            setWindowTitle(title);
+            // Said in the title, not in a message at every employee; the
+            // Create button says what to do.
+            setWindowTitle(m_employee ? title + QStringLiteral(" ~ ") + noOpenRunText(m_employee->frq) : title);
             fillGrid();
             showSummary();
-            if (m_employee)
-                prompter().warning(kNoRuns);
+            m_create->setText(QStringLiteral("Create Punch Card"));
+            m_apply->setEnabled(false);
             return;
         }
         setWindowTitle(title + u' ' + m_run->titleSuffix());
@@ -551,8 +588,17 @@ void PunchWindow::apply()
 
 void PunchWindow::createCard()
 {
-    if (!m_employee || !m_run)
+    if (!m_employee) {
+        prompter().warning(QStringLiteral("Choose an employee first (Emp. No.)."));
         return;
+    }
+    if (!m_run) {
+        prompter().warning(noOpenRunText(m_employee->frq) +
+                           QStringLiteral(": a punch card is made for the dates of an open run. Initialise the "
+                                          "payroll year in LARK (Setup Files, Initialise Payroll Year), or choose an "
+                                          "employee of another frequency."));
+        return;
+    }
     m_userDates = true;
     const QDate from = m_from->date();
     const QDate to = m_to->date();
@@ -734,6 +780,15 @@ void PunchWindow::cellChanged(int row, int column)
     } catch (const Error& e) {
         showError(e);
         fillGrid();
+        return;
+    }
+    // The row as stored: a second cell typed before the card is shown again
+    // starts from it (never from the row as it was before this cell).
+    m_rows[std::size_t(row)] = r;
+    if (editorOpen(m_grid)) {
+        // Typed in the grid's editor: Tab goes on to the next cell's editor.
+        // The card is shown again once the clerk leaves the editors.
+        m_refreshPending = true;
         return;
     }
     const int keepColumn = column;

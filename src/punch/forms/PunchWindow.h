@@ -113,6 +113,7 @@ private:
     std::vector<PunchRow> m_rows;
     QSet<QDate> m_holidays;
     bool m_userDates = false;  // From and To are the user's from now on
+    bool m_refreshPending = false;  // saved from an editor; shown again once editing ends
     bool m_filling = false;
 
     QLineEdit* m_empNoBox = nullptr;

@@ -209,7 +209,7 @@ PageModel buildHoursReport(const HoursData& d, const QString& companyName)
     pageHeader(r, companyName, QLatin1String(kHoursTitle),
                QStringLiteral("Period From %1 to %2").arg(Format::date(d.from), Format::date(d.to)));
     const QStringList titles{"Vacation Leave", "Sick Leave",    "1/2 Sick Leave", "Special Leave", "Study Leave",
-                             "Marraige Leave", "Bereav. Leave", "Injury Leave",   "Unpaid Leave",  "Other Leave",
+                             "Marriage Leave", "Bereav. Leave", "Injury Leave",   "Unpaid Leave",  "Other Leave",
                              "Leave Hours",    "Standard Hours", "Worked Hours",  "O/Time x1.0",   "O/Time x1.5",
                              "O/Time x2.0",    "O/Time x3.0",   "O/Time Flat",    "Total O/Time"};
     const qreal width = lists::contentWidth(r.setup);

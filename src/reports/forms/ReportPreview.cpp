@@ -185,7 +185,8 @@ ReportPreview::ReportPreview(PageModel model, QWidget* parent) : QWidget(parent)
     const bool any = pageCount() > 0;
     printButton->setEnabled(any);
     pdfButton->setEnabled(any);
-    resize(fittingSize(this, QSize(900, 690)));
+    // As large as a laptop screen allows, the page at its width.
+    resize(fittingSize(this, QSize(1240, 700)));
     applyFit();
     updateControls();
 }

@@ -73,7 +73,7 @@ private:
     PageModel m_model;
     int m_page = 0;
     qreal m_zoom = 1;
-    Fit m_fit = Fit::Page;
+    Fit m_fit = Fit::Width;  // a page is read at the width of the window
     QPrinter* m_printer = nullptr;
     std::optional<QString> m_printerSetting;
 
@@ -93,6 +93,6 @@ private:
 // Shows `model` in a preview window of its own (named "frmPreview", titled
 // with the model's title, of `size`) that blocks the rest of the program,
 // and returns when the user has closed it.
-void previewModally(PageModel model, QWidget* parent, QSize size = QSize(900, 690));
+void previewModally(PageModel model, QWidget* parent, QSize size = QSize(1240, 700));
 
 }  // namespace lark::reports

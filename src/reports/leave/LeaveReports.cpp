@@ -154,8 +154,10 @@ PageModel buildLeaveBalancesReport(const QString& companyName, const std::vector
                                TextStyle(small).right());
                     }
                 }};
-    const QString note = QStringLiteral("** Entitlement between ") + Format::date(from) + QStringLiteral(" and ") +
-                         Format::date(to);
+    // The grey figure under each balance says what was there to take.
+    const QString note = QStringLiteral("* (grey) Available: the balance brought forward to ") + Format::date(from) +
+                         QStringLiteral(" plus the entitlement, before the leave taken between ") + Format::date(from) +
+                         QStringLiteral(" and ") + Format::date(to) + u'.';
     r.summary = {24, [note](BandContext& c) {
                      c.hline(2);
                      c.text({0, 6, c.width(), 16}, note, lists::rowStyle());
@@ -202,8 +204,8 @@ QString leaveText(const Amounts& stored)
 {
     // Type index and word, in the order the text lists them.
     static const std::pair<int, const char*> order[] = {{0, "Vacation"}, {1, "Sick"},    {2, "1/2 Sick"},
-                                                        {5, "Marraige"}, {7, "Injury"},  {3, "Special"},
-                                                        {4, "Study"},    {6, "Bereavment"}, {8, "Unpaid"},
+                                                        {5, "Marriage"}, {7, "Injury"},  {3, "Special"},
+                                                        {4, "Study"},    {6, "Bereavement"}, {8, "Unpaid"},
                                                         {9, "Other"}};
     QStringList items;
     for (const auto& [index, word] : order)

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -619,7 +620,9 @@ void MainWindow::loadHelpFile1Click()
     const bool opened = m_opener ? m_opener(file) : QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     if (!opened)
         prompter().error(QStringLiteral("Error Loading Help File. Error #31\r\r") +
-                         QStringLiteral("LARK Help requires Adobe PDF Reader to be installed !"));
+                         QStringLiteral("No program on this desktop opens PDF files: install a PDF viewer, or open "
+                                        "the manual yourself:\r") +
+                         QDir::toNativeSeparators(file));
 }
 
 void MainWindow::updatesHistory1Click()

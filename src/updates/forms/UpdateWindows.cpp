@@ -178,10 +178,10 @@ void checkAtStart(const UpdatePlaces& places, SecretStore& secrets, QWidget* par
                                    "Updates is correct.\r\rTo access Automatic Updates Setup: \rClick System -> Check "
                                    "for Updates from the Main Menu and then Click \"Setup\"\r\rIn case of any "
                                    "difficulties please contact Corvane"));
-            } else if (t.contains(u"no connection")) {
-                prompter().warning(QStringLiteral(
-                    "LARK Automatic Update Control ! WARNING !\r\rCannot establish Internet connection !"));
             }
+            // No connection says nothing at start: a clerk offline (or
+            // behind a firewall) would be told at every start; "Check for
+            // Updates" tells it when asked.
         };
         w->check(false);
         w->onStatus = nullptr;

@@ -1,6 +1,7 @@
 #include "addins/chq/forms/ChequeWindow.h"
 
 #include "core/Prompter.h"
+#include "payroll/PayrollCalendar.h"
 #include "core/forms/DateBox.h"
 #include "core/Settings.h"
 #include "reports/Render.h"
@@ -25,8 +26,6 @@ namespace lark::chq {
 
 namespace {
 
-constexpr int kFirstYear = 2001;
-constexpr int kLastYear = 2025;
 constexpr int kOffsetLimit = 999;  // layout units either way
 
 QSpinBox* offsetBox(const char* name, QWidget* parent)
@@ -50,12 +49,9 @@ ChequeWindow::ChequeWindow(db::Database& db, QString settingsPath, QWidget* pare
     auto* form = new QFormLayout(this);
     m_year = new QComboBox(this);
     m_year->setObjectName(QStringLiteral("cbYear"));
-    // The years a payroll can have been run in; a later current year is
-    // listed too so that this year's runs can be paid.
-    const int thisYear = QDate::currentDate().year();
-    for (int y = kFirstYear; y <= std::max(kLastYear, thisYear); ++y)
+    for (const int y : payroll::offeredYears(m_db))
         m_year->addItem(QString::number(y));
-    m_year->setCurrentText(QString::number(thisYear));
+    m_year->setCurrentText(QString::number(QDate::currentDate().year()));
     m_frequency = new QComboBox(this);
     m_frequency->setObjectName(QStringLiteral("cbFrequency"));
     m_frequency->addItems(payroll::frequencyNames());
@@ -132,7 +128,16 @@ ChequeWindow::ChequeWindow(db::Database& db, QString settingsPath, QWidget* pare
 
     connect(m_year, &QComboBox::currentIndexChanged, this, &ChequeWindow::loadRuns);
     connect(m_frequency, &QComboBox::currentIndexChanged, this, &ChequeWindow::loadRuns);
-    connect(m_run, &QComboBox::currentIndexChanged, this, &ChequeWindow::recount);
+    connect(m_run, &QComboBox::currentIndexChanged, this, [this] {
+        // The cheques are dated the run's last day unless the clerk says
+        // otherwise.
+        if (m_run->currentIndex() >= 0)
+            if (const auto run = payroll::PayrunRepository(m_db).find(frequency(), m_year->currentText().toInt(),
+                                                                      m_run->currentText().toInt());
+                run && run->dateTo.isValid())
+                m_payDate->setDate(run->dateTo);
+        recount();
+    });
     connect(m_layout, &QComboBox::currentIndexChanged, this, &ChequeWindow::saveSettings);
     connect(m_x, &QSpinBox::editingFinished, this, &ChequeWindow::saveSettings);
     connect(m_y, &QSpinBox::editingFinished, this, &ChequeWindow::saveSettings);
@@ -224,8 +229,9 @@ ChequeRun ChequeWindow::chequeRun()
 
 void ChequeWindow::tellRefused(const ChequeRun& run)
 {
-    if (!run.refused.isEmpty())
-        prompter().warning(QStringLiteral("No cheque was made for these employees:\r") + run.refused.join(u'\r'));
+    const QStringList lines = run.refused + run.unpaid;
+    if (!lines.isEmpty())
+        prompter().warning(QStringLiteral("No cheque was made for these employees:\r") + lines.join(u'\r'));
 }
 
 bool ChequeWindow::printOne(const reports::Page& page, QString* error)
@@ -295,6 +301,9 @@ void ChequeWindow::writePdf()
         return;
     }
     tellRefused(run);
+    prompter().information(QStringLiteral("%1 cheque(s) saved in %2.")
+                               .arg(run.model.pageCount())
+                               .arg(QDir::toNativeSeparators(*path)));
 }
 
 }  // namespace lark::chq

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -61,11 +62,12 @@ DirectCreditsWindow::DirectCreditsWindow(db::Database& db, QString settingsPath,
     showResults = [this](const QStringList& lines) { results(lines, this); };
     showReport = [this](reports::PageModel m) { preview(std::move(m), this); };
 
-    setMinimumWidth(440);
+    // Wide enough for the whole title in the window's frame.
+    setMinimumWidth(560);
     auto* form = new QFormLayout(this);
     m_year = new QComboBox(this);
     m_year->setObjectName(QStringLiteral("cbYear"));
-    for (const int y : payroll::payrollYears())
+    for (const int y : payroll::offeredYears(m_db))
         m_year->addItem(QString::number(y));
     m_year->setCurrentText(QString::number(QDate::currentDate().year()));
     m_frequency = new QComboBox(this);
@@ -113,13 +115,30 @@ DirectCreditsWindow::DirectCreditsWindow(db::Database& db, QString settingsPath,
     cancel->setObjectName(QStringLiteral("btnCancel"));
     form->addRow(buttons);
 
+    // The settings file's stand-in values ("00", sixteen zeros, "XXX000")
+    // are not the employer's: the boxes start empty, saying what goes in
+    // them, and so does the password until one is kept.
     const CreditSettings s = CreditSettings::load(m_settingsPath);
-    m_bankCode->setText(s.bankCode);
-    m_account->setText(s.account);
-    m_subId->setText(s.subscriptionId);
+    const CreditSettings standIn;
+    const auto own = [](const QString& value, const QString& standInValue) {
+        return value == standInValue ? QString() : value;
+    };
+    m_bankCode->setText(own(s.bankCode, standIn.bankCode));
+    m_bankCode->setPlaceholderText(QStringLiteral("the bank's 2-digit code"));
+    m_account->setText(own(s.account, standIn.account));
+    m_account->setPlaceholderText(QStringLiteral("the employer's 16-digit account"));
+    m_subId->setText(own(s.subscriptionId, standIn.subscriptionId));
+    m_subId->setPlaceholderText(QStringLiteral("as the bank gave it"));
     m_folder->setText(s.folder.isEmpty() ? QDir::homePath() : s.folder);
-    m_keptPassword = archivePassword(m_secrets);
+    m_keptPassword = keptArchivePassword(m_secrets);
     m_password->setText(m_keptPassword);
+    m_password->setPlaceholderText(QStringLiteral("the bank file archive's password"));
+    // What the clerk changes by hand, so that Escape does not throw it away
+    // unasked.
+    for (QLineEdit* e : {m_bankCode, m_account, m_subId, m_folder, m_password, m_text})
+        connect(e, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    for (QComboBox* c : {m_year, m_frequency, m_run, m_format, m_pain})
+        connect(c, &QComboBox::activated, this, [this] { m_edited = true; });
 
     connect(m_format, &QComboBox::currentIndexChanged, this, [this] {
         const bool sepa = chosenFormat() && chosenFormat()->code() == u"sepa";
@@ -188,6 +207,16 @@ void DirectCreditsWindow::saveSettings()
         else
             prompter().error(error);
     }
+}
+
+void DirectCreditsWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && m_edited &&
+        !prompter().confirm(QStringLiteral("Close Direct Credits without making the bank files ?"))) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void DirectCreditsWindow::done(int result)

@@ -44,6 +44,10 @@ public:
 
     void done(int result) override;
 
+protected:
+    // Escape after the clerk typed something asks before closing.
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     const BankFile* chosenFormat() const;
     void loadRuns();
@@ -55,6 +59,7 @@ private:
     QString m_settingsPath;
     SecretStore& m_secrets;
     QString m_keptPassword;
+    bool m_edited = false;
     QComboBox* m_year = nullptr;
     QComboBox* m_frequency = nullptr;
     QComboBox* m_run = nullptr;

@@ -226,7 +226,7 @@ void Fs5Window::monthChosen()
 
 void Fs5Window::setStatus(bool warnings)
 {
-    m_status->setText(warnings ? QStringLiteral("FS5 complied with Warnings !")
+    m_status->setText(warnings ? QStringLiteral("FS5 compiled with Warnings !")
                                : QStringLiteral("No Warnings - FS5 State is clear !"));
     m_status->setStyleSheet(warnings ? QStringLiteral("background: red; color: white; font-weight: bold; padding: 4px;")
                                      : QStringLiteral("background: navy; color: white; font-weight: bold; padding: 4px;"));
