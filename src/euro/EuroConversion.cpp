@@ -388,13 +388,10 @@ Outcome EuroConversion::convert(const QString& name, const std::function<void(in
     if (registry.findByCode(cloneName)) {
         const QString head = QStringLiteral("Company ") + company->name + QStringLiteral(" seems to be already converted !") +
                              QStringLiteral("\r\r");
+        // One question, No by default.
         if (ask.ask(MessageKind::Warning,
                     head + QStringLiteral("Running the conversion again will OVERWRITE the data and updates will be LOST !") +
                         QStringLiteral("\r\r") + QStringLiteral("Are You Sure ?"),
-                    Buttons::YesNo, kCaption) != Answer::Yes ||
-            ask.ask(MessageKind::Warning,
-                    head + QStringLiteral("This process will run the Conversion again and data will be lost!") +
-                        QStringLiteral("\r\r") + QStringLiteral("Confirm ?"),
                     Buttons::YesNo, kCaption) != Answer::Yes) {
             outcome.result = Outcome::Result::Cancelled;
             return outcome;

@@ -284,15 +284,16 @@ void LeaveLedger::remove(int trid)
 
 QStringList deleteQuestions(const Posting& p, bool fromButton)
 {
-    QStringList q;
+    // One question at most, saying everything there is to say.
+    QString text;
     if (fromButton)
-        q << QStringLiteral("This Option will permanently DELETE the current leave record !\r\rAre You Sure ?");
-    if (cameFromOutside(p)) {
-        const QString outside = QStringLiteral(
+        text = QStringLiteral("This Option will permanently DELETE the current leave record !\r\r");
+    if (cameFromOutside(p))
+        text += QStringLiteral(
             "Leave Record is originating from an External Application. It is not recommended to Delete from LARK !\r\r");
-        q << outside + QStringLiteral("Are you sure ?") << outside + QStringLiteral("Confirm ?");
-    }
-    return q;
+    if (text.isEmpty())
+        return {};
+    return {text + QStringLiteral("Are You Sure ?")};
 }
 
 }  // namespace lark::leave

@@ -138,10 +138,10 @@ private:
     db::Database& m_db;
 };
 
-// True when a row came from an outside application, so deleting it asks twice.
+// True when a row came from an outside application (deleting it warns so).
 inline bool cameFromOutside(const Posting& p) { return p.extId > 0; }
 
-// The questions of the delete command, in order, for a row.
+// The question of the delete command for a row (one at most).
 QStringList deleteQuestions(const Posting& p, bool fromButton);
 
 }  // namespace lark::leave

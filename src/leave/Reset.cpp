@@ -47,7 +47,9 @@ QStringList resetWarnings(bool resetVacation, const QDate& date)
     const QString text = (resetVacation ? QStringLiteral("This option will reset ALL LEAVE BALANCES ")
                                         : QStringLiteral("This option will reset leave balances (EXCEPT VACATION LEAVE BALANCES)")) +
                          QStringLiteral(" to 0(ZERO) as on ") + Format::date(date);
-    return {text + QStringLiteral("\r\rAre You Sure ?"), text + QStringLiteral("\r\rConfirm ?")};
+    // Asked once: a second "Confirm ?" after "Are You Sure ?" only teaches
+    // the clerk to click twice.
+    return {text + QStringLiteral("\r\rAre You Sure ?")};
 }
 
 QString resetEmployeeQuestion(const ResetEmployee& e)

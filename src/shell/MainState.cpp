@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include "core/Format.h"
+#include "payroll/Frequency.h"
+#include "payroll/PayrollCalendar.h"
 
 namespace lark::shell {
 
@@ -18,8 +20,18 @@ QStringList currentRunLines(db::Database& db)
                                           "order by RYear, RunNo limit 1"));
     for (const auto& [code, prefix] : frequencies) {
         q.bind(QString::fromLatin1(code)).exec();
-        if (!q.next() || q.isNull(QStringLiteral("RYear")))
+        if (!q.next() || q.isNull(QStringLiteral("RYear"))) {
+            // Every run final: the frequency does not vanish from the panel;
+            // it says what comes next.
+            const auto f = payroll::frequencyFromCode(QString::fromLatin1(code));
+            const auto last = f ? payroll::PayrunRepository(db).runToUndo(*f) : std::nullopt;
+            if (last && last->year > 2007)
+                lines << QString::fromLatin1(prefix) + QStringLiteral("%1 all final - initialise %2 (Setup Files -> "
+                                                                      "Initialise Payroll Year)")
+                                                           .arg(last->year)
+                                                           .arg(last->year + 1);
             continue;
+        }
         QString line = QString::fromLatin1(prefix) + QString::number(q.integer(QStringLiteral("RYear"))) +
                        QStringLiteral(" Process ") + QString::number(q.integer(QStringLiteral("RunNo"))) +
                        QStringLiteral(" (") + Format::date(q.date(QStringLiteral("Datefrom"))) + QStringLiteral(" - ") +
@@ -45,7 +57,12 @@ QString firstExisting(const QString& name, const QStringList& folders)
 
 QString nextStepHint(const QStringList& runLines)
 {
-    if (runLines != QStringList{QStringLiteral("<< No Current Run >> ")})
+    // No run at all, or every frequency's year all final.
+    const bool nothingOpen = runLines == QStringList{QStringLiteral("<< No Current Run >> ")} ||
+                             std::all_of(runLines.begin(), runLines.end(), [](const QString& l) {
+                                 return l.contains(QStringLiteral(" all final - initialise "));
+                             });
+    if (!nothingOpen || runLines.isEmpty())
         return {};
     return QStringLiteral("Next step: Setup Files \u2192 Initialise Payroll Year");
 }

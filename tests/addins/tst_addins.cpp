@@ -253,7 +253,10 @@ private Q_SLOTS:
                                             << true;
         QTest::newRow("leave, database file") << int(Companion::Leave) << "DATABASE NAME=/srv/acme/lark.db"
                                               << QStringList{"/srv/acme/lark.db"} << false;
-        QTest::newRow("punch cards") << int(Companion::PunchCards) << "ODBC DSN=ACME" << QStringList{"ACME"} << false;
+        QTest::newRow("punch cards, data source") << int(Companion::PunchCards) << "ODBC DSN=ACME"
+                                                  << QStringList{"ACME", "--handover"} << true;
+        QTest::newRow("punch cards, database file") << int(Companion::PunchCards) << "DATABASE NAME=/srv/acme/lark.db"
+                                                    << QStringList{"/srv/acme/lark.db"} << false;
         QTest::newRow("euro") << int(Companion::Euro) << "ODBC DSN=ACME" << QStringList{} << false;
     }
     void companionsStartWithTheirArguments()
@@ -317,7 +320,7 @@ private Q_SLOTS:
         if (starts) {
             QCOMPARE(problem, QString());
             QTRY_VERIFY(QFile::exists(home.filePath("args.txt")));
-            QCOMPARE(QString::fromUtf8(readFile(home.filePath("args.txt"))).trimmed(), QStringLiteral("ACME"));
+            QCOMPARE(QString::fromUtf8(readFile(home.filePath("args.txt"))).trimmed(), QStringLiteral("ACME\n--handover"));
         } else {
             QVERIFY2(problem.contains(QStringLiteral("is not a file name")), qPrintable(problem));
         }

@@ -100,6 +100,11 @@ private Q_SLOTS:
         // kept unless --force, never in the companies' folder.
         const QString lodged = m_tmp.filePath("lodged");
         QDir().mkpath(lodged);
+        {
+            db::ConnectionSpec demo;
+            demo.database = ctl.home() + "/db/DEMO/lark.db";
+            db::openDatabase(demo, db::DatabaseKind::Payroll)->exec("update tblCmp set PENo = ''");
+        }
         r = ctl.company({"fs3", "lodge", "--year", year, "--dir", lodged});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("no P.E. number"), qPrintable(r.err));

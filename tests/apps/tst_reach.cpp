@@ -4,7 +4,11 @@
 // employee window's "Fringe Benefits", "Fixed Payroll Data" and "Payslips"
 // each open their window for the employee shown; the add-ins installed with
 // the suite have their menu items.
+#include "core/IniFile.h"
 #include "core/Prompter.h"
+#include "core/Settings.h"
+#include "leave/forms/LeaveWindow.h"
+#include "punch/forms/PunchWindow.h"
 #include "reports/forms/ReportPreview.h"
 #include "shell/forms/MainWindow.h"
 #include "support/DemoLarkMain.h"
@@ -221,15 +225,43 @@ private Q_SLOTS:
             // Reports -> FS5 Monthly Return: the add-in installed with the
             // suite, loaded from beside the programs, shows its window.
             if (QAction* fs5 = main.menuItem("lkafs5"); fs5 && main.itemCaption("lkafs5") == u"FS5 Monthly Return")
-                if (whileOpen("Form1", [&] { fs5->trigger(); }, [](QWidget*) {}))
+                if (whileOpen("Form1", [&] { fs5->trigger(); }, [](QWidget* w) { fitsTheLaptop(w, "laptop-fs5.png"); }))
                     reached << "fs5";
+            // The other add-ins' windows fit the laptop too.
+            const std::pair<const char*, const char*> addins[] = {{"lkafs3", "Form1"},
+                                                                  {"lkafs3EL", "Form1"},
+                                                                  {"lkafs7", "Form1"},
+                                                                  {"lkachq", "Tfrmchqdialog"},
+                                                                  {"lkaDRCR", "Tfrmdrcrdialog"}};
+            for (const auto& [id, window] : addins) {
+                QAction* item = main.menuItem(QLatin1String(id));
+                if (!item)
+                    continue;
+                m_script.clear();
+                const QString picture = QStringLiteral("laptop-%1.png").arg(QString::fromLatin1(id).toLower());
+                if (whileOpen(window, [&, item = item] { item->trigger(); },
+                              [&](QWidget* w) { fitsTheLaptop(w, picture); }))
+                    reached << QLatin1String(id);
+            }
+            // The companions' main windows, on this company.
+            {
+                Settings settings(m_tmp.filePath("home/larkset.ini"));
+                leave::LeaveWindow leaveWindow(pay, settings, QStringLiteral("Demo Trading Ltd"));
+                leaveWindow.show();
+                fitsTheLaptop(&leaveWindow, "laptop-larkleave.png");
+                IniFile ini(m_tmp.filePath("punch.ini"));
+                punch::PunchWindow punchWindow(pay, ini, [] { return std::unique_ptr<db::Database>(); });
+                punchWindow.show();
+                fitsTheLaptop(&punchWindow, "laptop-clockcard.png");
+                reached << "companions";
+            }
             main.close();
             return 0;
         };
         QCOMPARE(shell::runLarkMain(options), 0);
         QCOMPARE(reached, (QStringList{"run", "btnPlusNI", "btnPlusTFB", "btnPlusNTFB", "employee setup",
                                        "fringe benefits", "fixed data", "payslips", "HoursReport1", "mnuPAMAttend1",
-                                       "fs5"}));
+                                       "fs5", "lkafs3", "lkafs3EL", "lkafs7", "lkachq", "lkaDRCR", "companions"}));
     }
 };
 

@@ -339,29 +339,27 @@ private Q_SLOTS:
         clone.reset();
         lira.reset();
 
-        // Again: asked twice, the copy replaced, one registry row.
+        // Again: asked once, the copy replaced, one registry row.
         m_script.clear();
-        m_script.answer(Answer::Yes).answer(Answer::Yes);
+        m_script.answer(Answer::Yes);
         const Outcome again = conversion.convert("Lira Ltd");
         QVERIFY2(again.result == Outcome::Result::Completed, qPrintable(m_script.texts().join("\n---\n")));
         QVERIFY(!again.registered);
         QCOMPARE(m_script.texts().at(0),
                  QStringLiteral("Company Lira Ltd seems to be already converted !\r\rRunning the conversion again will "
                                 "OVERWRITE the data and updates will be LOST !\r\rAre You Sure ?"));
-        QCOMPARE(m_script.texts().at(1), QStringLiteral("Company Lira Ltd seems to be already converted !\r\rThis "
-                                                        "process will run the Conversion again and data will be "
-                                                        "lost!\r\rConfirm ?"));
+        QVERIFY(m_script.texts().at(1).startsWith("Database File Successfully Cloned !"));
         QCOMPARE(m_registry->scalar("select count(*) from tblConfig where CMPNAM like ?", {"%(Euro)%"}).toInt(), 1);
         clone = db::openDatabase(cloneSource->location, db::DatabaseKind::Payroll);
         QCOMPARE(clone->scalar("select count(*) from tblRuns").toInt(), 0);  // the copy was made afresh
         QCOMPARE(moneyOf(*clone, "select max(BonRate) from tblBonuses"), m("10.85"));
         clone.reset();
 
-        // A "No" to either question stops before anything is copied.
+        // A "No" stops before anything is copied.
         m_script.clear();
-        m_script.answer(Answer::Yes).answer(Answer::No);
+        m_script.answer(Answer::No);
         QVERIFY(conversion.convert("Lira Ltd").result == Outcome::Result::Cancelled);
-        QCOMPARE(m_script.texts().size(), 2);
+        QCOMPARE(m_script.texts().size(), 1);
     }
 
     // A euro company is never divided again: by its name, or by its
@@ -491,7 +489,7 @@ private Q_SLOTS:
             db->exec("drop table tblfs3ss");
         }
         m_script.clear();
-        m_script.answer(Answer::Yes).answer(Answer::Yes);
+        m_script.answer(Answer::Yes);
         QVERIFY(conversion.convert("Lira Ltd").result == Outcome::Result::Failed);
         auto euro = db::openDatabase(euroLocation, db::DatabaseKind::Payroll);
         QCOMPARE(euro->scalar("select Name from tblEmp where EmpNo = 1").toString(), QStringLiteral("Kept"));

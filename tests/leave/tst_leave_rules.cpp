@@ -153,12 +153,16 @@ private Q_SLOTS:
 
     void texts()
     {
-        QCOMPARE(resetWarnings(false, QDate(2025, 12, 31)).at(1),
-                 QStringLiteral("This option will reset leave balances (EXCEPT VACATION LEAVE BALANCES) to 0(ZERO) as "
-                                "on 31/12/2025\r\rConfirm ?"));
+        QCOMPARE(resetWarnings(false, QDate(2025, 12, 31)),
+                 QStringList{"This option will reset leave balances (EXCEPT VACATION LEAVE BALANCES) to 0(ZERO) as "
+                             "on 31/12/2025\r\rAre You Sure ?"});
         Posting outside;
         outside.extId = 12;
-        QCOMPARE(deleteQuestions(outside, true).size(), 3);
+        QCOMPARE(deleteQuestions(outside, true),
+                 QStringList{"This Option will permanently DELETE the current leave record !\r\rLeave Record is "
+                             "originating from an External Application. It is not recommended to Delete from LARK "
+                             "!\r\rAre You Sure ?"});
+        QCOMPARE(deleteQuestions(outside, false).size(), 1);
         QCOMPARE(deleteQuestions(Posting{}, true).size(), 1);
         QCOMPARE(deleteQuestions(Posting{}, false).size(), 0);
         QCOMPARE(leaveTypeIndex(QStringLiteral("bereavement")), std::optional<int>(6));

@@ -421,8 +421,7 @@ private Q_SLOTS:
             .answer(Answer::No)        // from the beginning of the list
             .answerText(QStringLiteral("30/06/%1").arg(year))
             .answer(Answer::Yes)       // vacation too
-            .answer(Answer::Yes)
-            .answer(Answer::Yes);      // the two warnings
+            .answer(Answer::Yes);      // the warning
         for (int a : answers)
             prompts.answer(Answer(a));
         w.resetLeave();

@@ -59,11 +59,13 @@ private Q_SLOTS:
             *row("processed, not pending")
                 << backend << QList<Run>{{"W", 2026, 3, QDate(2026, 1, 12), QDate(2026, 1, 18), true, false}}
                 << QStringList{"Weekly    : 2026 Process 3 (12/01/2026 - 18/01/2026)"};
-            *row("2007 and final never shown")
+            *row("2007 never shown; a frequency all final says what is next")
                 << backend
                 << QList<Run>{{"M", 2007, 12, QDate(2007, 12, 1), QDate(2007, 12, 31), false, false},
                               {"M", 2009, 1, QDate(2009, 1, 1), QDate(2009, 1, 31), true, true}}
-                << QStringList{"<< No Current Run >> "};
+                << QStringList{"Monthly   : 2009 all final - initialise 2010 (Setup Files -> Initialise Payroll Year)"};
+            *row("nothing at all")
+                << backend << QList<Run>{} << QStringList{"<< No Current Run >> "};
             *row("lowest year, then lowest run")
                 << backend
                 << QList<Run>{{"M", 2010, 1, QDate(2010, 1, 1), QDate(2010, 1, 31), false, false},

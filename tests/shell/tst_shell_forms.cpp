@@ -337,7 +337,8 @@ private Q_SLOTS:
         main.setCommand("FinalPayrollRun1", [&] { data.pay().exec("update tblPayrun set Final = ?", {true}); });
         QVERIFY(main.menuItem("FinalPayrollRun1")->isEnabled());
         main.menuItem("FinalPayrollRun1")->trigger();
-        QCOMPARE(main.runLines(), QStringList{"<< No Current Run >> "});
+        QCOMPARE(main.runLines(),
+                 QStringList{"Monthly   : 2026 all final - initialise 2027 (Setup Files -> Initialise Payroll Year)"});
         QCOMPARE(main.nextStep(), QStringLiteral("Next step: Setup Files \u2192 Initialise Payroll Year"));
 
         // The time-and-attendance item follows the setting at activation.

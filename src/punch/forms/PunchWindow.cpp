@@ -134,7 +134,7 @@ PunchWindow::PunchWindow(db::Database& db, IniFile& ini, ClockingsOpener clocks,
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
-    const int widths[] = {48, 88, 84, 84, 64, 64, 60, 44, 44};
+    const int widths[] = {48, 88, 92, 92, 64, 64, 60, 44, 44};
     for (int c = 0; c < cCount; ++c)
         m_grid->setColumnWidth(c, widths[c]);
     m_grid->horizontalHeader()->setStretchLastSection(false);
