@@ -67,6 +67,24 @@ struct ListDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+// The server's side of the conversation: libcurl hands every line the
+// server sends as CURLINFO_HEADER_IN; the last complete one is kept. What
+// the client sends (CURLINFO_HEADER_OUT, the log-in among it) is not looked at.
+struct ServerReplies {
+    QByteArray last;
+};
+
+int keepServerReply(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    if (type != CURLINFO_HEADER_IN || !user)
+        return 0;
+    auto* replies = static_cast<ServerReplies*>(user);
+    const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
+    if (!line.isEmpty())
+        replies->last = line.left(500);
+    return 0;
+}
+
 }  // namespace
 
 QByteArray encodedHeaderText(const QString& text)
@@ -129,11 +147,11 @@ QString SmtpServer::describe() const { return QStringLiteral("%1:%2").arg(host).
 
 SmtpMailSender::SmtpMailSender(SmtpServer server) : m_server(std::move(server)) {}
 
-bool SmtpMailSender::send(const MailMessage& message, QString* error)
+bool SmtpMailSender::send(const MailMessage& message, MailReceipt& receipt)
 {
-    auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
+    receipt = MailReceipt();
+    auto fail = [&receipt](const QString& why) {
+        receipt.error = why;
         return false;
     };
     if (const QString p = m_server.problem(); !p.isEmpty())
@@ -183,12 +201,14 @@ bool SmtpMailSender::send(const MailMessage& message, QString* error)
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
 
     const QByteArray domain = m_server.sender.section(u'@', 1).trimmed().toUtf8();
+    const QByteArray messageId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' + domain;
+    receipt.messageId = QString::fromLatin1(messageId);
     const QList<QByteArray> headerLines = {
         "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
         "From: " + mailbox(message.fromName, m_server.sender),
         "To: " + mailbox(message.toName, message.toAddress),
         "Subject: " + encodedHeaderText(message.subject),
-        "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' + domain + '>',
+        "Message-ID: <" + messageId + '>',
     };
     curl_slist* headerList = nullptr;
     for (const QByteArray& h : headerLines)
@@ -216,7 +236,17 @@ bool SmtpMailSender::send(const MailMessage& message, QString* error)
 
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    ServerReplies replies;
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, keepServerReply);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &replies);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     const CURLcode rc = curl_easy_perform(c);
+    // The handle says goodbye to the server when it is cleaned up, after
+    // `replies` has gone: nothing more is kept from here on.
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, nullptr);
+    receipt.reply = QString::fromUtf8(replies.last);
     if (rc != CURLE_OK) {
         const QString why = errbuf[0] ? QString::fromUtf8(errbuf) : QString::fromUtf8(curl_easy_strerror(rc));
         return fail(QStringLiteral("The mail server %1 did not take the message: %2").arg(m_server.describe(), why));

@@ -48,7 +48,11 @@ bool isLoopbackHost(const QString& host);
 class SmtpMailSender : public MailSender {
 public:
     explicit SmtpMailSender(SmtpServer server);
-    bool send(const MailMessage& message, QString* error) override;
+    using MailSender::send;
+    // The receipt carries the Message-ID written into the message and the
+    // server's last reply line (only what the server said: the log-in the
+    // client sends is never kept).
+    bool send(const MailMessage& message, MailReceipt& receipt) override;
 
     const SmtpServer& server() const { return m_server; }
 
