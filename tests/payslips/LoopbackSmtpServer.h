@@ -32,7 +32,9 @@ public:
         QByteArray data;   // headers and body, without the final "."
     };
 
-    LoopbackSmtpServer()
+    // `keepMessages` false: messages are taken and counted, not kept (a
+    // benchmark's thousand payslips).
+    explicit LoopbackSmtpServer(bool keepMessages = true) : m_keep(keepMessages)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -63,6 +65,11 @@ public:
         return m_messages;
     }
     int connections() const { return m_connections; }
+    int taken() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_taken;
+    }
     // From now on, mail to `address` is refused (an empty set takes all again).
     void refuse(const QList<QByteArray>& addresses)
     {
@@ -161,8 +168,9 @@ private:
                 int queued = 0;
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
-                    m_messages.push_back(m);
-                    queued = int(m_messages.size());
+                    queued = ++m_taken;
+                    if (m_keep)
+                        m_messages.push_back(m);
                 }
                 say(c, "250 2.0.0 Ok: queued as Q" + QByteArray::number(queued) + "\r\n");
             } else if (upper.startsWith("QUIT")) {
@@ -189,6 +197,8 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Message> m_messages;
     QList<QByteArray> m_refused;
+    bool m_keep = true;
+    int m_taken = 0;
 };
 
 }  // namespace lark::test

@@ -109,8 +109,9 @@ public:
         readYearToDate();
         readBenefitsAndContributions();
         readSalaries();
-        readLeave();
         readHours();
+        readLeave();  // last: a ledger that fails leaves the transaction, if any, unusable
+        settleNormalHours();
         m_run.employees.reserve(m_slips.size());
         for (auto& [emp, e] : m_slips)
             m_run.employees.push_back(std::move(e));
@@ -365,23 +366,21 @@ private:
     {
         const HoursKinds kinds = PayslipSettingsRepository(m_db).hoursKinds();
         m_run.publicHolidayHoursSet = kinds.anySetTo(HoursKind::PublicHoliday);
-        const std::map<int, payroll::RunHoursRow> table = m_results.hours(m_run.frq, m_run.year, m_run.runNo);
-        std::set<QDate> holidays;
+        m_hoursTable = m_results.hours(m_run.frq, m_run.year, m_run.runNo);
         if (m_run.from.isValid() && m_run.to.isValid()) {
             leave::PublicHolidays pub(m_db);
             for (int y = m_run.from.year(); y <= m_run.to.year(); ++y)
                 for (const leave::PublicHoliday& h : pub.ofYear(y))
-                    holidays.insert(h.date);
+                    m_holidays.insert(h.date);
         }
-        std::map<int, double> basicHours, absentHours;
         for (const payroll::RunLineRow& r : m_lines) {
             EmployeeSlip* e = findSlip(r.empNo);
             if (!e)
                 continue;
             if (r.payslipCode == u"BASIC")
-                basicHours[r.empNo] += r.hours;
+                m_basicHours[r.empNo] += r.hours;
             if (r.fieldCode == u"PYD")
-                absentHours[r.empNo] += r.hours;
+                m_absentHours[r.empNo] += r.hours;
             switch (kinds.of(r.fieldCode, r.fieldCatCode)) {
             case HoursKind::BeyondNormal:
                 e->hours.beyondNormal += r.hours;
@@ -396,25 +395,30 @@ private:
                 break;
             }
         }
+    }
+
+    // The normal hours, from what was read (no query).
+    void settleNormalHours()
+    {
         for (auto& [emp, e] : m_slips) {
             PayslipHours& h = e.hours;
             if (payroll::isReducedHours(e.typId) && e.salaryAtStart.isZero()) {
-                h.normal = basicHours[emp];
+                h.normal = m_basicHours[emp];
                 h.normalKnown = true;
                 continue;
             }
-            const auto row = table.find(emp);
+            const auto row = m_hoursTable.find(emp);
             double scheduled = 0;
-            if (row != table.end() && row->second.planned > 0) {
+            if (row != m_hoursTable.end() && row->second.planned > 0) {
                 scheduled = row->second.planned;
                 h.normalKnown = true;
             } else if (const auto s = m_setups.find(emp); s != m_setups.end() && s->second.weekHours > 0) {
                 const auto dates = m_engaged[emp];
                 scheduled = standardHours(s->second.weekHours, s->second.paySat, s->second.paySun, m_run.from,
-                                          m_run.to, dates.first, dates.second, holidays);
+                                          m_run.to, dates.first, dates.second, m_holidays);
                 h.normalKnown = true;
             }
-            h.normal = std::max(0.0, scheduled - m_leaveHours[emp] - absentHours[emp]);
+            h.normal = std::max(0.0, scheduled - m_leaveHours[emp] - m_absentHours[emp]);
         }
     }
 
@@ -432,6 +436,9 @@ private:
     std::map<int, payroll::RunSetupRow> m_setups;
     std::map<int, std::pair<QDate, QDate>> m_engaged;  // engaged, terminated
     std::map<int, double> m_leaveHours;
+    std::map<int, double> m_basicHours, m_absentHours;
+    std::map<int, payroll::RunHoursRow> m_hoursTable;
+    std::set<QDate> m_holidays;
 };
 
 }  // namespace

@@ -131,7 +131,7 @@ QStringList checkRun(db::Database& db, const PayslipRequest& request, const Pays
 
 // "Employee Password...": the employee's number, then his payslip password
 // twice, kept in the user's secret store under the company's key.
-void askEmployeePassword(db::Database& db, PayslipOptionsWindow& dialog)
+void askEmployeePassword(db::Database& db)
 {
     const auto number = prompter().inputText(QStringLiteral("Employee Password"),
                                              QStringLiteral("Employee No. whose payslip password is to be kept:"),
@@ -158,14 +158,13 @@ void askEmployeePassword(db::Database& db, PayslipOptionsWindow& dialog)
         return;
     }
     try {
-        // The company's key names the secret: the settings are stored first
-        // when they never were.
-        PayslipMailSettings settings = dialog.mailSettings();
+        // The company's key names the secret: the stored settings are saved
+        // once to make it when they never were (the dialog's choices are
+        // stored only by OK).
         PayslipSettingsRepository repo(db);
-        if (repo.mailSettings().secretsKey.isEmpty())
+        PayslipMailSettings settings = repo.mailSettings();
+        if (settings.secretsKey.isEmpty())
             settings = repo.saveMailSettings(settings);
-        else
-            settings.secretsKey = repo.mailSettings().secretsKey;
         QString error;
         if (!keepEmployeePassword(settings, empNo, *first, &error))
             prompter().error(QStringLiteral("The password could not be kept: ") + error);
@@ -196,7 +195,7 @@ std::optional<PayslipOptions> payslipOptions(const Settings& settings, int empNo
             dialog.setMailSettings(stored);
             if (request)
                 dialog.setCheck(checkRun(*db, *request, stored));
-            dialog.setPasswordCommand([db, &dialog] { askEmployeePassword(*db, dialog); });
+            dialog.setPasswordCommand([db] { askEmployeePassword(*db); });
         } catch (const Error& e) {
             showError(e);
         }
