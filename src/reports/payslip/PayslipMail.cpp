@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <set>
 
 namespace lark::reports::payslip {
