@@ -246,8 +246,9 @@ int hoursKind(QStringList words, db::Database& db)
 {
     PayslipSettingsRepository repo(db);
     if (words.isEmpty()) {
-        out(QStringLiteral("FieldCode,Kind"));
-        for (const auto& [code, kind] : repo.hoursKinds().set())
+        out(QStringLiteral("FieldCode,Kind"));  // the kinds set; every other field counts by its category
+        const HoursKinds kinds = repo.hoursKinds();
+        for (const auto& [code, kind] : kinds.set())
             out(code + u',' + hoursKindWord(kind));
         return 0;
     }

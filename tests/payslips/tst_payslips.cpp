@@ -377,14 +377,17 @@ private Q_SLOTS:
         const PayslipPages pages = r.build();
         QVERIFY(test::find(test::slipTexts(pages, 1), " Overtime B/Down"));
         QVERIFY(test::find(test::slipTexts(pages, 2), " Overtime B/Down"));
-        // The box stands beside the lines, right of them, level with the first ones.
+        // The boxes stand beside the lines, right of them: the hours first,
+        // level with the first lines, the overtime below it.
         const auto slip = test::slipTexts(pages, 1);
+        const auto hours = test::find(slip, " Hours This Pay");
         const auto box = test::find(slip, " Overtime B/Down");
         const auto basic = test::find(slip, "Basic Pay");
         const auto net = test::find(slip, "NET PAY");
         QVERIFY(box->rect.left() > test::find(slip, "1000.00")->rect.right());
         QVERIFY(box->rect.top() < net->rect.top());
-        QVERIFY(qAbs(box->rect.top() - basic->rect.top()) < 20);
+        QVERIFY(qAbs(hours->rect.top() - basic->rect.top()) < 20);
+        QVERIFY(box->rect.top() > hours->rect.bottom());
     }
 
     // The employer's box prints only for runs whose rates carry the
@@ -441,8 +444,7 @@ private Q_SLOTS:
     }
 
     // Leave balances to the period's end (or the year's), taken this pay;
-    // sick and special lines on request; no box when vacation, sick and
-    // special add up to nothing.
+    // sick and special lines on request; annual leave on every payslip.
     void leaveBox_data()
     {
         QTest::addColumn<db::Backend>("backend");
@@ -477,12 +479,15 @@ private Q_SLOTS:
         o.showSpecialLeave = special;
         const PayslipReport r = report(backend, o);
         QCOMPARE(r.slips()[0].leaveBox, box);
-        QVERIFY(r.slips()[1].leaveBox.isEmpty());  // no leave at all
-        QVERIFY(r.slips()[3].leaveBox.isEmpty());  // study leave only
+        // Annual leave on every payslip, with no leave at all or study leave only.
+        for (std::size_t i : {std::size_t(1), std::size_t(3)}) {
+            QCOMPARE(r.slips()[i].leaveBox.size(), box.size());
+            QCOMPARE(r.slips()[i].leaveBox.at(1), QStringLiteral("VAC LVE Bal : 0.00 ~ Taken This Pay: 0.00"));
+        }
         const PayslipPages pages = r.build();
         for (const QString& line : box)
             QVERIFY2(test::find(test::slipTexts(pages, 1), line), qPrintable(line));
-        QVERIFY(!test::findStarting(test::slipTexts(pages, 4), "Leave Balances"));
+        QVERIFY(test::findStarting(test::slipTexts(pages, 4), "Leave Balances"));
     }
 
     // A leave ledger that cannot be read leaves the leave box out, keeps the

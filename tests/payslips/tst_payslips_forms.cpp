@@ -392,7 +392,7 @@ private Q_SLOTS:
             file.write(sender.sent[0].attachments[0].data);
         }
         const QString text = lark::test::toolOutput("pdftotext", {"-layout", pdf, "-"});
-        QVERIFY2(text.contains("Emp. Ref: 4  -  Joe Mifsud  [456789M]"), qPrintable(text));
+        QVERIFY2(text.contains("Joe Mifsud [456789M]"), qPrintable(text));
         QVERIFY(!text.contains("Borg"));
     }
 

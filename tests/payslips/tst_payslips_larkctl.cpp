@@ -248,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(r.err.contains("--frq M, F, W or K"));
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3"});
         QCOMPARE(r.code, 2);
-        QVERIFY(r.err.contains("needs --pdf FILE, --csv FILE or --text FILE"));
+        QVERIFY(r.err.contains("needs --pdf FILE, --csv FILE, --text FILE or --check"));
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "13", "--pdf", none});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("There is no payroll run 13 of 2026 for the frequency \"M\"."), qPrintable(r.err));
