@@ -111,10 +111,12 @@ int main(int argc, char** argv)
     // its own PDF and sent over SMTP to the loopback server, every message
     // logged before and after.
     db->exec(QStringLiteral("update tblEmp set Email = 'employee' || EmpNo || '@example.com'"));
+    // The company as the programs open it (write-ahead log), for the mail log.
+    auto live = db::openDatabase(location, db::DatabaseKind::Payroll);
     reports::payslip::PayslipOptions mailing;
     mailing.sendEmail = true;
     const reports::payslip::PayslipReport toMail(
-        reports::payslip::loadPayslipRun(*db, request, -1, -1, false), mailing,
+        reports::payslip::loadPayslipRun(*live, request, -1, -1, false), mailing,
         reports::payslip::PayslipCurrency::forState(2));
     const reports::payslip::PayslipPages mailPages = toMail.build();
     const auto mails = reports::payslip::PayslipReport::mailList(mailPages, toMail);
@@ -135,7 +137,7 @@ int main(int argc, char** argv)
     plan.alreadySent = reports::payslip::AlreadySent::Resend;
     int sent = 0;
     const double mailed = bench::timePerItem(count, [&] {
-        sent = reports::payslip::mailPayslips(*db, toMail, mailPages, sender, yes, plan).sent;
+        sent = reports::payslip::mailPayslips(*live, toMail, mailPages, sender, yes, plan).sent;
     }, 2);
     std::printf("%ld payslips mailed (%d in the last round, %d taken by the server), peak memory %ld MB\n", count,
                 sent, server.taken(), peakMegabytes());

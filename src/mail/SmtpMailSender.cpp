@@ -57,9 +57,6 @@ QByteArray crlf(const QString& text)
     return t.toUtf8().replace("\n", "\r\n");
 }
 
-struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
 struct MimeDeleter {
     void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
@@ -164,10 +161,23 @@ bool SmtpMailSender::send(const MailMessage& message, MailReceipt& receipt)
             return fail(QStringLiteral("The attachment name \"%1\" cannot be sent.").arg(a.fileName));
 
     globalInit();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
-        return fail(QStringLiteral("The mail library could not start."));
-    CURL* c = curl.get();
+    // One handle for every message of this sender: libcurl keeps the
+    // connection (and its TLS session and log-in) open between messages, so
+    // a run's payslips go over one connection. Each message sets every
+    // option afresh.
+    if (!m_handle) {
+        m_handle = std::shared_ptr<void>(curl_easy_init(), [](void* h) {
+            if (h)
+                curl_easy_cleanup(static_cast<CURL*>(h));
+        });
+        if (!m_handle.get()) {
+            m_handle.reset();
+            return fail(QStringLiteral("The mail library could not start."));
+        }
+    } else {
+        curl_easy_reset(static_cast<CURL*>(m_handle.get()));
+    }
+    CURL* c = static_cast<CURL*>(m_handle.get());
 
     const bool implicitTls = m_server.security == SmtpSecurity::ImplicitTls;
     QString host = m_server.host;
@@ -241,16 +251,14 @@ bool SmtpMailSender::send(const MailMessage& message, MailReceipt& receipt)
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &replies);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     const CURLcode rc = curl_easy_perform(c);
-    // The handle says goodbye to the server when it is cleaned up, after
-    // `replies` has gone: nothing more is kept from here on.
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, nullptr);
     receipt.reply = QString::fromUtf8(replies.last);
-    if (rc != CURLE_OK) {
-        const QString why = errbuf[0] ? QString::fromUtf8(errbuf) : QString::fromUtf8(curl_easy_strerror(rc));
+    const QString why = errbuf[0] ? QString::fromUtf8(errbuf) : QString::fromUtf8(curl_easy_strerror(rc));
+    // The options point at this call's buffers, lists and callback data:
+    // they go back to the defaults before those do. The open connection
+    // stays for the next message (and says goodbye when the sender goes).
+    curl_easy_reset(c);
+    if (rc != CURLE_OK)
         return fail(QStringLiteral("The mail server %1 did not take the message: %2").arg(m_server.describe(), why));
-    }
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include "core/Settings.h"
 #include "mail/MailSender.h"
 
+#include <memory>
+
 namespace lark::mail {
 
 inline constexpr const char* kMailPasswordSecret = "MailPassword";
@@ -58,6 +60,7 @@ public:
 
 private:
     SmtpServer m_server;
+    std::shared_ptr<void> m_handle;  // the libcurl handle, made by the first send and kept for the next
 };
 
 // A header value as RFC 2047 wants it: the text itself when it is printable

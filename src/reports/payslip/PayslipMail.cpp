@@ -252,6 +252,8 @@ MailOutcome mailPayslips(db::Database& db, const PayslipReport& report, const Pa
         employees[s.employee->empNo] = s.employee;
     PayslipMailLog mailLog(db);
     const QString who = db::ExclusiveLock::thisHolder();
+    // The outcome of the message before, written with the next one's row.
+    std::optional<MailOutcomeRow> pending;
     for (const PayslipMail& m : mails) {
         const EmployeeSlip& e = *employees.at(m.empNo);
         const QString body = payslipBody(m.firstName, run.year, run.runNo, plan.settings.rule);
@@ -276,27 +278,28 @@ MailOutcome mailPayslips(db::Database& db, const PayslipReport& report, const Pa
         if (password)
             password->fill(u'\0');
         mail::MailReceipt receipt;
-        bool went = false;
+        qint64 row = 0;
         try {
-            const qint64 row = mailLog.begin(run.frq, run.year, run.runNo, m.empNo, m.address, who);
-            if (ok) {
-                ok = went = sender.send(message, receipt);
-                if (!ok)
-                    error = receipt.error;
-            }
-            mailLog.finish(row, ok, ok ? receipt.reply : error + (receipt.reply.isEmpty() ? QString()
-                                                                                          : QStringLiteral(" [") + receipt.reply + u']'),
-                           receipt.messageId);
-        } catch (const db::DbError& e) {
-            // Without its log row a payslip is not sent, and one that went
-            // but could not be logged is told: the log must not lie.
-            const QString why = QStringLiteral("The mail log cannot be written: ") + e.message();
-            prompter.error(went ? why + QStringLiteral("\r\rThe payslip of Employee No. %1 has gone, but the log does "
-                                                     "not show it.").arg(m.empNo)
-                              : why);
+            // No message leaves before its row is in the log.
+            row = mailLog.begin(run.frq, run.year, run.runNo, m.empNo, m.address, who, pending);
+            pending.reset();
+        } catch (const db::DbError& dbError) {
+            const QString why = QStringLiteral("The mail log cannot be written: ") + dbError.message();
+            prompter.error(why + QStringLiteral("\r\rNo more payslips have been sent."));
             outcome.failures.emplace_back(m.empNo, why);
+            pending.reset();
             break;
         }
+        if (ok) {
+            ok = sender.send(message, receipt);
+            if (!ok)
+                error = receipt.error;
+        }
+        pending = MailOutcomeRow{row, ok,
+                                 ok ? receipt.reply
+                                    : error + (receipt.reply.isEmpty() ? QString()
+                                                                       : QStringLiteral(" [") + receipt.reply + u']'),
+                                 receipt.messageId};
         if (ok) {
             ++outcome.sent;
             outcome.sentTo.push_back(m.empNo);
@@ -306,6 +309,14 @@ MailOutcome mailPayslips(db::Database& db, const PayslipReport& report, const Pa
         }
         if (between)
             between();
+    }
+    if (pending) {
+        try {
+            mailLog.finish(*pending);
+        } catch (const db::DbError& dbError) {
+            // The row stays "SENDING": it counts as sent, never as failed.
+            prompter.error(QStringLiteral("The mail log cannot be written: ") + dbError.message());
+        }
     }
     prompter.information(QStringLiteral("LARK finished Sending E-Mails.\r\r[%1] E-Mails have been sent.\r\r"
                                         "Please check your SENT ITEMS folder to confirm that all mail has been sent !")

@@ -39,9 +39,11 @@ QString mailStatusWord(MailStatus s)
 }
 
 qint64 PayslipMailLog::begin(const QString& frq, int year, int runNo, int empNo, const QString& address,
-                             const QString& sentBy)
+                             const QString& sentBy, const std::optional<MailOutcomeRow>& previous)
 {
     db::Transaction tx(m_db);
+    if (previous)
+        write(*previous);
     const qint64 id = m_db.insert(
         QStringLiteral("tblPayslipMail"),
         {QStringLiteral("Frq"), QStringLiteral("RYear"), QStringLiteral("RunNo"), QStringLiteral("EmpNo"),
@@ -54,13 +56,18 @@ qint64 PayslipMailLog::begin(const QString& frq, int year, int runNo, int empNo,
     return id;
 }
 
-void PayslipMailLog::finish(qint64 mailId, bool sent, const QString& reply, const QString& messageId)
+void PayslipMailLog::finish(const MailOutcomeRow& outcome)
 {
     db::Transaction tx(m_db);
-    m_db.exec(QStringLiteral("update tblPayslipMail set Status = ?, Reply = ?, MessageId = ? where MailId = ?"),
-              {mailStatusWord(sent ? MailStatus::Sent : MailStatus::Failed), fit(reply, 250), fit(messageId, 120),
-               mailId});
+    write(outcome);
     tx.commit();
+}
+
+void PayslipMailLog::write(const MailOutcomeRow& o)
+{
+    m_db.exec(QStringLiteral("update tblPayslipMail set Status = ?, Reply = ?, MessageId = ? where MailId = ?"),
+              {mailStatusWord(o.sent ? MailStatus::Sent : MailStatus::Failed), fit(o.reply, 250), fit(o.messageId, 120),
+               o.mailId});
 }
 
 std::vector<MailLogEntry> PayslipMailLog::entries(const QString& frq, int year, int runNo)
