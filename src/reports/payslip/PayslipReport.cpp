@@ -557,7 +557,8 @@ namespace {
 // share one layout; it notes which payslips land on which page.
 class SlipLayout {
 public:
-    SlipLayout(const std::vector<PrintedSlip>& slips, const PayslipOptions& options, const PayslipCurrency& currency, const QString& rateNote, qreal contentWidth)
+    SlipLayout(const std::vector<PrintedSlip>& slips, const PayslipOptions& options, const PayslipCurrency& currency,
+               const QString& rateNote, qreal contentWidth)
         : m_slips(slips),
           m_options(options),
           m_currency(currency),
