@@ -1,5 +1,8 @@
 // The payslips of a processed monthly run to PDF, beside the same pages'
-// texts drawn straight onto a PDF writer in the same run.
+// texts drawn straight onto a PDF writer in the same run; then mailing each
+// employee his payslip as a PDF to an SMTP server on the loopback interface
+// (logged, as the clerk's send is), beside making the same PDFs without
+// mail, with the process's peak memory.
 #include "Harness.h"
 
 #include "DemoCompany.h"
@@ -7,7 +10,13 @@
 #include "payroll/PayrollEngine.h"
 #include "reports/Render.h"
 #include "reports/payslip/PayslipData.h"
+#include "reports/payslip/PayslipMail.h"
+#include "reports/payslip/PayslipPdf.h"
 #include "reports/payslip/PayslipReport.h"
+#include "mail/SmtpMailSender.h"
+#include "payslips/LoopbackSmtpServer.h"
+
+#include <sys/resource.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -18,6 +27,27 @@
 #include <cstdio>
 
 using namespace lark;
+
+namespace {
+
+// Answers every question Yes and says nothing: nobody watches a benchmark.
+class YesPrompter : public Prompter {
+public:
+    void message(MessageKind, const QString&, const QString&) override {}
+    Answer ask(MessageKind, const QString&, Buttons, const QString&) override { return Answer::Yes; }
+    std::optional<QString> inputText(const QString&, const QString&, const QString&, bool) override { return {}; }
+    std::optional<QString> chooseFile(const QString&, const QString&, const QString&, bool) override { return {}; }
+    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
+};
+
+long peakMegabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -76,5 +106,41 @@ int main(int argc, char** argv)
     std::printf("%d payslips, %lld sheets, PDF %lld KB\n", slips, (long long)pages.model.pages.size(),
                 (long long)(pdfBytes / 1024));
     bench::report("payslips to PDF (build + render)", engine_, "same texts drawn directly", baseline);
+
+    // Mailing: every employee gets an address; each payslip is made into
+    // its own PDF and sent over SMTP to the loopback server, every message
+    // logged before and after.
+    db->exec(QStringLiteral("update tblEmp set Email = 'employee' || EmpNo || '@example.com'"));
+    // The company as the programs open it (write-ahead log), for the mail log.
+    auto live = db::openDatabase(location, db::DatabaseKind::Payroll);
+    reports::payslip::PayslipOptions mailing;
+    mailing.sendEmail = true;
+    const reports::payslip::PayslipReport toMail(
+        reports::payslip::loadPayslipRun(*live, request, -1, -1, false), mailing,
+        reports::payslip::PayslipCurrency::forState(2));
+    const reports::payslip::PayslipPages mailPages = toMail.build();
+    const auto mails = reports::payslip::PayslipReport::mailList(mailPages, toMail);
+    const long count = long(mails.size());
+    const double pdfOnly = bench::timePerItem(count, [&] {
+        for (const auto& m : mails)
+            bench::keep(reports::payslip::payslipPdf(mailPages.model, m.pages));
+    }, 2);
+    test::LoopbackSmtpServer server(false);
+    mail::SmtpServer smtp;
+    smtp.host = QStringLiteral("127.0.0.1");
+    smtp.port = server.port();
+    smtp.sender = QStringLiteral("payroll@example.com");
+    smtp.security = mail::SmtpSecurity::LoopbackPlain;
+    mail::SmtpMailSender sender(smtp);
+    YesPrompter yes;
+    reports::payslip::MailPlan plan;
+    plan.alreadySent = reports::payslip::AlreadySent::Resend;
+    int sent = 0;
+    const double mailed = bench::timePerItem(count, [&] {
+        sent = reports::payslip::mailPayslips(*live, toMail, mailPages, sender, yes, plan).sent;
+    }, 2);
+    std::printf("%ld payslips mailed (%d in the last round, %d taken by the server), peak memory %ld MB\n", count,
+                sent, server.taken(), peakMegabytes());
+    bench::report("payslips mailed as PDF (SMTP, logged)", mailed, "the same PDFs made, not mailed", pdfOnly);
     return 0;
 }

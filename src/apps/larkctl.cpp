@@ -29,6 +29,8 @@ int runCommand(const QStringList& words, const db::ConnectionSpec& company);
 int reportCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The payslips report (larkctl_payslips.cpp).
 int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company);
+// Payslips by e-mail, their log and the company's payslip settings (larkctl_payslip_mail.cpp).
+int payslipMailCommand(const QStringList& words, const db::ConnectionSpec& company);
 // The FS5 monthly return (larkctl_fs5.cpp).
 int fs5Command(const QStringList& words, const std::function<db::ConnectionSpec()>& company);
 // The FS3 statements, their lodgement files and the FS7 (larkctl_fs3.cpp).
@@ -281,10 +283,15 @@ void usage()
                "                 [--section ID] [--no-zero-pay] [--exclude-email] [--one-per-page] [--address]\n"
                "                 [--watermark] [--sick-leave] [--special-leave] [--whole-year-leave]\n"
                "                 [--min-lines N] [--variant standard|oakridge|brennan|lombard]\n"
-               "                 [--pay-date dd/mm/yyyy] [--pdf FILE] [--csv FILE] [--text FILE] [--force]\n"
+               "                 [--pay-date dd/mm/yyyy] [--pdf FILE] [--csv FILE] [--text FILE] [--force] [--check]\n"
                "               leave-statement --emp E --from D --to D; leave-balances --from D --to D\n"
                "                 [--department ID] [--terminated]; leave-taken --from D --to D [--department ID];\n"
                "               negative-leave --to D [--department ID]; on-leave|leave-by-employee --from D --to D\n"
+               "  payslips mail --frq X --year Y --run R [--emp E] [--resend-failed | --again] --yes\n"
+               "  payslips log --frq X --year Y --run R            (the mail log of the run)\n"
+               "  payslips settings [--attach pdf|jpeg] [--protect none|id|kept]\n"
+               "  payslips password EMP                            (the new password on standard input)\n"
+               "  payslips hours-kind [FIELD ot|sun|ph|none]       (all with --company CODE)\n"
                "  fs5 --year Y --month M [--pdf FILE] [--force]   (with --company CODE)\n"
                "  fs3 compile --year Y [--emp E | --from A --to B] [--ignore-pt-ni] [--pdf FILE]; fs3 lodge --year Y --dir DIR\n"
                "  fs3 print --year Y [--emp E | --from A --to B] --pdf FILE\n"
@@ -320,7 +327,7 @@ int dispatch(const QString& command, const QStringList& words, const std::option
         return ctl::euroCommand(words);
     if (command == u"update")
         return ctl::updateCommand(words);
-    static const QStringList ofCompany{"run",     "rates",   "year",  "fs5",   "fs3",        "fs7",
+    static const QStringList ofCompany{"run",     "rates",   "year",  "fs5",   "fs3",        "fs7",   "payslips",
                                        "credits", "cheques", "leave", "punch", "attendance", "report"};
     if (!ofCompany.contains(command)) {
         usage();
@@ -352,6 +359,8 @@ int dispatch(const QString& command, const QStringList& words, const std::option
         return ctl::punchCommand(words, location());
     if (command == u"attendance")
         return ctl::attendanceCommand(words, location());
+    if (command == u"payslips")
+        return ctl::payslipMailCommand(words, location());
     // report
     if (!words.isEmpty() && (words.first().startsWith(u"leave-") || words.first() == u"on-leave" ||
                              words.first() == u"negative-leave"))
@@ -371,7 +380,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         drawing = drawing || qstrcmp(argv[i], "report") == 0 || qstrcmp(argv[i], "fs5") == 0
                   || qstrcmp(argv[i], "fs3") == 0 || qstrcmp(argv[i], "fs7") == 0 || qstrcmp(argv[i], "cheques") == 0
-                  || qstrcmp(argv[i], "credits") == 0 || qstrcmp(argv[i], "punch") == 0;
+                  || qstrcmp(argv[i], "credits") == 0 || qstrcmp(argv[i], "punch") == 0
+                  || qstrcmp(argv[i], "payslips") == 0;
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =

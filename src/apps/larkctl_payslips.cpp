@@ -6,7 +6,7 @@
 //          [--one-per-page] [--address] [--watermark] [--sick-leave]
 //          [--special-leave] [--whole-year-leave] [--min-lines N]
 //          [--variant standard|oakridge|brennan|lombard] [--pay-date dd/mm/yyyy]
-//          [--pdf FILE] [--csv FILE] [--text FILE] [--force]
+//          [--pdf FILE] [--csv FILE] [--text FILE] [--force] [--check]
 //
 // --variant prints a customer's layout (the options it cannot use are
 // forced as in the options dialog); --pay-date dates the Lombard cheque
@@ -18,6 +18,11 @@
 // defaults to larkset.ini [PaySlip] minlines; the currency columns follow
 // the company's Eur_State. Nothing is e-mailed from here.
 //
+// --check lists the items the law wants on each payslip that the company's
+// data leaves blank ("Missing: ..." lines, or "Nothing is missing."); with
+// no file to write it does only that. Writing files, the same lines go to
+// standard error.
+//
 // Rendering needs the offscreen platform of a QGuiApplication (larkctl.cpp).
 #include "CommandLine.h"
 #include "core/Format.h"
@@ -26,6 +31,7 @@
 #include "reports/BandedReport.h"
 #include "reports/Export.h"
 #include "reports/Render.h"
+#include "reports/payslip/PayslipCheck.h"
 #include "reports/payslip/PayslipData.h"
 #include "reports/payslip/PayslipVariants.h"
 #include "reports/payslip/PayslipReport.h"
@@ -124,9 +130,11 @@ int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company)
         const auto csv = w.value("csv");
         const auto text = w.value("text");
         const bool force = w.flag("force");
+        const bool check = w.flag("check");
+        request.leaveInDays = settings.get(Keys::LeaveUnit).compare(QLatin1String("Days"), Qt::CaseInsensitive) == 0;
         w.done();
-        if (!pdf && !csv && !text)
-            throw Usage("the payslips report needs --pdf FILE, --csv FILE or --text FILE");
+        if (!pdf && !csv && !text && !check)
+            throw Usage("the payslips report needs --pdf FILE, --csv FILE, --text FILE or --check");
         // Every file is checked before any is written: an existing one is
         // replaced only with --force, a database never.
         QStringList files;
@@ -145,6 +153,18 @@ int payslipsCommand(const QStringList& words, const db::ConnectionSpec& company)
             loadPayslipRun(*db, request, options.firstEmployee(), options.lastEmployee(), options.leaveWholeYear);
         if (!run.leaveProblem.isEmpty())
             complain(leaveLeftOutText(run.leaveProblem));
+        const QStringList missing = missingItems(run);
+        if (check) {
+            for (const QString& line : missing)
+                out(QStringLiteral("Missing: ") + line);
+            if (missing.isEmpty())
+                out(QStringLiteral("Nothing is missing."));
+            if (!pdf && !csv && !text)
+                return 0;
+        } else {
+            for (const QString& line : missing)
+                err(QStringLiteral("Missing: ") + line);
+        }
         const PayslipCurrency currency = PayslipCurrency::forState(run.eurState);
         if (!options.payDate.isValid())
             options.payDate = run.to;

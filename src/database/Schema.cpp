@@ -34,7 +34,11 @@ const char* const kPayrollText =
 // bank's BIC; the company's own account for credit transfers (tblCmp
 // DebtorName, DebtorIBAN, DebtorBIC). See widenedColumns() in the schema
 // manager for the columns that grew.
-constexpr int kPayrollLayout = 9;
+// 12: payslips by e-mail: the company's choices (tblPayslipSet: attach a
+// PDF or a picture, the password that protects it), the kind of hours each
+// pay field counts on the payslip (tblPayslipHrs) and the log of every
+// payslip mailed (tblPayslipMail), so that none goes twice unasked.
+constexpr int kPayrollLayout = 12;
 
 // The registry of companies. dbpass and hideMe came later: a registry
 // without them is brought up to date when opened.

@@ -218,6 +218,32 @@ Amounts LeaveLedger::balanceAt(int empNo, const QDate& date)
     return q.next() ? readSums(q, 0) : Amounts{};
 }
 
+std::map<int, LeavePosition> LeaveLedger::positions(const QDate& balanceDate, const QDate& from, const QDate& to)
+{
+    QStringList sums;
+    for (const LeaveTypeInfo& t : leaveTypes())
+        sums << QStringLiteral("coalesce(sum(case when LeaveDate <= ? then %1 end), 0)").arg(QLatin1String(t.field));
+    for (const LeaveTypeInfo& t : leaveTypes())
+        sums << QStringLiteral("coalesce(sum(case when LeaveDate between ? and ? and upper(coalesce(Oper, '')) "
+                               "not in (?, ?) then %1 end), 0)")
+                    .arg(QLatin1String(t.field));
+    db::Query q = m_db.query(QStringLiteral("select EmpNo, %1 from tblLveTrans group by EmpNo").arg(sums.join(u", ")));
+    for (int i = 0; i < kLeaveTypeCount; ++i)
+        q.bind(balanceDate);
+    for (int i = 0; i < kLeaveTypeCount; ++i)
+        q.bind(from).bind(to).bind(kEntitlement).bind(kReset);
+    q.exec();
+    std::map<int, LeavePosition> out;
+    while (q.next()) {
+        LeavePosition& p = out[q.value(0).toInt()];
+        p.balance = readSums(q, 1);
+        p.taken = readSums(q, 1 + kLeaveTypeCount);
+        for (double& v : p.taken)
+            v = v == 0 ? 0 : -v;
+    }
+    return out;
+}
+
 std::optional<Posting> LeaveLedger::find(int trid)
 {
     db::Query q = m_db.query(QStringLiteral("select %1 from tblLveTrans where trid = ?").arg(kColumns));

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -101,6 +102,15 @@ struct Statement {
     Amounts balance{};            // rows up to and including To
 };
 
+// Where an employee's leave stands for a pay period: the balances of the
+// rows up to the balance date, and the leave taken in the period (rows
+// other than entitlements and resets, sign reversed so that leave taken
+// shows positive).
+struct LeavePosition {
+    Amounts balance{};
+    Amounts taken{};
+};
+
 struct ListedEmployee {
     int empNo = 0;
     QString name;
@@ -120,6 +130,9 @@ public:
     Statement statement(int empNo, const QDate& from, const QDate& to);
     // Sums of the rows dated up to and including `date`.
     Amounts balanceAt(int empNo, const QDate& date);
+    // The position of every employee that has ledger rows: balances up to
+    // `balanceDate`, leave taken from `from` to `to`. One query.
+    std::map<int, LeavePosition> positions(const QDate& balanceDate, const QDate& from, const QDate& to);
     std::optional<Posting> find(int trid);
 
     enum class PostResult { Stored, LockedRow };

@@ -34,12 +34,29 @@ bool isUsableAddress(const QString& address);
 // "local@domain" with no spaces, line breaks, angle brackets or commas.
 bool isSafeAddress(const QString& address);
 
+// What became of one message: the Message-ID it went with and the server's
+// last answer (its reply to the message's data, "250 2.0.0 Ok: queued as
+// ..."), or why it was not taken. Never holds a password.
+struct MailReceipt {
+    QString messageId;  // without the angle brackets; empty when none was made
+    QString reply;      // the server's last answer, when it gave one
+    QString error;      // in words for the user; empty when the message went
+};
+
 class MailSender {
 public:
     virtual ~MailSender() = default;
-    // Sends one message; false with the reason in *error (in words for the
-    // user, never holding a password).
-    virtual bool send(const MailMessage& message, QString* error) = 0;
+    // Sends one message; false with the reason in receipt.error.
+    virtual bool send(const MailMessage& message, MailReceipt& receipt) = 0;
+    // The same, for a caller that wants only the reason of a failure.
+    bool send(const MailMessage& message, QString* error)
+    {
+        MailReceipt receipt;
+        const bool ok = send(message, receipt);
+        if (!ok && error)
+            *error = receipt.error;
+        return ok;
+    }
 };
 
 }  // namespace lark::mail

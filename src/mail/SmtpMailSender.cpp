@@ -57,15 +57,30 @@ QByteArray crlf(const QString& text)
     return t.toUtf8().replace("\n", "\r\n");
 }
 
-struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
 struct MimeDeleter {
     void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
 struct ListDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
+
+// The server's side of the conversation: libcurl hands every line the
+// server sends as CURLINFO_HEADER_IN; the last complete one is kept. What
+// the client sends (CURLINFO_HEADER_OUT, the log-in among it) is not looked at.
+struct ServerReplies {
+    QByteArray last;
+};
+
+int keepServerReply(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    if (type != CURLINFO_HEADER_IN || !user)
+        return 0;
+    auto* replies = static_cast<ServerReplies*>(user);
+    const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
+    if (!line.isEmpty())
+        replies->last = line.left(500);
+    return 0;
+}
 
 }  // namespace
 
@@ -129,11 +144,11 @@ QString SmtpServer::describe() const { return QStringLiteral("%1:%2").arg(host).
 
 SmtpMailSender::SmtpMailSender(SmtpServer server) : m_server(std::move(server)) {}
 
-bool SmtpMailSender::send(const MailMessage& message, QString* error)
+bool SmtpMailSender::send(const MailMessage& message, MailReceipt& receipt)
 {
-    auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
+    receipt = MailReceipt();
+    auto fail = [&receipt](const QString& why) {
+        receipt.error = why;
         return false;
     };
     if (const QString p = m_server.problem(); !p.isEmpty())
@@ -146,10 +161,23 @@ bool SmtpMailSender::send(const MailMessage& message, QString* error)
             return fail(QStringLiteral("The attachment name \"%1\" cannot be sent.").arg(a.fileName));
 
     globalInit();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
-        return fail(QStringLiteral("The mail library could not start."));
-    CURL* c = curl.get();
+    // One handle for every message of this sender: libcurl keeps the
+    // connection (and its TLS session and log-in) open between messages, so
+    // a run's payslips go over one connection. Each message sets every
+    // option afresh.
+    if (!m_handle) {
+        m_handle = std::shared_ptr<void>(curl_easy_init(), [](void* h) {
+            if (h)
+                curl_easy_cleanup(static_cast<CURL*>(h));
+        });
+        if (!m_handle.get()) {
+            m_handle.reset();
+            return fail(QStringLiteral("The mail library could not start."));
+        }
+    } else {
+        curl_easy_reset(static_cast<CURL*>(m_handle.get()));
+    }
+    CURL* c = static_cast<CURL*>(m_handle.get());
 
     const bool implicitTls = m_server.security == SmtpSecurity::ImplicitTls;
     QString host = m_server.host;
@@ -183,12 +211,14 @@ bool SmtpMailSender::send(const MailMessage& message, QString* error)
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
 
     const QByteArray domain = m_server.sender.section(u'@', 1).trimmed().toUtf8();
+    const QByteArray messageId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' + domain;
+    receipt.messageId = QString::fromLatin1(messageId);
     const QList<QByteArray> headerLines = {
         "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
         "From: " + mailbox(message.fromName, m_server.sender),
         "To: " + mailbox(message.toName, message.toAddress),
         "Subject: " + encodedHeaderText(message.subject),
-        "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' + domain + '>',
+        "Message-ID: <" + messageId + '>',
     };
     curl_slist* headerList = nullptr;
     for (const QByteArray& h : headerLines)
@@ -216,11 +246,19 @@ bool SmtpMailSender::send(const MailMessage& message, QString* error)
 
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    ServerReplies replies;
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, keepServerReply);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &replies);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     const CURLcode rc = curl_easy_perform(c);
-    if (rc != CURLE_OK) {
-        const QString why = errbuf[0] ? QString::fromUtf8(errbuf) : QString::fromUtf8(curl_easy_strerror(rc));
+    receipt.reply = QString::fromUtf8(replies.last);
+    const QString why = errbuf[0] ? QString::fromUtf8(errbuf) : QString::fromUtf8(curl_easy_strerror(rc));
+    // The options point at this call's buffers, lists and callback data:
+    // they go back to the defaults before those do. The open connection
+    // stays for the next message (and says goodbye when the sender goes).
+    curl_easy_reset(c);
+    if (rc != CURLE_OK)
         return fail(QStringLiteral("The mail server %1 did not take the message: %2").arg(m_server.describe(), why));
-    }
     return true;
 }
 

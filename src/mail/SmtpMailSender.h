@@ -13,6 +13,8 @@
 #include "core/Settings.h"
 #include "mail/MailSender.h"
 
+#include <memory>
+
 namespace lark::mail {
 
 inline constexpr const char* kMailPasswordSecret = "MailPassword";
@@ -48,12 +50,17 @@ bool isLoopbackHost(const QString& host);
 class SmtpMailSender : public MailSender {
 public:
     explicit SmtpMailSender(SmtpServer server);
-    bool send(const MailMessage& message, QString* error) override;
+    using MailSender::send;
+    // The receipt carries the Message-ID written into the message and the
+    // server's last reply line (only what the server said: the log-in the
+    // client sends is never kept).
+    bool send(const MailMessage& message, MailReceipt& receipt) override;
 
     const SmtpServer& server() const { return m_server; }
 
 private:
     SmtpServer m_server;
+    std::shared_ptr<void> m_handle;  // the libcurl handle, made by the first send and kept for the next
 };
 
 // A header value as RFC 2047 wants it: the text itself when it is printable

@@ -4,6 +4,8 @@
 
 #include "core/BankAccount.h"
 
+#include <algorithm>
+
 #include <QVariant>
 
 namespace lark::records {
@@ -490,6 +492,50 @@ void copyBasicDetails(EmployeeRecord& into, const EmployeeRecord& from, const Ac
     into.dob = from.dob;
     into.niNo = from.niNo;
     into.isDirector = from.isDirector;
+}
+
+std::map<int, EmployeeParticulars> EmployeeRepository::particulars(int firstEmp, int lastEmp)
+{
+    QString sql = QStringLiteral("select EmpNo, Name, Surname, IDno, Email, address, street, Locality, PostCode, NINo, "
+                                 "EmpPos, DOE, DOT from tblEmp");
+    QVariantList values;
+    if (firstEmp != -1) {
+        sql += QStringLiteral(" where EmpNo between ? and ?");
+        values << std::min(firstEmp, lastEmp) << std::max(firstEmp, lastEmp);
+    }
+    auto q = m_db.query(sql + QStringLiteral(" order by EmpNo"));
+    for (const QVariant& v : values)
+        q.bind(v);
+    q.exec();
+    std::map<int, EmployeeParticulars> out;
+    while (q.next()) {
+        EmployeeParticulars p;
+        p.empNo = q.integer(QStringLiteral("EmpNo"));
+        p.name = q.text(QStringLiteral("Name"));
+        p.surname = q.text(QStringLiteral("Surname"));
+        p.idNo = q.text(QStringLiteral("IDno"));
+        p.email = q.text(QStringLiteral("Email"));
+        p.address = q.text(QStringLiteral("address"));
+        p.street = q.text(QStringLiteral("street"));
+        p.locality = q.text(QStringLiteral("Locality"));
+        p.postcode = q.text(QStringLiteral("PostCode"));
+        p.niNo = q.text(QStringLiteral("NINo"));
+        p.position = q.text(QStringLiteral("EmpPos")).trimmed();
+        p.engaged = q.date(QStringLiteral("DOE"));
+        p.terminated = q.date(QStringLiteral("DOT"));
+        out[p.empNo] = std::move(p);
+    }
+    return out;
+}
+
+std::map<int, Money> EmployeeRepository::salariesInForce(const QDate& day)
+{
+    auto q = m_db.query(QStringLiteral("select EmpNo, ASal from tblSalaries where EDate <= ? order by EmpNo, EDate, Id"));
+    q.bind(day).exec();
+    std::map<int, Money> out;
+    while (q.next())
+        out[q.integer(QStringLiteral("EmpNo"))] = q.money(QStringLiteral("ASal"));  // the latest row wins
+    return out;
 }
 
 }  // namespace lark::records

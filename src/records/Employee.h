@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -108,9 +109,26 @@ inline constexpr const char* kEmployeeSearchSelect =
 inline constexpr const char* kBadgeSearchSelect =
     "Select EmpNo, Name, Surname, DOE, DOT, Tel, Mobile, email, Locality from tblEmp";
 
+// What the reports print of an employee from the master record.
+struct EmployeeParticulars {
+    int empNo = 0;
+    QString name, surname, idNo, email;
+    QString address, street, locality, postcode;
+    QString niNo;
+    QString position;  // EmpPos, the designation; trimmed
+    QDate engaged, terminated;  // DOE, DOT (null when not set)
+};
+
 class EmployeeRepository {
 public:
     explicit EmployeeRepository(db::Database& db) : m_db(db) {}
+
+    // The particulars of every employee, or of the range `firstEmp` to
+    // `lastEmp` (either order; -1: all), by number; one query.
+    std::map<int, EmployeeParticulars> particulars(int firstEmp = -1, int lastEmp = -1);
+    // Every employee's salary in force on `day` (as salaryInForce), for the
+    // employees that have one; one query.
+    std::map<int, Money> salariesInForce(const QDate& day);
 
     // The row of `empNo`, or nothing. With the salary restriction ASal,
     // PrevEmol and PrevTax are not read (they stay zero).

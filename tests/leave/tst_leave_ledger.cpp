@@ -65,6 +65,39 @@ class TestLeaveLedger : public QObject {
 private Q_SLOTS:
     // A row on From counts in the period (not brought forward), a row on To
     // counts in the balance, rows outside fall in b/f or in neither.
+    // Positions of every employee at once, for a pay period: balances up to
+    // the balance date; leave taken in the period, shown positive, without
+    // the entitlements and the reset rows dated in it.
+    void positionsForAPeriod_data() { TestDatabases::addBackendRows(); }
+    void positionsForAPeriod()
+    {
+        QFETCH(db::Backend, backend);
+        auto d = company(backend);
+        addEmployee(*d, 2, QDate(2020, 1, 1));
+        addRow(*d, 1, "ENT", QDate(2025, 1, 1), 200);
+        addRow(*d, 1, "APP", QDate(2025, 2, 27), -8);  // before the period
+        addRow(*d, 1, "ENT", QDate(2025, 3, 3), 8);   // in it, not taken
+        addRow(*d, 1, "APP", QDate(2025, 3, 10), -4, -2, -1);
+        addRow(*d, 1, "RST", QDate(2025, 3, 31), -100);  // a reset is not leave taken
+        addRow(*d, 1, "APP", QDate(2025, 4, 2), -16);  // after it
+        addRow(*d, 2, "APP", QDate(2025, 3, 20), -3.5);
+        LeaveLedger ledger(*d);
+        const auto at = ledger.positions(kTo, kFrom, kTo);
+        QCOMPARE(int(at.size()), 2);
+        const LeavePosition& one = at.at(1);
+        QCOMPARE(one.balance[0], 200.0 - 8 + 8 - 4 - 100);
+        QCOMPARE(one.taken[0], 4.0);
+        QCOMPARE(one.taken[1], 2.0);
+        QCOMPARE(one.taken[2], 1.0);
+        QCOMPARE(one.balance[1], -2.0);
+        QCOMPARE(at.at(2).taken[0], 3.5);
+        QCOMPARE(at.at(2).balance[0], -3.5);
+        // The balance to another day than the period's end.
+        QCOMPARE(ledger.positions(QDate(2025, 12, 31), kFrom, kTo).at(1).balance[0], 200.0 - 8 + 8 - 4 - 100 - 16);
+        for (int i = 3; i < kLeaveTypeCount; ++i)
+            QCOMPARE(one.taken[std::size_t(i)], 0.0);
+    }
+
     void periodEdges_data()
     {
         QTest::addColumn<db::Backend>("backend");

@@ -3,7 +3,9 @@
 // thread of its own (the mail sender blocks while it talks). It takes every
 // message, records the log-in, envelope and data of each, and speaks no
 // TLS: it does not offer STARTTLS, so a sender that insists on encryption
-// gets nothing through.
+// gets nothing through. Recipients named in refuse() are turned away at
+// RCPT as a real server does with an unknown mailbox ("550 5.1.1"); each
+// message taken is answered "250 2.0.0 Ok: queued as <n>".
 
 #include <QByteArray>
 #include <QList>
@@ -30,7 +32,9 @@ public:
         QByteArray data;   // headers and body, without the final "."
     };
 
-    LoopbackSmtpServer()
+    // `keepMessages` false: messages are taken and counted, not kept (a
+    // benchmark's thousand payslips).
+    explicit LoopbackSmtpServer(bool keepMessages = true) : m_keep(keepMessages)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -61,6 +65,17 @@ public:
         return m_messages;
     }
     int connections() const { return m_connections; }
+    int taken() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_taken;
+    }
+    // From now on, mail to `address` is refused (an empty set takes all again).
+    void refuse(const QList<QByteArray>& addresses)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_refused = addresses;
+    }
 
 private:
     void run()
@@ -132,19 +147,32 @@ private:
                 m.to.clear();
                 say(c, "250 OK\r\n");
             } else if (upper.startsWith("RCPT TO:")) {
-                m.to << between(line);
-                say(c, "250 OK\r\n");
+                const QByteArray to = between(line);
+                bool refused = false;
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    refused = m_refused.contains(to);
+                }
+                if (refused) {
+                    say(c, "550 5.1.1 <" + to + ">: Recipient address rejected: User unknown\r\n");
+                } else {
+                    m.to << to;
+                    say(c, "250 OK\r\n");
+                }
             } else if (upper == "DATA") {
                 say(c, "354 End data with <CR><LF>.<CR><LF>\r\n");
                 QByteArray data;
                 while (readLine(c, buffer, line) && line != ".")
                     data += (line.startsWith("..") ? line.mid(1) : line) + "\r\n";
                 m.data = data;
+                int queued = 0;
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
-                    m_messages.push_back(m);
+                    queued = ++m_taken;
+                    if (m_keep)
+                        m_messages.push_back(m);
                 }
-                say(c, "250 OK queued\r\n");
+                say(c, "250 2.0.0 Ok: queued as Q" + QByteArray::number(queued) + "\r\n");
             } else if (upper.startsWith("QUIT")) {
                 say(c, "221 Bye\r\n");
                 return;
@@ -168,6 +196,9 @@ private:
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::vector<Message> m_messages;
+    QList<QByteArray> m_refused;
+    bool m_keep = true;
+    int m_taken = 0;
 };
 
 }  // namespace lark::test

@@ -15,14 +15,17 @@ public:
     std::vector<mail::MailMessage> sent;
     QSet<QString> refuse;  // addresses the stand-in fails on
 
-    bool send(const mail::MailMessage& message, QString* error) override
+    using mail::MailSender::send;
+    bool send(const mail::MailMessage& message, mail::MailReceipt& receipt) override
     {
+        receipt = mail::MailReceipt();
         if (refuse.contains(message.toAddress)) {
-            if (error)
-                *error = QStringLiteral("Stand-in mail server: mailbox %1 unavailable").arg(message.toAddress);
+            receipt.error = QStringLiteral("Stand-in mail server: mailbox %1 unavailable").arg(message.toAddress);
             return false;
         }
         sent.push_back(message);
+        receipt.messageId = QStringLiteral("stand-in-%1@lark.test").arg(sent.size());
+        receipt.reply = QStringLiteral("250 stand-in accepted");
         return true;
     }
 };

@@ -11,7 +11,9 @@
 #include "core/Format.h"
 #include "core/General.h"
 #include "reports/Render.h"
+#include "reports/payslip/PayslipCheck.h"
 #include "reports/payslip/PayslipData.h"
+#include "reports/payslip/PayslipSettings.h"
 #include "reports/payslip/PayslipReport.h"
 #include "support/Pdf.h"
 
@@ -21,6 +23,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <map>
 
 using namespace lark;
@@ -373,14 +377,17 @@ private Q_SLOTS:
         const PayslipPages pages = r.build();
         QVERIFY(test::find(test::slipTexts(pages, 1), " Overtime B/Down"));
         QVERIFY(test::find(test::slipTexts(pages, 2), " Overtime B/Down"));
-        // The box stands beside the lines, right of them, level with the first ones.
+        // The boxes stand beside the lines, right of them: the hours first,
+        // level with the first lines, the overtime below it.
         const auto slip = test::slipTexts(pages, 1);
+        const auto hours = test::find(slip, " Hours This Pay");
         const auto box = test::find(slip, " Overtime B/Down");
         const auto basic = test::find(slip, "Basic Pay");
         const auto net = test::find(slip, "NET PAY");
         QVERIFY(box->rect.left() > test::find(slip, "1000.00")->rect.right());
         QVERIFY(box->rect.top() < net->rect.top());
-        QVERIFY(qAbs(box->rect.top() - basic->rect.top()) < 20);
+        QVERIFY(qAbs(hours->rect.top() - basic->rect.top()) < 20);
+        QVERIFY(box->rect.top() > hours->rect.bottom());
     }
 
     // The employer's box prints only for runs whose rates carry the
@@ -437,8 +444,7 @@ private Q_SLOTS:
     }
 
     // Leave balances to the period's end (or the year's), taken this pay;
-    // sick and special lines on request; no box when vacation, sick and
-    // special add up to nothing.
+    // sick and special lines on request; annual leave on every payslip.
     void leaveBox_data()
     {
         QTest::addColumn<db::Backend>("backend");
@@ -473,12 +479,15 @@ private Q_SLOTS:
         o.showSpecialLeave = special;
         const PayslipReport r = report(backend, o);
         QCOMPARE(r.slips()[0].leaveBox, box);
-        QVERIFY(r.slips()[1].leaveBox.isEmpty());  // no leave at all
-        QVERIFY(r.slips()[3].leaveBox.isEmpty());  // study leave only
+        // Annual leave on every payslip, with no leave at all or study leave only.
+        for (std::size_t i : {std::size_t(1), std::size_t(3)}) {
+            QCOMPARE(r.slips()[i].leaveBox.size(), box.size());
+            QCOMPARE(r.slips()[i].leaveBox.at(1), QStringLiteral("VAC LVE Bal : 0.00 ~ Taken This Pay: 0.00"));
+        }
         const PayslipPages pages = r.build();
         for (const QString& line : box)
             QVERIFY2(test::find(test::slipTexts(pages, 1), line), qPrintable(line));
-        QVERIFY(!test::findStarting(test::slipTexts(pages, 4), "Leave Balances"));
+        QVERIFY(test::findStarting(test::slipTexts(pages, 4), "Leave Balances"));
     }
 
     // A leave ledger that cannot be read leaves the leave box out, keeps the
@@ -792,6 +801,161 @@ private Q_SLOTS:
             QVERIFY(png.has_value());
             QCOMPARE(*png, 0);
         }
+    }
+
+    // ---- The itemised payslip
+
+    // Normal hours from a weekly schedule: working days of the period the
+    // employee was employed, public holidays left out. March 2026 has 22
+    // weekdays (the 1st is a Sunday), 4 Saturdays and 5 Sundays.
+    void standardHours_data()
+    {
+        QTest::addColumn<double>("weekHours");
+        QTest::addColumn<bool>("sat");
+        QTest::addColumn<bool>("sun");
+        QTest::addColumn<QDate>("engaged");
+        QTest::addColumn<QDate>("terminated");
+        QTest::addColumn<bool>("holidays");
+        QTest::addColumn<double>("hours");
+        const QDate none;
+        QTest::newRow("40 h, weekdays") << 40.0 << false << false << none << none << false << 176.0;  // 22 x 8
+        QTest::newRow("St Joseph and Freedom Day") << 40.0 << false << false << none << none << true << 160.0;
+        QTest::newRow("engaged on the 16th") << 40.0 << false << false << QDate(2026, 3, 16) << none << false << 96.0;
+        QTest::newRow("engaged before the period") << 40.0 << false << false << QDate(2025, 3, 16) << none << false << 176.0;
+        QTest::newRow("left on the 10th") << 40.0 << false << false << none << QDate(2026, 3, 10) << false << 56.0;
+        QTest::newRow("left before the period") << 40.0 << false << false << none << QDate(2026, 2, 27) << false << 0.0;
+        QTest::newRow("Saturdays too") << 40.0 << true << false << none << none << false << 26 * 6.6667;
+        QTest::newRow("every day") << 40.0 << true << true << none << none << false << 31 * 5.7143;
+        QTest::newRow("no weekly hours") << 0.0 << false << false << none << none << false << 0.0;
+    }
+    void standardHours()
+    {
+        QFETCH(double, weekHours);
+        QFETCH(bool, sat);
+        QFETCH(bool, sun);
+        QFETCH(QDate, engaged);
+        QFETCH(QDate, terminated);
+        QFETCH(bool, holidays);
+        QFETCH(double, hours);
+        std::set<QDate> days;
+        if (holidays)
+            days = {QDate(2026, 3, 19), QDate(2026, 3, 31), QDate(2026, 3, 1) /* a Sunday: not a working day */};
+        const double got = payslip::standardHours(weekHours, sat, sun, QDate(2026, 3, 1), QDate(2026, 3, 31), engaged,
+                                                  terminated, days);
+        QVERIFY2(std::abs(got - hours) < 0.0005, qPrintable(QString::number(got, 'f', 4)));
+    }
+
+    // Every item the law lists: the employer's address, the designation, the
+    // hours (normal, and overtime by kind), annual leave taken and its
+    // balance, and a line that gathers several fields itemised.
+    void itemisedItems_data() { TestDatabases::addBackendRows(); }
+    void itemisedItems()
+    {
+        QFETCH(db::Backend, backend);
+        PayslipFixture f = PayslipFixture::make(m_dbs, backend, m_tmp.filePath("larkset.ini"));
+        db::Database& db = *f.db;
+        db.exec("update tblCmp set Address = ?, Street = ?, Location = ?, Postcode = ?",
+                {QStringLiteral("12"), QStringLiteral("Triq il-Kbira"), QStringLiteral("Qormi"), QStringLiteral("QRM 1001")});
+        db.exec("update tblEmp set EmpPos = ? where EmpNo = 1", {QStringLiteral("Baker")});
+        // Joe's hours come from time and attendance: 150 planned.
+        db.exec("insert into tbleHrs (RunYear, RunNo, RunFrq, Empno, Planned, eUpdated) values (?,?,?,?,?,?)",
+                {2026, 3, QStringLiteral("M"), 4, 150.0, false});
+        // The tools allowance prints under the shift allowance's line: the
+        // line gathers two fields, which print one by one.
+        db.exec("update tblFields set Payslip = ? where FieldCode = ?", {QStringLiteral("SA"), QStringLiteral("PRTA")});
+        PayslipOptions o = onePerPage();
+        PayslipRequest req;
+        req.year = 2026;
+        req.runNo = 3;
+        req.frq = "M";
+        PayslipReport r(loadPayslipRun(db, req, -1, -1, false), o, PayslipCurrency::forState(2));
+        QCOMPARE(printedEmployees(r), (std::vector<int>{1, 2, 3, 4}));
+        const PrintedSlip& maria = r.slips()[0];
+        QCOMPARE(maria.companyLines, QStringList{"12, Triq il-Kbira, Qormi QRM 1001"});
+        QCOMPARE(maria.designationLine, QStringLiteral("Designation: Baker"));
+        QCOMPARE(r.slips()[1].designationLine, QStringLiteral("Designation: -"));
+        // 22 weekdays of 8 hours, less 8 hours' vacation and 4 hours' sick
+        // leave in March; 8 hours of overtime at x1.5.
+        QCOMPARE(maria.hoursBox, (QStringList{" Hours This Pay", " --------------", " Normal Hours      :   164.00",
+                                              " O/T Beyond Normal :     8.00", " Sunday Hours      :     0.00",
+                                              " Public Hol. Hours :     0.00"}));
+        QCOMPARE(r.slips()[3].hoursBox.at(2), QStringLiteral(" Normal Hours      :   150.00"));
+        // Annual leave on every payslip, Joe's (study leave only) too.
+        QCOMPARE(r.slips()[3].leaveBox, (QStringList{"Leave Balances as at 31/03/2026",
+                                                     "VAC LVE Bal : 0.00 ~ Taken This Pay: 0.00"}));
+        std::vector<QString> borgLines;
+        for (const PrintedLine& l : r.slips()[1].lines)
+            if (l.code == u"SA")
+                borgLines.push_back(l.description + u'=' + l.amount);
+        QCOMPARE(borgLines, (std::vector<QString>{"Shift Allowance=100.00", "Pre-Tax Addition=30.00"}));
+        // The same items on the page.
+        const PayslipPages pages = r.build();
+        for (const QString& t : {QStringLiteral("Designation: Baker"), QStringLiteral("12, Triq il-Kbira, Qormi QRM 1001")})
+            QVERIFY2(test::find(test::slipTexts(pages, 1), t), qPrintable(t));
+
+        // Overtime x1.5 set to count as Sunday hours; a public-holiday field.
+        PayslipSettingsRepository settings(db);
+        settings.setHoursKind("ot2", HoursKind::Sunday);
+        settings.setHoursKind("OT5", HoursKind::PublicHoliday);
+        const PayslipRun again = loadPayslipRun(db, req, 1, 1, false);
+        QCOMPARE(again.employees.front().hours.sunday, 8.0);
+        QCOMPARE(again.employees.front().hours.beyondNormal, 0.0);
+        QVERIFY(again.publicHolidayHoursSet);
+        QVERIFY(missingItems(again).filter("public-holiday").isEmpty());
+    }
+
+    // The check before printing: what the company's data leaves blank.
+    void missingItemsCheck_data() { TestDatabases::addBackendRows(); }
+    void missingItemsCheck()
+    {
+        QFETCH(db::Backend, backend);
+        PayslipFixture f = PayslipFixture::make(m_dbs, backend, m_tmp.filePath("larkset.ini"));
+        db::Database& db = *f.db;
+        db.exec("update tblRunsEmpSet set WeekHours = 0 where EmpNo = 3");
+        db.exec("update tblEmp set EmpPos = ? where EmpNo = 4", {QStringLiteral("Driver")});
+        PayslipRequest req;
+        req.year = 2026;
+        req.runNo = 3;
+        req.frq = "M";
+        QCOMPARE(missingItems(loadPayslipRun(db, req, -1, -1, false)),
+                 (QStringList{"The employer's address is not filled in (Company: Address, Street, Location, Postcode).",
+                              "No designation (Position) for 3 employees: 1 Maria Camilleri, 2 Ġużeppi Borg, 3 Rita Vella.",
+                              "No weekly hours for 1 employee, so the normal hours print as 0.00: 3 Rita Vella.",
+                              "No pay field counts public-holiday hours: they print as 0.00."}));
+        db.exec("update tblCmp set Location = ?", {QStringLiteral("Qormi")});
+        db.exec("update tblEmp set EmpPos = ?", {QStringLiteral("Baker")});
+        db.exec("update tblRunsEmpSet set WeekHours = 40 where EmpNo = 3");
+        PayslipSettingsRepository(db).setHoursKind("PH", HoursKind::PublicHoliday);
+        QCOMPARE(missingItems(loadPayslipRun(db, req, -1, -1, false)), QStringList());
+    }
+
+    // The company's e-mail settings: defaults, stored, and the key of its
+    // secrets made once and kept.
+    void mailSettings_data() { TestDatabases::addBackendRows(); }
+    void mailSettings()
+    {
+        QFETCH(db::Backend, backend);
+        auto db = db::createDatabase(m_dbs.fresh(backend), db::DatabaseKind::Payroll);
+        PayslipSettingsRepository repo(*db);
+        QCOMPARE(repo.mailSettings(), PayslipMailSettings());
+        PayslipMailSettings s;
+        s.rule = PasswordRule::IdCard;
+        const PayslipMailSettings stored = repo.saveMailSettings(s);
+        QVERIFY(!stored.secretsKey.isEmpty());
+        QCOMPARE(repo.mailSettings(), stored);
+        s.rule = PasswordRule::Kept;
+        s.secretsKey = "something else";
+        QCOMPARE(repo.saveMailSettings(s).secretsKey, stored.secretsKey);
+        QCOMPARE(repo.mailSettings().rule, PasswordRule::Kept);
+        QCOMPARE(db->scalar("select count(*) from tblPayslipSet").toInt(), 1);
+        // Hours kinds: a field of the overtime category set to none counts none.
+        QCOMPARE(repo.hoursKinds().of("OT1", "OT"), HoursKind::BeyondNormal);
+        QCOMPARE(repo.hoursKinds().of("SUN", "PAY"), HoursKind::Sunday);
+        QCOMPARE(repo.hoursKinds().of("SA", "PAY"), HoursKind::None);
+        repo.setHoursKind("ot1", HoursKind::None);
+        repo.setHoursKind("OT1", HoursKind::None);  // again: still one row
+        QCOMPARE(repo.hoursKinds().of("OT1", "OT"), HoursKind::None);
+        QCOMPARE(db->scalar("select count(*) from tblPayslipHrs").toInt(), 1);
     }
 };
 

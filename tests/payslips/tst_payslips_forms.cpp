@@ -13,6 +13,11 @@
 #include "database/Companies.h"
 #include "reports/forms/ReportPreview.h"
 #include "reports/payslip/PayslipMail.h"
+#include "reports/payslip/PayslipMailLog.h"
+#include "reports/payslip/PayslipSettings.h"
+#include "support/Pdf.h"
+#include "support/Screenshots.h"
+#include "core/SecretStore.h"
 #include "reports/payslip/forms/PayslipCommands.h"
 #include "reports/payslip/forms/ShowPayslips.h"
 #include "reports/payslip/forms/PayslipOptionsWindow.h"
@@ -256,9 +261,18 @@ private Q_SLOTS:
         ctx.currency = PayslipCurrency::forState(2);
         ctx.sender = &sender;
 
-        // The dialog: e-mail after the preview.
-        whenShown("frmPayslipOp", [](QWidget* w) {
+        // The dialog: e-mail after the preview, as pictures (the company's
+        // setting, kept in its database); the check names what the payslips
+        // lack before anything prints.
+        QString check;
+        QSize dialogSize;
+        whenShown("frmPayslipOp", [&check, &dialogSize](QWidget* w) {
+            check = child<QPlainTextEdit>(w, "memCheck")->toPlainText();
+            dialogSize = w->frameGeometry().size();
+            w->grab().save(lark::test::screenshotFolder() + "/payslip-options.png");
             QTest::mouseClick(box(w, "chkemail"), Qt::LeftButton);
+            auto* attach = child<QComboBox>(w, "cboAttach");
+            attach->setCurrentIndex(attach->findText("Picture (JPEG)"));
             QTest::mouseClick(child<QPushButton>(w, "btnOK"), Qt::LeftButton);
         });
         int previewPages = -1;
@@ -269,13 +283,21 @@ private Q_SLOTS:
             previewTitle = w->windowTitle();
             QTest::mouseClick(child<QToolButton>(w, "btnClose"), Qt::LeftButton);
         });
+        m_script.answer(Answer::Yes);  // the run is not final: mail all the same
         m_script.answer(Answer::Yes);  // "LARK is about attempt to send [2] E-Mails !"
         QVERIFY(ShowPayslips(ctx, -1, 2026, 3, "M", -1, -1, true));
         QCOMPARE(previewPages, 2);  // Maria and Joe, one page each
         QCOMPARE(previewTitle, QStringLiteral("LARK - Payslips - Year: 2026  Process No. 3"));
+        QVERIFY2(check.contains("No designation (Position) for 4 employees: 1 Maria Camilleri, 2 Ġużeppi Borg"),
+                 qPrintable(check));
+        QCOMPARE(PayslipSettingsRepository(*f.db).mailSettings().attachment, MailAttachment::Picture);
+        QVERIFY2(dialogSize.width() <= 1366 && dialogSize.height() <= 768,
+                 qPrintable(QStringLiteral("%1 x %2").arg(dialogSize.width()).arg(dialogSize.height())));
         QVERIFY(m_script.scriptUsedUp());
         QCOMPARE(m_script.texts(),
-                 (QStringList{"LARK is about attempt to send [2] E-Mails !\r\rConfirm ?",
+                 (QStringList{"Payroll Run No.3 / 2026 is NOT FINALISED: its figures may still change.\r\rSend the "
+                              "payslips by e-mail all the same ?",
+                              "LARK is about attempt to send [2] E-Mails !\r\rConfirm ?",
                               "LARK finished Sending E-Mails.\r\r[2] E-Mails have been sent.\r\rPlease check your SENT "
                               "ITEMS folder to confirm that all mail has been sent !"}));
 
@@ -331,23 +353,30 @@ private Q_SLOTS:
             QTest::mouseClick(child<QPushButton>(w, "btnOK"), Qt::LeftButton);
         });
         whenShown("frmPreview", [](QWidget* w) { w->close(); });
-        m_script.answer(Answer::Yes);
+        m_script.answer(Answer::Yes).answer(Answer::Yes);
         QVERIFY(ShowPayslips(ctx, -1, 2026, 3, "M", -1, -1, true));
         // Maria (no "@") and Rita (too short) are left out; Ġużeppi's
-        // server refuses, which is reported, and Joe's goes.
+        // server refuses, which is reported, and Joe's goes, as a PDF.
         QCOMPARE(sender.sent.size(), std::size_t(1));
         QCOMPARE(sender.sent[0].toAddress, QStringLiteral("jo@b.mt"));
-        QCOMPARE(sender.sent[0].attachments[0].fileName, QStringLiteral("ps000004.jpg"));
+        QCOMPARE(sender.sent[0].attachments[0].fileName, QStringLiteral("ps000004.pdf"));
+        QCOMPARE(sender.sent[0].attachments[0].contentType, QStringLiteral("application/pdf"));
         const QStringList texts = m_script.texts();
-        QCOMPARE(texts.size(), 3);
-        QCOMPARE(texts[0], QStringLiteral("LARK is about attempt to send [2] E-Mails !\r\rConfirm ?"));
-        QCOMPARE(texts[1], QStringLiteral("Error sending this e-mail:\rDear Ġużeppi,\r\rPlease find attached Payslip for "
+        QCOMPARE(texts.size(), 4);
+        QCOMPARE(texts[1], QStringLiteral("LARK is about attempt to send [2] E-Mails !\r\rConfirm ?"));
+        QCOMPARE(texts[2], QStringLiteral("Error sending this e-mail:\rDear Ġużeppi,\r\rPlease find attached Payslip for "
                                           "Payroll Process No.3 for the Year 2026\r\rKind Regards,\r\rHuman Resources "
                                           "Department\r\rStand-in mail server: mailbox borg@example.com unavailable"));
-        QCOMPARE(m_script.shown()[1].kind, MessageKind::Error);
-        QVERIFY(texts[2].contains("[1] E-Mails have been sent."));
+        QCOMPARE(m_script.shown()[2].kind, MessageKind::Error);
+        QVERIFY(texts[3].contains("[1] E-Mails have been sent."));
+        // The log has both: Ġużeppi's failure, Joe's payslip sent.
+        const auto log = PayslipMailLog(*f.db).entries("M", 2026, 3);
+        QCOMPARE(log.size(), std::size_t(2));
+        QCOMPARE(log[0].empNo, 2);
+        QCOMPARE(log[0].status, MailStatus::Failed);
+        QCOMPARE(log[1].status, MailStatus::Sent);
 
-        // The same through the logic: the picture sent to Joe is Joe's page.
+        // The same through the logic: the PDF sent to Joe is Joe's page.
         PayslipOptions o;
         o.sendEmail = true;
         o.watermark = true;
@@ -356,7 +385,44 @@ private Q_SLOTS:
         const PayslipPages pages = r.build();
         QCOMPARE(pages.employeesOnPage, (std::vector<std::vector<int>>{{2}, {4}}));
         QVERIFY(pages.model.findText("Emp. Ref: 4  -  Joe Mifsud  [456789M]")->page == 1);
-        QCOMPARE(sender.sent[0].attachments[0].data, payslipPicture(pages.model.pages[1]));
+        const QString pdf = m_tmp.filePath("joe.pdf");
+        {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(sender.sent[0].attachments[0].data);
+        }
+        const QString text = lark::test::toolOutput("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY2(text.contains("Joe Mifsud [456789M]"), qPrintable(text));
+        QVERIFY(!text.contains("Borg"));
+    }
+
+    // "Employee Password...": the number, the password twice, kept in the
+    // user's secret store under the company's key (its settings stored
+    // first); two passwords that differ keep nothing.
+    void employeePasswordButton()
+    {
+        PayslipFixture f = PayslipFixture::make(m_dbs, db::Backend::SQLite, settingsPath());
+        Settings settings(settingsPath());
+        PayslipContext ctx{f.db.get(), &settings, PayslipCurrency::forState(2), 1.0, nullptr, nullptr};
+        whenShown("frmPayslipOp", [](QWidget* w) {
+            auto* protect = child<QComboBox>(w, "cboPassword");
+            protect->setCurrentIndex(protect->findText("Password kept for each employee"));
+            QTest::mouseClick(child<QPushButton>(w, "btnEmpPassword"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(w, "btnEmpPassword"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(w, "btnCancel"), Qt::LeftButton);
+        });
+        m_script.answerText("4").answerText("Ħobż-4").answerText("Ħobż-4");
+        m_script.answerText("1").answerText("one").answerText("two");
+        QVERIFY(!ShowPayslips(ctx, -1, 2026, 3, "M", -1, -1, true));
+        QVERIFY(m_script.scriptUsedUp());
+        const QStringList texts = m_script.texts();
+        QVERIFY(texts.contains("The payslip password of Employee No. 4 is kept."));
+        QVERIFY(texts.contains("The two passwords differ: nothing has been kept."));
+        const PayslipMailSettings stored = PayslipSettingsRepository(*f.db).mailSettings();
+        QVERIFY(!stored.secretsKey.isEmpty());
+        QCOMPARE(stored.rule, PasswordRule::None);  // the dialog was cancelled: the rule is not changed
+        QCOMPARE(SecretStore().read(employeePasswordName(stored.secretsKey, 4)), QStringLiteral("Ħobż-4"));
+        QCOMPARE(SecretStore().read(employeePasswordName(stored.secretsKey, 1)), QString());
     }
 
     // "No" sends nothing; a mail server that is not set up is reported.

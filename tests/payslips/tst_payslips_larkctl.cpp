@@ -6,6 +6,9 @@
 #include "support/Files.h"
 #include "PayslipFixture.h"
 #include "support/Larkctl.h"
+#include "core/SecretStore.h"
+#include "reports/payslip/PayslipMail.h"
+#include "reports/payslip/PayslipSettings.h"
 #include "support/Pdf.h"
 
 #include "core/ProgramFolder.h"
@@ -245,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(r.err.contains("--frq M, F, W or K"));
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3"});
         QCOMPARE(r.code, 2);
-        QVERIFY(r.err.contains("needs --pdf FILE, --csv FILE or --text FILE"));
+        QVERIFY(r.err.contains("needs --pdf FILE, --csv FILE, --text FILE or --check"));
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "13", "--pdf", none});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("There is no payroll run 13 of 2026 for the frequency \"M\"."), qPrintable(r.err));
@@ -255,6 +258,66 @@ private Q_SLOTS:
         r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--from", "2", "--pdf", pdf});
         QCOMPARE(r.code, 2);
         QVERIFY(r.err.contains("give --from and --to together"));
+    }
+
+    // The check before printing, the company's payslip e-mail settings,
+    // the hour kinds, an employee's password from standard input, the mail
+    // log, and the refusals of a mail command that cannot go.
+    void payslipMailCommands_data() { TestDatabases::addBackendRows(); }
+    void payslipMailCommands()
+    {
+        QFETCH(db::Backend, backend);
+        Larkctl ctl(freshDir(), "QRM");
+        const db::ConnectionSpec location = makeCompany(ctl, backend);
+        LarkctlResult r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--check"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains("Missing: No designation (Position) for 4 employees: 1 Maria Camilleri"), qPrintable(r.out));
+        QVERIFY(r.out.contains("Missing: No pay field counts public-holiday hours"));
+
+        r = ctl.company({"payslips", "settings"});
+        QCOMPARE(r.out, QStringLiteral("Attach: PDF\nProtect: NONE (no password)\n"));
+        r = ctl.company({"payslips", "settings", "--attach", "jpeg", "--protect", "id"});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("a picture cannot be protected"));
+        r = ctl.company({"payslips", "settings", "--protect", "kept"});
+        QCOMPARE(r.out, QStringLiteral("Attach: PDF\nProtect: KEPT (a password kept for each employee)\n"));
+        r = ctl.company({"payslips", "settings", "--protect", "maybe"});
+        QCOMPARE(r.code, 2);
+
+        r = ctl.company({"payslips", "hours-kind", "OT5", "ph"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        r = ctl.company({"payslips", "hours-kind"});
+        QCOMPARE(r.out, QStringLiteral("FieldCode,Kind\nOT5,PH\n"));
+        r = ctl.company({"report", "payslips", "--frq", "M", "--year", "2026", "--run", "3", "--check"});
+        QVERIFY(!r.out.contains("public-holiday"));
+
+        // The password from standard input, never from the command line.
+        auto p = ctl.startCompany({"payslips", "password", "4"});
+        p->write("Ħobż-4\n");
+        p->closeWriteChannel();
+        r = Larkctl::finish(*p);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(r.out, QStringLiteral("Payslip password of employee 4 kept.\n"));
+        {
+            auto db = db::openDatabase(location, db::DatabaseKind::Payroll);
+            const QString key = reports::payslip::PayslipSettingsRepository(*db).mailSettings().secretsKey;
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(ctl.home() + "/../cfg"));
+            qputenv("LARK_SECRETS_BACKEND", "file");
+            QCOMPARE(SecretStore().read(reports::payslip::employeePasswordName(key, 4)), QStringLiteral("Ħobż-4"));
+        }
+
+        r = ctl.company({"payslips", "log", "--frq", "M", "--year", "2026", "--run", "3"});
+        QCOMPARE(r.out, QStringLiteral("EmpNo,Address,SentAt,Status,MessageId,Reply\n"));
+        // Mailing: only with --yes, and only with a mail server set up.
+        r = ctl.company({"payslips", "mail", "--frq", "M", "--year", "2026", "--run", "3"});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("mailing payslips needs --yes"));
+        r = ctl.company({"payslips", "mail", "--frq", "M", "--year", "2026", "--run", "3", "--yes"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("No mail server is set up"), qPrintable(r.err));
+        r = ctl.company({"payslips", "mail", "--frq", "M", "--year", "2026", "--run", "3", "--again", "--resend-failed",
+                         "--yes"});
+        QCOMPARE(r.code, 2);
     }
 };
 

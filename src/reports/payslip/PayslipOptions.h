@@ -21,6 +21,9 @@ struct PayslipRequest {
     QString frq;  // "M", "F", "W", "K"
     int depId = -1;
     int secId = -1;
+    // The leave ledger counts days (larkset.ini [Lve] RecTyp "Days"): a day
+    // of leave is 8 hours where hours are worked out.
+    bool leaveInDays = false;
 };
 
 inline constexpr int kDefaultMinLines = 17;

@@ -214,6 +214,7 @@ PrintedSlip PayslipReport::prepareSlip(const EmployeeSlip& e) const
     const std::optional<Money> printedNet = prepareLines(s, e);
     if (m_variant == PayslipVariant::Lombard)
         s.cheque = payslipCheque(printedNet, m_currency.primary, m_options.payDate, e.name, e.surname);
+    s.hoursBox = hoursBox(e);
     s.overtimeBox = overtimeBox(e);
     s.yearToDateBox = yearToDateBox(e);
     s.employerBox = employerBox(e);
@@ -233,6 +234,8 @@ void PayslipReport::prepareHead(PrintedSlip& s, const EmployeeSlip& e) const
                        << QStringLiteral("PE No.: ") + c.peNo + QStringLiteral("   VAT No.: ") + c.vatNo;
         s.paymentMethod =
             QStringLiteral("Method of Payment: [ ]Direct Credit /  [ ] Cheque - Cheque No.____________________ ");
+    } else if (const QString address = m_run.company.oneLine(); !address.isEmpty()) {
+        s.companyLines << address;  // the employer's address, on every payslip
     }
     s.processLine = processCaption() + QStringLiteral(" From ") + Format::date(m_run.from) + QStringLiteral(" to ") +
                     Format::date(m_run.to);
@@ -240,6 +243,7 @@ void PayslipReport::prepareHead(PrintedSlip& s, const EmployeeSlip& e) const
                      u' ' + e.surname + QStringLiteral("  [") + e.idNo + u']';
     if (oakridge)
         s.employeeLine += QStringLiteral("  [") + e.niNo + u']';
+    s.designationLine = QStringLiteral("Designation: ") + (e.position.isEmpty() ? QStringLiteral("-") : e.position);
     s.notFinalised = !m_run.final;
     if (m_options.printAddress) {
         s.addressLines << e.address << e.street;
@@ -262,15 +266,16 @@ std::optional<Money> PayslipReport::prepareLines(PrintedSlip& s, const EmployeeS
     for (const SlipLine& l : e.lines) {
         const bool hidden = l.amount.isZero() && l.hideIfZero;
         if (!hidden) {
-            PrintedLine p = printedLine(l, e);
             if (l.code == u"NET")
                 printedNet = l.amount;
-            if (padNext) {
-                p.padBefore = std::max(0, m_options.minLines - printed);
-                padNext = false;
+            for (PrintedLine& p : printedLines(l, e)) {
+                if (padNext) {
+                    p.padBefore = std::max(0, m_options.minLines - printed);
+                    padNext = false;
+                }
+                ++printed;
+                s.lines.push_back(std::move(p));
             }
-            ++printed;
-            s.lines.push_back(std::move(p));
         }
         if (m_run.hasLastButOne && l.sortOrder == m_run.lastButOneSortOrder && printed > 0)
             padNext = true;
@@ -282,6 +287,27 @@ std::optional<Money> PayslipReport::prepareLines(PrintedSlip& s, const EmployeeS
         s.lines.push_back(blank);
     }
     return printedNet;
+}
+
+// A line that gathers two or more fields with amounts prints them one by
+// one, each under its own description (the bonuses, allowances and
+// commissions itemised); overtime has its box, a sub-total stays whole.
+std::vector<PrintedLine> PayslipReport::printedLines(const SlipLine& l, const EmployeeSlip& e) const
+{
+    if (l.parts.size() < 2 || l.isBreak || l.code == u"OT")
+        return {printedLine(l, e)};
+    std::vector<PrintedLine> out;
+    for (const SlipPart& part : l.parts) {
+        SlipLine one = l;
+        one.desc = part.desc;
+        one.amount = part.amount;
+        one.rate = part.rate;
+        one.units = part.units;
+        one.showMyText = false;
+        one.parts.clear();
+        out.push_back(printedLine(one, e));
+    }
+    return out;
 }
 
 // One line as it prints: description, units, rate and amounts by layout.
@@ -326,6 +352,22 @@ PrintedLine PayslipReport::printedLine(const SlipLine& l, const EmployeeSlip& e)
     if (l.code == u"TFB" && !e.nonCashTaxable.isZero())
         p.nonCash = QStringLiteral("Non-Cash: ") + amountText(e.nonCashTaxable);
     return p;
+}
+
+// The hours of the period: normal hours, and the hours at overtime or
+// special rates by kind.
+QStringList PayslipReport::hoursBox(const EmployeeSlip& e) const
+{
+    const PayslipHours& h = e.hours;
+    QStringList box;
+    box << QStringLiteral(" Hours This Pay") << QStringLiteral(" --------------");
+    const std::pair<const char*, double> rows[] = {{" Normal Hours      : ", h.normal},
+                                                   {" O/T Beyond Normal : ", h.beyondNormal},
+                                                   {" Sunday Hours      : ", h.sunday},
+                                                   {" Public Hol. Hours : ", h.publicHoliday}};
+    for (const auto& [caption, hours] : rows)
+        box << QString::fromLatin1(caption) + padLeft(hoursText(hours), 8);
+    return box;
 }
 
 // Overtime box: every overtime line of the run, worked or not, under its
@@ -408,15 +450,15 @@ QStringList PayslipReport::employerBox(const EmployeeSlip& e) const
     return box;
 }
 
-// Leave: only when vacation, special and sick balances do not add up to 0.
+// Leave: annual leave taken and its balance on every payslip (the law's
+// item); sick and special leave with their options. None when the ledger
+// could not be read.
 QStringList PayslipReport::leaveBox(const EmployeeSlip& e) const
 {
     QStringList box;
     if (!e.leave)
         return box;
     const LeaveFigures& f = *e.leave;
-    if (hoursText(f.vacation + f.special + f.sick) == u"0.00")
-        return box;
     box << QStringLiteral("Leave Balances as at ") + Format::date(m_run.leaveDate);
     box << QStringLiteral("VAC LVE Bal : ") + hoursText(f.vacation) + QStringLiteral(" ~ Taken This Pay: ") +
                hoursText(f.vacationTaken);
@@ -442,6 +484,7 @@ struct Geometry {
     qreal headerHeight = 0;
     qreal companyTop = 18;  // the company's own lines, below its name
     qreal shift = 0;        // what those lines push the rest down by
+    qreal designationTop = 0;
     qreal addressTop = 0;
     qreal headsTop = 0;
 };
@@ -452,7 +495,8 @@ Geometry geometry(bool address, int companyLines)
 {
     Geometry g;
     g.shift = companyLines * kCompanyLine;
-    g.addressTop = 50 + g.shift;
+    g.designationTop = 48 + g.shift;
+    g.addressTop = 62 + g.shift;
     const qreal base = address ? g.addressTop + 3 * 13 + 3 : g.addressTop;
     g.headsTop = base;
     g.headerHeight = base + 31;
@@ -513,13 +557,13 @@ namespace {
 // share one layout; it notes which payslips land on which page.
 class SlipLayout {
 public:
-    SlipLayout(const std::vector<PrintedSlip>& slips, const PayslipOptions& options, PayslipVariant variant,
-               const PayslipCurrency& currency, const QString& rateNote, qreal contentWidth)
+    SlipLayout(const std::vector<PrintedSlip>& slips, const PayslipOptions& options, const PayslipCurrency& currency,
+               const QString& rateNote, qreal contentWidth)
         : m_slips(slips),
           m_options(options),
           m_currency(currency),
           m_rateNote(rateNote),
-          m_geometry(geometry(options.printAddress, variant == PayslipVariant::Oakridge ? 3 : 0)),
+          m_geometry(geometry(options.printAddress, slips.empty() ? 0 : int(slips.front().companyLines.size()))),
           m_body(bodyStyle()),
           m_boxWidth(contentWidth - kBoxLeft)
     {
@@ -567,6 +611,7 @@ public:
         c.text({0, 33 + g.shift, w, 16},
                c.continued() ? s.employeeLine + QStringLiteral("  (continued)") : s.employeeLine,
                TextStyle().withSize(9.5));
+        c.text({0, g.designationTop, w, 13}, s.designationLine, TextStyle().withSize(8));
         for (int i = 0; i < s.addressLines.size(); ++i)
             c.text({0, g.addressTop + i * 13, kLinesRight, 13}, s.addressLines[i], TextStyle().withSize(8));
         c.text({kAmountLeft, g.headsTop, kAmountWidth, 13}, u'(' + m_currency.primary + u')', m_body.right());
@@ -694,7 +739,7 @@ private:
     {
         qreal y = top;
         const QColor frame(0x60, 0x60, 0x60);
-        for (const QStringList* lines : {&s.overtimeBox, &s.yearToDateBox, &s.employerBox, &s.leaveBox}) {
+        for (const QStringList* lines : {&s.hoursBox, &s.overtimeBox, &s.yearToDateBox, &s.employerBox, &s.leaveBox}) {
             if (lines->isEmpty())
                 continue;
             const qreal h = boxHeight(*lines);
@@ -754,7 +799,7 @@ PayslipPages PayslipReport::build() const
     BandedReport r(setup);
     r.title = reportTitle();
     const qreal contentWidth = r.setup.reportPageSizeUnits().width() - r.setup.margins.left() - r.setup.margins.right();
-    auto layout = std::make_shared<SlipLayout>(m_slips, m_options, m_variant, m_currency, rateNote(), contentWidth);
+    auto layout = std::make_shared<SlipLayout>(m_slips, m_options, m_currency, rateNote(), contentWidth);
     r.setRows(layout->rowCount());
 
     GroupLevel& employee = r.addGroup([layout](int row) { return QString::number(layout->slipIndex(row)); });
@@ -854,6 +899,7 @@ QString PayslipReport::exportText() const
             line(c);
         line(s.processLine + (s.notFinalised ? QStringLiteral("   Run NOT FINALISED") : QString()));
         line(s.employeeLine);
+        line(s.designationLine);
         for (const QString& a : s.addressLines)
             line(a);
         line(padLeft(u'(' + m_currency.primary + u')', 30 + 1 + 8 + 1 + 10 + 1 + 10) +
@@ -868,7 +914,7 @@ QString PayslipReport::exportText() const
             if (!l.nonCash.isEmpty())
                 line(l.nonCash);
         }
-        for (const QStringList* box : {&s.overtimeBox, &s.yearToDateBox, &s.employerBox, &s.leaveBox})
+        for (const QStringList* box : {&s.hoursBox, &s.overtimeBox, &s.yearToDateBox, &s.employerBox, &s.leaveBox})
             if (!box->isEmpty()) {
                 line({});
                 for (const QString& b : *box)

@@ -47,10 +47,12 @@ struct PrintedSlip {
     QString processLine;    // "Year: 2026  Process No. 3 From 01/03/2026 to 31/03/2026"
     QStringList companyLines;   // the company's address, P.E. and VAT numbers (Oakridge)
     QString employeeLine;   // "Emp. Ref: 7  -  Maria Camilleri  [123456M]"
+    QString designationLine;  // "Designation: Baker" ("Designation: -" when none is kept)
     bool notFinalised = false;  // "Run NOT FINALISED"
     QStringList addressLines;   // with the address option
     std::vector<PrintedLine> lines;
     int linesPrinted = 0;  // lines printed (padding not counted)
+    QStringList hoursBox;     // normal hours and the hours at overtime or special rates
     QStringList overtimeBox;  // empty: the box does not print
     QStringList yearToDateBox;
     QStringList employerBox;  // the employer's contributions; empty: the box does not print
@@ -140,7 +142,9 @@ private:
     PrintedSlip prepareSlip(const EmployeeSlip& e) const;
     void prepareHead(PrintedSlip& s, const EmployeeSlip& e) const;
     std::optional<Money> prepareLines(PrintedSlip& s, const EmployeeSlip& e) const;
+    std::vector<PrintedLine> printedLines(const SlipLine& l, const EmployeeSlip& e) const;
     PrintedLine printedLine(const SlipLine& l, const EmployeeSlip& e) const;
+    QStringList hoursBox(const EmployeeSlip& e) const;
     QStringList overtimeBox(const EmployeeSlip& e) const;
     QStringList yearToDateBox(const EmployeeSlip& e) const;
     QStringList employerBox(const EmployeeSlip& e) const;

@@ -5,6 +5,7 @@
 #include "core/forms/DateBox.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -123,14 +124,58 @@ PayslipOptionsWindow::PayslipOptionsWindow(const Settings& settings, QWidget* pa
     }
     box->addWidget(signatures);
 
-    // Comment.
+    // Comment, and the company's e-mail settings beside it.
+    auto* commentRow = new QHBoxLayout;
     auto* commentBox = new QGroupBox(QStringLiteral("Comment"), this);
     auto* cg = new QVBoxLayout(commentBox);
     m_note = new QPlainTextEdit(commentBox);
     m_note->setObjectName(QStringLiteral("memNote"));
     m_note->setFixedHeight(64);
     cg->addWidget(m_note);
-    box->addWidget(commentBox);
+    commentRow->addWidget(commentBox, 1);
+    auto* mailBox = new QGroupBox(QStringLiteral("E-Mail (this company)"), this);
+    auto* mg = new QFormLayout(mailBox);
+    m_attach = new QComboBox(mailBox);
+    m_attach->setObjectName(QStringLiteral("cboAttach"));
+    m_attach->addItem(QStringLiteral("PDF (text)"), attachmentWord(MailAttachment::Pdf));
+    m_attach->addItem(QStringLiteral("Picture (JPEG)"), attachmentWord(MailAttachment::Picture));
+    m_password = new QComboBox(mailBox);
+    m_password->setObjectName(QStringLiteral("cboPassword"));
+    m_password->addItem(QStringLiteral("No password"), ruleWord(PasswordRule::None));
+    m_password->addItem(QStringLiteral("ID card number"), ruleWord(PasswordRule::IdCard));
+    m_password->addItem(QStringLiteral("Password kept for each employee"), ruleWord(PasswordRule::Kept));
+    m_empPassword = new QPushButton(QStringLiteral("Employee Password..."), mailBox);
+    m_empPassword->setObjectName(QStringLiteral("btnEmpPassword"));
+    m_empPassword->setEnabled(false);
+    mg->addRow(QStringLiteral("Attach as"), m_attach);
+    mg->addRow(QStringLiteral("Protect with"), m_password);
+    mg->addRow(QString(), m_empPassword);
+    commentRow->addWidget(mailBox, 1);
+    box->addLayout(commentRow);
+    connect(m_empPassword, &QPushButton::clicked, this, [this] {
+        if (m_passwordCommand)
+            m_passwordCommand();
+    });
+    // A picture cannot be protected: protection means a PDF.
+    connect(m_password, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index > 0)
+            m_attach->setCurrentIndex(0);
+    });
+    connect(m_attach, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index > 0)
+            m_password->setCurrentIndex(0);
+    });
+
+    // What the run's payslips lack, read before printing.
+    auto* checkBox = new QGroupBox(QStringLiteral("Payslip Items Missing"), this);
+    auto* kg = new QVBoxLayout(checkBox);
+    m_check = new QPlainTextEdit(checkBox);
+    m_check->setObjectName(QStringLiteral("memCheck"));
+    m_check->setReadOnly(true);
+    m_check->setFixedHeight(72);
+    m_check->setPlainText(QStringLiteral("Not checked."));
+    kg->addWidget(m_check);
+    box->addWidget(checkBox);
 
     auto* buttons = new QDialogButtonBox(this);
     auto* ok = buttons->addButton(QDialogButtonBox::Ok);
@@ -192,6 +237,34 @@ void PayslipOptionsWindow::setVariant(PayslipVariant variant)
         m_payDate->setReadOnly(false);
         break;
     }
+}
+
+void PayslipOptionsWindow::setMailSettings(const PayslipMailSettings& settings)
+{
+    m_secretsKey = settings.secretsKey;
+    m_attach->setCurrentIndex(m_attach->findData(attachmentWord(settings.attachment)));
+    m_password->setCurrentIndex(m_password->findData(ruleWord(settings.rule)));
+}
+
+PayslipMailSettings PayslipOptionsWindow::mailSettings() const
+{
+    PayslipMailSettings s;
+    s.attachment = attachmentFromWord(m_attach->currentData().toString()).value_or(MailAttachment::Pdf);
+    s.rule = ruleFromWord(m_password->currentData().toString()).value_or(PasswordRule::None);
+    s.secretsKey = m_secretsKey;
+    return s;
+}
+
+void PayslipOptionsWindow::setCheck(const QStringList& lines)
+{
+    m_check->setPlainText(lines.isEmpty() ? QStringLiteral("Nothing is missing.")
+                                          : QStringLiteral("- ") + lines.join(QStringLiteral("\n- ")));
+}
+
+void PayslipOptionsWindow::setPasswordCommand(std::function<void()> command)
+{
+    m_passwordCommand = std::move(command);
+    m_empPassword->setEnabled(bool(m_passwordCommand));
 }
 
 void PayslipOptionsWindow::setPayDate(const QDate& date)

@@ -9,7 +9,9 @@
 // chkoneperpage, chkwater, chkemail, chkPrintZeroPay, chkSickLeave,
 // chkSpecLeave, chkLveAllYr, chkBold, chkAddress, chkExcludeIfEmail,
 // chkSign1..chkSign4, memNote, chkFR, edtMinLines, btnOK, btnCancel; the
-// window is frmPayslipOp.
+// company's e-mail settings cboAttach (PDF or picture), cboPassword (what
+// protects the PDF) and btnEmpPassword; the check of what the run's
+// payslips lack, memCheck; the window is frmPayslipOp.
 //
 // While "Send E-Mail After Preview" is ticked, "Print One Payslip per Page"
 // and "Print Water Mark" are ticked and stay so, and "Exclude Employees
@@ -18,11 +20,16 @@
 
 #include "core/Settings.h"
 #include "reports/payslip/PayslipOptions.h"
+#include "reports/payslip/PayslipSettings.h"
 #include "reports/payslip/PayslipVariants.h"
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
+class QComboBox;
+class QPushButton;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -48,6 +55,16 @@ public:
     // The choices as they stand (a box that is not a number counts as 0;
     // "Min. Lines" that is not a whole number as 17).
     PayslipOptions options() const;
+
+    // The company's e-mail settings, shown and as chosen (the secrets key
+    // is carried through unchanged).
+    void setMailSettings(const PayslipMailSettings& settings);
+    PayslipMailSettings mailSettings() const;
+    // The items the run's payslips lack data for ("Nothing is missing."
+    // when the list is empty).
+    void setCheck(const QStringList& lines);
+    // What "Employee Password..." does; the button is disabled without one.
+    void setPasswordCommand(std::function<void()> command);
 
 public Q_SLOTS:
     void accept() override;
@@ -85,6 +102,12 @@ private:
     QPlainTextEdit* m_note;
     QCheckBox* m_fontRatio;
     QLineEdit* m_minLines;
+    QComboBox* m_attach;
+    QComboBox* m_password;
+    QPushButton* m_empPassword;
+    QPlainTextEdit* m_check;
+    QString m_secretsKey;
+    std::function<void()> m_passwordCommand;
     bool m_checking = false;
 };
 

@@ -8,8 +8,11 @@
 #include "reports/BandedReport.h"
 #include "reports/Export.h"
 #include "reports/forms/ReportPreview.h"
+#include "database/ExclusiveLock.h"
+#include "reports/payslip/PayslipCheck.h"
 #include "reports/payslip/PayslipData.h"
 #include "reports/payslip/PayslipMail.h"
+#include "reports/payslip/PayslipSettings.h"
 #include "reports/payslip/forms/PayslipOptionsWindow.h"
 #include "reports/print/ReportPrinter.h"
 
@@ -98,16 +101,119 @@ std::unique_ptr<mail::MailSender> settingsSender(const Settings& settings)
 
 }  // namespace
 
+namespace {
+
+bool leaveInDays(const Settings& settings)
+{
+    return settings.get(Keys::LeaveUnit).compare(QLatin1String("Days"), Qt::CaseInsensitive) == 0;
+}
+
+// What the payslips of the run lack, for the dialog: the items, and the
+// passwords under the company's rule.
+QStringList checkRun(db::Database& db, const PayslipRequest& request, const PayslipMailSettings& mailSettings)
+{
+    try {
+        const PayslipRun run = loadPayslipRun(db, request, -1, -1, false);
+        QStringList lines = missingItems(run);
+        if (const PasswordSource source = passwordSource(mailSettings))
+            lines << missingPasswords(run, mailSettings.rule, [&source](const EmployeeSlip& e) {
+                std::optional<QString> p = source(e, nullptr);
+                const bool have = p.has_value();
+                if (p)
+                    p->fill(u'\0');
+                return have;
+            });
+        return lines;
+    } catch (const Error& e) {
+        return {QStringLiteral("The run cannot be read: ") + e.message()};
+    }
+}
+
+// "Employee Password...": the employee's number, then his payslip password
+// twice, kept in the user's secret store under the company's key.
+void askEmployeePassword(db::Database& db)
+{
+    const auto number = prompter().inputText(QStringLiteral("Employee Password"),
+                                             QStringLiteral("Employee No. whose payslip password is to be kept:"),
+                                             QString(), false);
+    if (!number)
+        return;
+    bool ok = false;
+    const int empNo = number->trimmed().toInt(&ok);
+    if (!ok || empNo <= 0) {
+        prompter().error(QStringLiteral("Invalid Employee Number format !"));
+        return;
+    }
+    const auto first = prompter().inputText(QStringLiteral("Employee Password"),
+                                            QStringLiteral("Payslip password of Employee No. %1 (empty: forget it):").arg(empNo),
+                                            QString(), true);
+    if (!first)
+        return;
+    const auto again = prompter().inputText(QStringLiteral("Employee Password"),
+                                            QStringLiteral("The same password again:"), QString(), true);
+    if (!again)
+        return;
+    if (*first != *again) {
+        prompter().error(QStringLiteral("The two passwords differ: nothing has been kept."));
+        return;
+    }
+    try {
+        // The company's key names the secret: the stored settings are saved
+        // once to make it when they never were (the dialog's choices are
+        // stored only by OK).
+        PayslipSettingsRepository repo(db);
+        PayslipMailSettings settings = repo.mailSettings();
+        if (settings.secretsKey.isEmpty())
+            settings = repo.saveMailSettings(settings);
+        QString error;
+        if (!keepEmployeePassword(settings, empNo, *first, &error))
+            prompter().error(QStringLiteral("The password could not be kept: ") + error);
+        else
+            prompter().information(first->isEmpty()
+                                       ? QStringLiteral("The payslip password of Employee No. %1 is forgotten.").arg(empNo)
+                                       : QStringLiteral("The payslip password of Employee No. %1 is kept.").arg(empNo));
+    } catch (const Error& e) {
+        showError(e);
+    }
+}
+
+}  // namespace
+
 std::optional<PayslipOptions> payslipOptions(const Settings& settings, int empNo, bool showOptions, QWidget* parent,
-                                             PayslipVariant variant, const QDate& payDate)
+                                             PayslipVariant variant, const QDate& payDate, db::Database* db,
+                                             const PayslipRequest* request)
 {
     PayslipOptionsWindow dialog(settings, parent);
     dialog.setPayDate(payDate);
     if (empNo != -1)
         dialog.setEmployee(empNo);
     dialog.setVariant(variant);
+    PayslipMailSettings stored;
+    if (db && showOptions) {
+        try {
+            stored = PayslipSettingsRepository(*db).mailSettings();
+            dialog.setMailSettings(stored);
+            if (request)
+                dialog.setCheck(checkRun(*db, *request, stored));
+            dialog.setPasswordCommand([db] { askEmployeePassword(*db); });
+        } catch (const Error& e) {
+            showError(e);
+        }
+    }
     if (showOptions && dialog.exec() != QDialog::Accepted)
         return std::nullopt;
+    if (db && showOptions) {
+        PayslipMailSettings chosen = dialog.mailSettings();
+        try {
+            PayslipSettingsRepository repo(*db);
+            const PayslipMailSettings now = repo.mailSettings();
+            chosen.secretsKey = now.secretsKey;
+            if (!(chosen == now))
+                repo.saveMailSettings(chosen);
+        } catch (const Error& e) {
+            showError(e);
+        }
+    }
     return dialog.options();
 }
 
@@ -122,8 +228,10 @@ bool previewPayslips(const PayslipContext& ctx, const Settings& settings, const 
     std::unique_ptr<PayslipReport> report;
     PayslipPages pages;
     try {
-        PayslipRun run = loadPayslipRun(*ctx.db, request, options.firstEmployee(), options.lastEmployee(),
-                                        options.leaveWholeYear);
+        // Mailing reads the run under its lock: no pass is half-way through.
+        PayslipRun run = options.sendEmail ? loadRunForMail(*ctx.db, request, options)
+                                           : loadPayslipRun(*ctx.db, request, options.firstEmployee(),
+                                                            options.lastEmployee(), options.leaveWholeYear);
         const QString leaveProblem = run.leaveProblem;
         report = std::make_unique<PayslipReport>(std::move(run), options, ctx.currency, ctx.fontRatio, ctx.variant);
         if (!leaveProblem.isEmpty() && !report->slips().empty())
@@ -164,8 +272,18 @@ bool previewPayslips(const PayslipContext& ctx, const Settings& settings, const 
             own = settingsSender(settings);
             sender = own.get();
         }
-        if (sender)
-            mailPayslips(*report, pages, *sender, prompter(), [] { QCoreApplication::processEvents(); });
+        if (sender) {
+            try {
+                MailPlan plan;
+                plan.settings = PayslipSettingsRepository(*ctx.db).mailSettings();
+                plan.passwords = passwordSource(plan.settings);
+                plan.alreadySent = AlreadySent::Ask;
+                mailPayslips(*ctx.db, *report, pages, *sender, prompter(), plan,
+                             [] { QCoreApplication::processEvents(); });
+            } catch (const Error& e) {
+                showError(e);
+            }
+        }
     }
     return true;
 }
@@ -187,9 +305,6 @@ bool ShowPayslips(const PayslipContext& ctx, int EmpNo, int Year, int RunNo, con
     } catch (const db::DbError&) {
         // The run is read again for the payslips, which tell the failure.
     }
-    const auto options = payslipOptions(settings, EmpNo, ask, parent, ctx.variant, runEnd);
-    if (!options)
-        return false;
     PayslipRequest request;
     request.empNo = EmpNo;
     request.year = Year;
@@ -197,6 +312,10 @@ bool ShowPayslips(const PayslipContext& ctx, int EmpNo, int Year, int RunNo, con
     request.frq = Frq;
     request.depId = DepId;
     request.secId = SecId;
+    request.leaveInDays = leaveInDays(settings);
+    const auto options = payslipOptions(settings, EmpNo, ask, parent, ctx.variant, runEnd, ctx.db, &request);
+    if (!options)
+        return false;
     return previewPayslips(ctx, settings, request, *options, false, parent);
 }
 
@@ -239,6 +358,7 @@ int ShowEmployeePayslips(const PayslipContext& ctx, int empNo, const QString& fr
         request.year = year;
         request.runNo = run;
         request.frq = frq;
+        request.leaveInDays = leaveInDays(settings);
         if (previewEach) {
             if (previewPayslips(ctx, settings, request, *options, true, parent))
                 ++shown;

@@ -36,10 +36,13 @@ struct PayslipContext {
 // The options: the dialog shown modally when `showOptions`, else its
 // defaults; `empNo` other than -1 fills both employee boxes; the boxes a
 // variant forces are set and disabled. Nothing when the dialog is cancelled.
-// "Pay Date" starts at `payDate` when it is a date.
+// "Pay Date" starts at `payDate` when it is a date. With a database and the
+// run, the dialog shows the items the run's payslips lack data for and the
+// company's e-mail settings, and stores those settings when they change.
 std::optional<PayslipOptions> payslipOptions(const Settings& settings, int empNo, bool showOptions, QWidget* parent,
                                              PayslipVariant variant = PayslipVariant::Standard,
-                                             const QDate& payDate = QDate());
+                                             const QDate& payDate = QDate(), db::Database* db = nullptr,
+                                             const PayslipRequest* request = nullptr);
 
 // ShowPayslips: returns when the preview is closed and any e-mailing has
 // ended; false when nothing was previewed (the dialog cancelled, no payslip
